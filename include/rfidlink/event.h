@@ -1,0 +1,73 @@
+/*
+ * Event objects: what the library signals when something happens on a reader.
+ *
+ * An application creates an event, registers it for an event type and waits
+ * on it, exactly as ported Windows code waits on an event handle. Linux code
+ * can instead poll the descriptor from RFID_GetEventFd, which is readable
+ * while the event is signalled.
+ *
+ * An auto-reset event releases one waiter per signal and clears itself as that
+ * waiter returns; a manual-reset event stays signalled, releasing every waiter,
+ * until RFID_ResetEvent. The library only ever sets events that an application
+ * registered; it never resets or closes them. All functions may be called from
+ * any thread.
+ */
+#ifndef RFIDLINK_EVENT_H
+#define RFIDLINK_EVENT_H
+
+#include "rfidlink/types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct RFID_EVENT_OBJECT *RFID_EVENT_HANDLE;
+
+/* Time-out that waits without limit. */
+#ifndef INFINITE
+#define INFINITE 0xFFFFFFFFu
+#endif
+
+/* Results of the wait functions. */
+#define RFID_WAIT_OBJECT_0 0x00000000u /* + index of the signalled event */
+#define RFID_WAIT_TIMEOUT 0x00000102u
+#define RFID_WAIT_FAILED 0xFFFFFFFFu
+
+/* Largest number of events one multiple wait accepts. */
+#define RFID_MAXIMUM_WAIT_OBJECTS 64u
+
+/* Returns a new event, or NULL when the system is out of descriptors or memory. */
+RFIDLINK_API RFID_EVENT_HANDLE RFID_CreateEvent(BOOL manualReset, BOOL initialState);
+
+/* Each returns TRUE on success and FALSE for a NULL or closed event. */
+RFIDLINK_API BOOL RFID_SetEvent(RFID_EVENT_HANDLE event);
+RFIDLINK_API BOOL RFID_ResetEvent(RFID_EVENT_HANDLE event);
+RFIDLINK_API BOOL RFID_CloseEvent(RFID_EVENT_HANDLE event);
+
+/*
+ * Waits until the event is signalled or the time-out passes. Returns
+ * RFID_WAIT_OBJECT_0, RFID_WAIT_TIMEOUT, or RFID_WAIT_FAILED for a bad event.
+ */
+RFIDLINK_API uint32_t RFID_WaitForEvent(RFID_EVENT_HANDLE event, uint32_t timeoutMilliseconds);
+
+/*
+ * Waits on 1 to RFID_MAXIMUM_WAIT_OBJECTS events. With waitAll FALSE it
+ * returns RFID_WAIT_OBJECT_0 + the lowest index among the signalled events
+ * (and consumes only that one if it is auto-reset); with waitAll TRUE it
+ * returns RFID_WAIT_OBJECT_0 once all are signalled at the same moment.
+ * RFID_WAIT_TIMEOUT when the time passes, RFID_WAIT_FAILED for bad arguments.
+ */
+RFIDLINK_API uint32_t RFID_WaitForMultipleEvents(uint32_t count, const RFID_EVENT_HANDLE *events,
+                                                 BOOL waitAll, uint32_t timeoutMilliseconds);
+
+/*
+ * A descriptor that polls readable exactly while the event is signalled.
+ * It belongs to the event: do not read, write or close it. -1 for a bad event.
+ */
+RFIDLINK_API int RFID_GetEventFd(RFID_EVENT_HANDLE event);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* RFIDLINK_EVENT_H */

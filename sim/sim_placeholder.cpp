@@ -1,0 +1,1 @@
+// Emulator library; the reader behaviour lives in the files beside this one.
