@@ -1,0 +1,34 @@
+// Wide/narrow text conversion: UTF-8 for every narrow text, whatever the locale.
+//
+// The library's texts live in fixed buffers of a number of characters (most
+// of MAX_PATH, 260, terminator included). A conversion writes at most
+// `capacity` units including the terminator and says whether the whole input
+// fitted and was valid; on any failure the output is still terminated (empty
+// or truncated at a whole character), so a caller can use it either way.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace rfidlink::platform {
+
+enum class TextResult {
+    Ok,        // converted completely
+    Truncated, // the output holds the longest whole-character prefix that fits
+    Invalid,   // the input is not valid UTF-8 (or holds a code point that is not one); output empty
+};
+
+// Narrow (UTF-8) into a wide buffer of `capacity` wchar_t, terminator included.
+TextResult Utf8ToWide(std::string_view in, wchar_t *out, std::size_t capacity);
+// Wide into a narrow buffer of `capacity` bytes, terminator included.
+TextResult WideToUtf8(std::wstring_view in, char *out, std::size_t capacity);
+
+// Whole-string forms for internal use; invalid input yields nullopt-like empty + false.
+bool Utf8ToWide(std::string_view in, std::wstring &out);
+bool WideToUtf8(std::wstring_view in, std::string &out);
+
+// Length of a terminated wide text, reading at most `limit` characters.
+std::size_t BoundedLength(const wchar_t *text, std::size_t limit);
+
+} // namespace rfidlink::platform
