@@ -1,1 +1,0 @@
-// Emulator library; the reader behaviour lives in the files beside this one.

@@ -1,0 +1,58 @@
+// The tags in the emulated reader's field: what an inventory round on an
+// antenna sees and what an access command acts on.
+//
+// Tests and the program change the population while connections inventory it,
+// so every call takes the population lock; callers get copies (TagSighting) and
+// run access commands through Access(), never holding references into it.
+// Physical tags outlive connections: one population serves every client.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "sim/gen2_tag.h"
+
+namespace rfidlink::sim {
+
+// One tag as an antenna sees it during a round.
+struct TagSighting {
+    std::size_t index = 0; // position in the population, for Access()
+    std::vector<uint16_t> epc;
+    uint16_t pc = 0;
+    uint16_t crc = 0;
+    int8_t rssi = 0;
+};
+
+class TagPopulation {
+public:
+    TagPopulation() = default;
+    TagPopulation(const TagPopulation &) = delete;
+    TagPopulation &operator=(const TagPopulation &) = delete;
+
+    // Replaces every tag.
+    void Set(std::vector<Gen2Tag> tags);
+    void Add(Gen2Tag tag);
+    void Clear();
+    std::size_t Size() const;
+
+    // Live (not killed) tags that the antenna sees, in population order.
+    std::vector<TagSighting> Visible(uint16_t antennaId) const;
+
+    // Runs fn on the tag under the population lock; false when the index is gone.
+    bool Access(std::size_t index, const std::function<void(Gen2Tag &)> &fn);
+    // Runs fn on every tag under the lock (for tests that change many tags).
+    void ForEach(const std::function<void(Gen2Tag &)> &fn);
+
+    // n tags with distinct 96-bit EPCs derived from the seed, each visible on
+    // antennas 1..antennaCount with RSSI between -70 and -40 dBm, a 6-word TID
+    // and 32 words of user memory.
+    static std::vector<Gen2Tag> Generate(std::size_t n, uint16_t antennaCount, uint32_t seed = 1);
+
+private:
+    mutable std::mutex tagsLock_; // guards tags_
+    std::vector<Gen2Tag> tags_;
+};
+
+} // namespace rfidlink::sim
