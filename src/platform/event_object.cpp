@@ -1,0 +1,282 @@
+// Event objects over eventfd, their waits, and the table of application handles.
+#include "platform/event_object.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <optional>
+#include <unordered_map>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace rfidlink::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using PollSet = std::array<pollfd, RFID_MAXIMUM_WAIT_OBJECTS>;
+
+class Deadline {
+public:
+    explicit Deadline(uint32_t timeoutMilliseconds)
+        : m_infinite(timeoutMilliseconds == INFINITE),
+          m_end(Clock::now() + std::chrono::milliseconds(timeoutMilliseconds))
+    {
+    }
+
+    bool Expired() const { return !m_infinite && Clock::now() >= m_end; }
+
+    // What is left, rounded up so that a wait never ends early; -1 for no limit.
+    int PollTimeout() const
+    {
+        if (m_infinite)
+            return -1;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_end - Clock::now()).count();
+        return static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX));
+    }
+
+private:
+    bool m_infinite;
+    Clock::time_point m_end;
+};
+
+// Runs `attempt` until it gives a result; between attempts it polls the
+// descriptors the attempt listed, for what remains of the time-out.
+template <class Attempt> uint32_t WaitLoop(uint32_t timeoutMilliseconds, Attempt attempt)
+{
+    const Deadline deadline(timeoutMilliseconds);
+    PollSet fds{};
+    for (;;) {
+        std::size_t count = 0;
+        if (const std::optional<uint32_t> result = attempt(fds, count))
+            return *result;
+        if (deadline.Expired())
+            return RFID_WAIT_TIMEOUT;
+        if (::poll(fds.data(), count, deadline.PollTimeout()) < 0 && errno != EINTR)
+            return RFID_WAIT_FAILED;
+    }
+}
+
+// Lives until the process ends: handles may be used from other static objects'
+// destructors, whatever the order of destruction.
+template <class T> union NoDestroy {
+    T value;
+    NoDestroy() : value() {}
+    ~NoDestroy() {}
+};
+
+struct HandleTable {
+    std::mutex mutex; // guards events
+    std::unordered_map<RFID_EVENT_HANDLE, std::shared_ptr<EventObject>> events;
+};
+
+HandleTable &Handles()
+{
+    static NoDestroy<HandleTable> table;
+    return table.value;
+}
+
+} // namespace
+
+std::shared_ptr<EventObject> EventObject::Create(bool manualReset, bool initialState) noexcept
+{
+    const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd < 0)
+        return nullptr;
+    try {
+        return std::make_shared<EventObject>(Private{}, fd, manualReset, initialState);
+    } catch (...) {
+        ::close(fd);
+        return nullptr;
+    }
+}
+
+EventObject::EventObject(Private, int fd, bool manualReset, bool initialState)
+    : m_fd(fd), m_manualReset(manualReset)
+{
+    if (initialState)
+        SignalLocked();
+}
+
+EventObject::~EventObject() { ::close(m_fd); }
+
+void EventObject::SignalLocked()
+{
+    if (m_signalled)
+        return;
+    const uint64_t one = 1;
+    // The count is 0 here, so a non-blocking write of 1 always succeeds.
+    if (::write(m_fd, &one, sizeof one) == sizeof one)
+        m_signalled = true;
+}
+
+void EventObject::ClearLocked()
+{
+    if (!m_signalled)
+        return;
+    uint64_t count = 0;
+    if (::read(m_fd, &count, sizeof count) == sizeof count)
+        m_signalled = false;
+}
+
+EventObject::Claim EventObject::ClaimLocked()
+{
+    if (m_closed)
+        return Claim::Closed;
+    if (!m_signalled)
+        return Claim::NotSignalled;
+    if (!m_manualReset)
+        ClearLocked();
+    return Claim::Taken;
+}
+
+bool EventObject::Set()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_closed)
+        return false;
+    SignalLocked();
+    return true;
+}
+
+bool EventObject::Reset()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_closed)
+        return false;
+    ClearLocked();
+    return true;
+}
+
+bool EventObject::IsSignalled() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_signalled;
+}
+
+void EventObject::Close()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_closed)
+        return;
+    m_closed = true;
+    // Leave the descriptor readable so that every waiter wakes and sees the close.
+    SignalLocked();
+}
+
+uint32_t EventObject::Wait(uint32_t timeoutMilliseconds)
+{
+    EventObject *const self = this;
+    return WaitMultiple({&self, 1}, false, timeoutMilliseconds);
+}
+
+uint32_t EventObject::WaitMultiple(std::span<EventObject *const> events, bool waitAll,
+                                   uint32_t timeoutMilliseconds)
+{
+    if (events.empty() || events.size() > RFID_MAXIMUM_WAIT_OBJECTS ||
+        std::find(events.begin(), events.end(), nullptr) != events.end())
+        return RFID_WAIT_FAILED;
+
+    if (!waitAll) {
+        return WaitLoop(timeoutMilliseconds, [&](PollSet &fds, std::size_t &count) -> std::optional<uint32_t> {
+            for (std::size_t i = 0; i < events.size(); ++i) {
+                EventObject &event = *events[i];
+                std::lock_guard lock(event.m_mutex);
+                switch (event.ClaimLocked()) {
+                case Claim::Taken:
+                    return RFID_WAIT_OBJECT_0 + static_cast<uint32_t>(i);
+                case Claim::Closed:
+                    return RFID_WAIT_FAILED;
+                case Claim::NotSignalled:
+                    fds[count++] = pollfd{event.m_fd, POLLIN, 0};
+                    break;
+                }
+            }
+            return std::nullopt;
+        });
+    }
+
+    // All at once: the events are locked together, in address order so that
+    // two such waits on overlapping sets cannot deadlock.
+    std::array<EventObject *, RFID_MAXIMUM_WAIT_OBJECTS> sorted{};
+    const auto end = std::copy(events.begin(), events.end(), sorted.begin());
+    std::sort(sorted.begin(), end);
+    if (std::adjacent_find(sorted.begin(), end) != end)
+        return RFID_WAIT_FAILED;
+    const std::span<EventObject *const> ordered(sorted.data(), events.size());
+
+    return WaitLoop(timeoutMilliseconds, [&](PollSet &fds, std::size_t &count) -> std::optional<uint32_t> {
+        std::array<std::unique_lock<std::mutex>, RFID_MAXIMUM_WAIT_OBJECTS> locks;
+        bool all = true;
+        for (std::size_t i = 0; i < ordered.size(); ++i) {
+            EventObject &event = *ordered[i];
+            locks[i] = std::unique_lock(event.m_mutex);
+            if (event.m_closed)
+                return RFID_WAIT_FAILED;
+            if (!event.m_signalled) {
+                all = false;
+                fds[count++] = pollfd{event.m_fd, POLLIN, 0};
+            }
+        }
+        if (!all)
+            return std::nullopt;
+        for (EventObject *event : ordered)
+            event->ClaimLocked();
+        return RFID_WAIT_OBJECT_0;
+    });
+}
+
+RFID_EVENT_HANDLE EventObject::CreateHandle(bool manualReset, bool initialState) noexcept
+{
+    std::shared_ptr<EventObject> event = Create(manualReset, initialState);
+    if (!event)
+        return nullptr;
+    try {
+        HandleTable &table = Handles();
+        std::lock_guard lock(table.mutex);
+        const RFID_EVENT_HANDLE handle = event->Handle();
+        table.events.emplace(handle, std::move(event));
+        return handle;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+std::shared_ptr<EventObject> EventObject::FromHandle(RFID_EVENT_HANDLE handle) noexcept
+{
+    if (handle == nullptr)
+        return nullptr;
+    HandleTable &table = Handles();
+    std::lock_guard lock(table.mutex);
+    const auto it = table.events.find(handle);
+    return it == table.events.end() ? nullptr : it->second;
+}
+
+bool EventObject::SetHandle(RFID_EVENT_HANDLE handle) noexcept
+{
+    const std::shared_ptr<EventObject> event = FromHandle(handle);
+    return event && event->Set();
+}
+
+bool EventObject::CloseHandle(RFID_EVENT_HANDLE handle) noexcept
+{
+    if (handle == nullptr)
+        return false;
+    std::shared_ptr<EventObject> event;
+    {
+        HandleTable &table = Handles();
+        std::lock_guard lock(table.mutex);
+        const auto it = table.events.find(handle);
+        if (it == table.events.end())
+            return false;
+        event = std::move(it->second);
+        table.events.erase(it);
+    }
+    event->Close();
+    return true;
+}
+
+} // namespace rfidlink::platform
