@@ -28,6 +28,7 @@ const char *ResultCodeName(ResultCode code)
     case ResultCode::ReceiveTimeout: return "ReceiveTimeout";
     case ResultCode::PeerClosed: return "PeerClosed";
     case ResultCode::InvalidArgument: return "InvalidArgument";
+    case ResultCode::AlreadyConnected: return "AlreadyConnected";
     }
     return "Unknown";
 }

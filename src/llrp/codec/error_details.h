@@ -37,6 +37,7 @@ enum class ResultCode : uint16_t {
     ReceiveTimeout,
     PeerClosed,
     InvalidArgument,
+    AlreadyConnected,    // open or adopt on a connection that is already open
 };
 
 struct ErrorDetails {
