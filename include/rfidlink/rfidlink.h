@@ -14,6 +14,11 @@
 #include "rfidlink/types.h"
 #include "rfidlink/status.h"
 #include "rfidlink/event.h"
+#include "rfidlink/event_data.h"
+#include "rfidlink/tag_data.h"
+#include "rfidlink/filters.h"
+#include "rfidlink/access.h"
+#include "rfidlink/stats.h"
 
 #ifdef __cplusplus
 extern "C" {

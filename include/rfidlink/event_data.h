@@ -1,0 +1,80 @@
+/*
+ * Event data records: what RFID_GetEventData writes for each event type.
+ *
+ * After a registered event is signalled, the application calls
+ * RFID_GetEventData with the type and a record of the type's shape; each call
+ * takes the oldest record the library holds for that type. Types that only
+ * signal (buffer warnings, inventory and access start and stop) have no
+ * record. The library keeps at most 2000 records per queued type and drops
+ * the oldest first when an application stops fetching.
+ */
+#ifndef RFIDLINK_EVENT_DATA_H
+#define RFIDLINK_EVENT_DATA_H
+
+#include "rfidlink/types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* A GPI port changed state (GPI_EVENT). */
+typedef struct _GPI_EVENT_DATA {
+    uint16_t port;      /* GPI port number */
+    BOOLEAN state;      /* 1 high, 0 low, as the reader reported it */
+    uint8_t reserved[17];
+} GPI_EVENT_DATA;
+
+/* An antenna was connected or disconnected (ANTENNA_EVENT). */
+typedef struct _ANTENNA_EVENT_DATA {
+    uint16_t antennaId;
+    uint32_t connected; /* 1 connected, 0 disconnected */
+    uint8_t reserved[16];
+} ANTENNA_EVENT_DATA;
+
+/* Why the connection to the reader ended (DISCONNECTION_EVENT). */
+#define DISCONNECTION_REASON_READER_CLOSED 0u
+#define DISCONNECTION_REASON_CONNECTION_LOST 2u
+
+typedef struct _DISCONNECTION_EVENT_DATA {
+    uint32_t reason; /* DISCONNECTION_REASON_* */
+    uint8_t reserved[16];
+} DISCONNECTION_EVENT_DATA;
+
+/* An NXP EAS alarm tag was seen (NXP_EAS_ALARM_EVENT). */
+typedef struct _NXP_EAS_ALARM_DATA {
+    uint64_t alarmCode;
+    uint16_t antennaId;
+    uint8_t reserved[22];
+} NXP_EAS_ALARM_DATA;
+
+/*
+ * The reader reported an exception (READER_EXCEPTION_EVENT). `kind` is
+ * always 0. A reader connected through RFID_ConnectW receives the message as
+ * wide text; one connected through RFID_ConnectA receives it as UTF-8 in the
+ * same bytes, which READER_EXCEPTION_EVENT_DATAA describes.
+ */
+typedef struct _READER_EXCEPTION_EVENT_DATA {
+    uint32_t kind;
+    WCHAR message[MAX_PATH];
+    uint8_t reserved[16];
+} READER_EXCEPTION_EVENT_DATA;
+
+typedef struct _READER_EXCEPTION_EVENT_DATAA {
+    uint32_t kind;
+    char message[MAX_PATH * sizeof(WCHAR)];
+    uint8_t reserved[16];
+} READER_EXCEPTION_EVENT_DATAA;
+
+/* The handheld trigger was pressed or released (HANDHELD_TRIGGER_EVENT). */
+#define HANDHELD_TRIGGER_RELEASED 0u
+#define HANDHELD_TRIGGER_PRESSED 1u
+
+typedef struct _HANDHELD_TRIGGER_EVENT_DATA {
+    uint32_t state; /* HANDHELD_TRIGGER_* */
+} HANDHELD_TRIGGER_EVENT_DATA;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* RFIDLINK_EVENT_DATA_H */
