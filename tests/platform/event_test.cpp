@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -58,15 +59,36 @@ private:
     std::vector<uint32_t> m_results;
 };
 
+// Waiter threads on one event; closing the event wakes them (their waits then
+// fail), so they are joined however the test ends.
+class Waiters {
+public:
+    explicit Waiters(RFID_EVENT_HANDLE event) : m_event(event) {}
+    ~Waiters() { CloseAndJoin(); }
+    void Start(std::function<void()> body) { m_threads.emplace_back(std::move(body)); }
+    void CloseAndJoin()
+    {
+        RFID_CloseEvent(m_event);
+        for (std::thread &thread : m_threads)
+            thread.join();
+        m_threads.clear();
+    }
+
+private:
+    RFID_EVENT_HANDLE m_event;
+    std::vector<std::thread> m_threads;
+};
+
 TEST(Event, AutoResetReleasesExactlyOneWaiterPerSet)
 {
     constexpr std::size_t kWaiters = 4;
     constexpr std::size_t kRounds = 200;
-    Handle event(false, false);
+    const RFID_EVENT_HANDLE event = RFID_CreateEvent(FALSE, FALSE);
+    ASSERT_NE(event, nullptr);
     Returns returns;
-    std::vector<std::thread> waiters;
+    Waiters waiters(event);
     for (std::size_t i = 0; i < kWaiters; ++i)
-        waiters.emplace_back([&] {
+        waiters.Start([&] {
             for (;;) {
                 const uint32_t result = RFID_WaitForEvent(event, INFINITE);
                 if (result != RFID_WAIT_OBJECT_0)
@@ -79,11 +101,8 @@ TEST(Event, AutoResetReleasesExactlyOneWaiterPerSet)
         ASSERT_EQ(returns.WaitFor(round), round) << "one Set released more than one waiter";
     }
     // Closing wakes the remaining waiters, which then fail instead of hanging.
-    ASSERT_TRUE(RFID_CloseEvent(event.value));
-    for (std::thread &waiter : waiters)
-        waiter.join();
+    waiters.CloseAndJoin();
     EXPECT_EQ(returns.Results().size(), kRounds);
-    event.value = nullptr;
 }
 
 TEST(Event, ManualResetReleasesEveryWaiterUntilReset)
