@@ -34,14 +34,18 @@ SYSTEMTIME FromTm(const tm *fields, uint16_t milliseconds)
     return result;
 }
 
-uint16_t Milliseconds(const timespec &now) { return static_cast<uint16_t>(now.tv_nsec / 1000000); }
+uint16_t Milliseconds(const timespec &now)
+{
+    return static_cast<uint16_t>(now.tv_nsec / 1000000);
+}
 
 } // namespace
 
 uint32_t TickCount()
 {
     const timespec now = Now(CLOCK_MONOTONIC);
-    const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    const uint64_t ms =
+        static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(ms);
 }
 

@@ -16,7 +16,10 @@ std::string LastLoaderError(const char *fallback)
 
 } // namespace
 
-DynamicLibrary::~DynamicLibrary() { Close(); }
+DynamicLibrary::~DynamicLibrary()
+{
+    Close();
+}
 
 DynamicLibrary::DynamicLibrary(DynamicLibrary &&other) noexcept
     : m_handle(std::exchange(other.m_handle, nullptr)), m_error(std::move(other.m_error))

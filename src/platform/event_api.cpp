@@ -10,7 +10,10 @@ RFID_EVENT_HANDLE RFID_CreateEvent(BOOL manualReset, BOOL initialState)
     return EventObject::CreateHandle(manualReset != FALSE, initialState != FALSE);
 }
 
-BOOL RFID_SetEvent(RFID_EVENT_HANDLE event) { return EventObject::SetHandle(event) ? TRUE : FALSE; }
+BOOL RFID_SetEvent(RFID_EVENT_HANDLE event)
+{
+    return EventObject::SetHandle(event) ? TRUE : FALSE;
+}
 
 BOOL RFID_ResetEvent(RFID_EVENT_HANDLE event)
 {
@@ -18,7 +21,10 @@ BOOL RFID_ResetEvent(RFID_EVENT_HANDLE event)
     return object && object->Reset() ? TRUE : FALSE;
 }
 
-BOOL RFID_CloseEvent(RFID_EVENT_HANDLE event) { return EventObject::CloseHandle(event) ? TRUE : FALSE; }
+BOOL RFID_CloseEvent(RFID_EVENT_HANDLE event)
+{
+    return EventObject::CloseHandle(event) ? TRUE : FALSE;
+}
 
 uint32_t RFID_WaitForEvent(RFID_EVENT_HANDLE event, uint32_t timeoutMilliseconds)
 {

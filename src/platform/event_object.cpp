@@ -20,7 +20,7 @@ using Clock = std::chrono::steady_clock;
 using PollSet = std::array<pollfd, RFID_MAXIMUM_WAIT_OBJECTS>;
 
 class Deadline {
-public:
+  public:
     explicit Deadline(uint32_t timeoutMilliseconds)
         : m_infinite(timeoutMilliseconds == INFINITE),
           m_end(Clock::now() + std::chrono::milliseconds(timeoutMilliseconds))
@@ -38,7 +38,7 @@ public:
         return static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX));
     }
 
-private:
+  private:
     bool m_infinite;
     Clock::time_point m_end;
 };
@@ -101,7 +101,10 @@ EventObject::EventObject(Private, int fd, bool manualReset, bool initialState)
         SignalLocked();
 }
 
-EventObject::~EventObject() { ::close(m_fd); }
+EventObject::~EventObject()
+{
+    ::close(m_fd);
+}
 
 void EventObject::SignalLocked()
 {
@@ -181,22 +184,23 @@ uint32_t EventObject::WaitMultiple(std::span<EventObject *const> events, bool wa
         return RFID_WAIT_FAILED;
 
     if (!waitAll) {
-        return WaitLoop(timeoutMilliseconds, [&](PollSet &fds, std::size_t &count) -> std::optional<uint32_t> {
-            for (std::size_t i = 0; i < events.size(); ++i) {
-                EventObject &event = *events[i];
-                std::lock_guard lock(event.m_mutex);
-                switch (event.ClaimLocked()) {
-                case Claim::Taken:
-                    return RFID_WAIT_OBJECT_0 + static_cast<uint32_t>(i);
-                case Claim::Closed:
-                    return RFID_WAIT_FAILED;
-                case Claim::NotSignalled:
-                    fds[count++] = pollfd{event.m_fd, POLLIN, 0};
-                    break;
-                }
-            }
-            return std::nullopt;
-        });
+        return WaitLoop(timeoutMilliseconds,
+                        [&](PollSet &fds, std::size_t &count) -> std::optional<uint32_t> {
+                            for (std::size_t i = 0; i < events.size(); ++i) {
+                                EventObject &event = *events[i];
+                                std::lock_guard lock(event.m_mutex);
+                                switch (event.ClaimLocked()) {
+                                case Claim::Taken:
+                                    return RFID_WAIT_OBJECT_0 + static_cast<uint32_t>(i);
+                                case Claim::Closed:
+                                    return RFID_WAIT_FAILED;
+                                case Claim::NotSignalled:
+                                    fds[count++] = pollfd{event.m_fd, POLLIN, 0};
+                                    break;
+                                }
+                            }
+                            return std::nullopt;
+                        });
     }
 
     // All at once: the events are locked together, in address order so that

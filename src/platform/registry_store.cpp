@@ -34,11 +34,14 @@ CREATE TABLE IF NOT EXISTS registry_values(
     PRIMARY KEY(key, name)) WITHOUT ROWID;
 )sql";
 
-bool IsBusy(int rc) { return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED; }
+bool IsBusy(int rc)
+{
+    return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
+}
 
 // One prepared statement; Step gives SQLITE_ROW, SQLITE_DONE or an error.
 class Statement {
-public:
+  public:
     Statement(sqlite3 *db, const char *sql) { m_rc = sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr); }
     ~Statement() { sqlite3_finalize(m_statement); }
     Statement(const Statement &) = delete;
@@ -75,7 +78,7 @@ public:
                     : std::string();
     }
 
-private:
+  private:
     sqlite3_stmt *m_statement = nullptr;
     int m_rc;
     int m_bound = 0;
@@ -121,7 +124,10 @@ bool ParseValueName(std::wstring_view name, std::string &out)
            WideToUtf8(name, out);
 }
 
-int64_t RootNumber(RegistryRoot root) { return static_cast<int64_t>(root); }
+int64_t RootNumber(RegistryRoot root)
+{
+    return static_cast<int64_t>(root);
+}
 
 // The id of a key, 0 when it does not exist; SQLITE_OK or the error.
 int FindKey(sqlite3 *db, RegistryRoot root, const std::string &path, int64_t &id)
@@ -197,7 +203,7 @@ const char *RegistryStatusName(RegistryStatus status)
 
 // An open connection, configured and with the schema in place.
 class RegistryStore::Database {
-public:
+  public:
     ~Database() { sqlite3_close_v2(m_db); }
 
     static int Open(const std::filesystem::path &file, uint32_t busyTimeout, std::unique_ptr<Database> &out)
@@ -209,8 +215,8 @@ public:
             rc = sqlite3_extended_result_codes(database->m_db, 1);
         if (rc == SQLITE_OK)
             rc = sqlite3_busy_timeout(database->m_db, static_cast<int>(busyTimeout));
-        for (const char *setup : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL",
-                                  "PRAGMA foreign_keys = ON"})
+        for (const char *setup :
+             {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", "PRAGMA foreign_keys = ON"})
             if (rc == SQLITE_OK)
                 rc = database->Exec(setup);
         if (rc == SQLITE_OK)
@@ -229,7 +235,7 @@ public:
     int Exec(const char *sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
     sqlite3 *Handle() { return m_db; }
 
-private:
+  private:
     sqlite3 *m_db = nullptr;
 };
 
@@ -306,7 +312,8 @@ template <class T, class Body> RegistryResult<T> RegistryStore::Run(bool write, 
         } rollback{database};
 
         rc = body(database.Handle(), result);
-        if (rc == SQLITE_OK && result.status != RegistryStatus::Ok && result.status != RegistryStatus::NotFound)
+        if (rc == SQLITE_OK && result.status != RegistryStatus::Ok &&
+            result.status != RegistryStatus::NotFound)
             return result; // refused: the guard undoes whatever the body did
         if (rc == SQLITE_OK)
             rc = database.Exec("COMMIT");
@@ -367,13 +374,15 @@ RegistryStatus RegistryStore::DeleteKey(const RegistryKey &key)
     KeyPath parsed;
     if (!ParseKeyPath(key.path, parsed))
         return RegistryStatus::InvalidArgument;
-    return Run<bool>(true, [&](sqlite3 *db, RegistryResult<bool> &result) {
-               Statement erase(db, "DELETE FROM registry_keys WHERE root = ? AND path = ?");
-               erase.Bind(RootNumber(key.root)).Bind(parsed.full());
-               const int rc = erase.Run();
-               result.status = sqlite3_changes(db) > 0 ? RegistryStatus::Ok : RegistryStatus::NotFound;
-               return rc;
-           })
+    return Run<bool>(true,
+                     [&](sqlite3 *db, RegistryResult<bool> &result) {
+                         Statement erase(db, "DELETE FROM registry_keys WHERE root = ? AND path = ?");
+                         erase.Bind(RootNumber(key.root)).Bind(parsed.full());
+                         const int rc = erase.Run();
+                         result.status =
+                             sqlite3_changes(db) > 0 ? RegistryStatus::Ok : RegistryStatus::NotFound;
+                         return rc;
+                     })
         .status;
 }
 
@@ -412,32 +421,35 @@ RegistryStatus RegistryStore::SetDword(const RegistryKey &key, std::wstring_view
     std::string valueName;
     if (!ParseKeyPath(key.path, parsed) || !ParseValueName(name, valueName))
         return RegistryStatus::InvalidArgument;
-    return Run<bool>(true, [&](sqlite3 *db, RegistryResult<bool> &result) {
-               int64_t id = 0;
-               const int rc = FindKey(db, key.root, parsed.full(), id);
-               result.status = id != 0 ? RegistryStatus::Ok : RegistryStatus::NotFound;
-               if (rc != SQLITE_OK || id == 0)
-                   return rc;
-               return WriteValue(db, id, valueName, RegistryType::Dword, value, nullptr);
-           })
+    return Run<bool>(true,
+                     [&](sqlite3 *db, RegistryResult<bool> &result) {
+                         int64_t id = 0;
+                         const int rc = FindKey(db, key.root, parsed.full(), id);
+                         result.status = id != 0 ? RegistryStatus::Ok : RegistryStatus::NotFound;
+                         if (rc != SQLITE_OK || id == 0)
+                             return rc;
+                         return WriteValue(db, id, valueName, RegistryType::Dword, value, nullptr);
+                     })
         .status;
 }
 
-RegistryStatus RegistryStore::SetString(const RegistryKey &key, std::wstring_view name, std::wstring_view value)
+RegistryStatus RegistryStore::SetString(const RegistryKey &key, std::wstring_view name,
+                                        std::wstring_view value)
 {
     KeyPath parsed;
     std::string valueName;
     std::string text;
     if (!ParseKeyPath(key.path, parsed) || !ParseValueName(name, valueName) || !WideToUtf8(value, text))
         return RegistryStatus::InvalidArgument;
-    return Run<bool>(true, [&](sqlite3 *db, RegistryResult<bool> &result) {
-               int64_t id = 0;
-               const int rc = FindKey(db, key.root, parsed.full(), id);
-               result.status = id != 0 ? RegistryStatus::Ok : RegistryStatus::NotFound;
-               if (rc != SQLITE_OK || id == 0)
-                   return rc;
-               return WriteValue(db, id, valueName, RegistryType::String, 0, &text);
-           })
+    return Run<bool>(true,
+                     [&](sqlite3 *db, RegistryResult<bool> &result) {
+                         int64_t id = 0;
+                         const int rc = FindKey(db, key.root, parsed.full(), id);
+                         result.status = id != 0 ? RegistryStatus::Ok : RegistryStatus::NotFound;
+                         if (rc != SQLITE_OK || id == 0)
+                             return rc;
+                         return WriteValue(db, id, valueName, RegistryType::String, 0, &text);
+                     })
         .status;
 }
 
@@ -487,14 +499,16 @@ RegistryStatus RegistryStore::DeleteValue(const RegistryKey &key, std::wstring_v
     std::string valueName;
     if (!ParseKeyPath(key.path, parsed) || !ParseValueName(name, valueName))
         return RegistryStatus::InvalidArgument;
-    return Run<bool>(true, [&](sqlite3 *db, RegistryResult<bool> &result) {
-               Statement erase(db, "DELETE FROM registry_values WHERE name = ? AND key = "
-                                   "(SELECT id FROM registry_keys WHERE root = ? AND path = ?)");
-               erase.Bind(valueName).Bind(RootNumber(key.root)).Bind(parsed.full());
-               const int rc = erase.Run();
-               result.status = sqlite3_changes(db) > 0 ? RegistryStatus::Ok : RegistryStatus::NotFound;
-               return rc;
-           })
+    return Run<bool>(true,
+                     [&](sqlite3 *db, RegistryResult<bool> &result) {
+                         Statement erase(db, "DELETE FROM registry_values WHERE name = ? AND key = "
+                                             "(SELECT id FROM registry_keys WHERE root = ? AND path = ?)");
+                         erase.Bind(valueName).Bind(RootNumber(key.root)).Bind(parsed.full());
+                         const int rc = erase.Run();
+                         result.status =
+                             sqlite3_changes(db) > 0 ? RegistryStatus::Ok : RegistryStatus::NotFound;
+                         return rc;
+                     })
         .status;
 }
 
@@ -503,26 +517,27 @@ RegistryResult<std::vector<RegistryValue>> RegistryStore::EnumerateValues(const 
     KeyPath parsed;
     if (!ParseKeyPath(key.path, parsed))
         return {RegistryStatus::InvalidArgument, {}};
-    return Run<std::vector<RegistryValue>>(false, [&](sqlite3 *db, RegistryResult<std::vector<RegistryValue>> &result) {
-        int64_t id = 0;
-        int rc = FindKey(db, key.root, parsed.full(), id);
-        result.status = RegistryStatus::NotFound;
-        if (rc != SQLITE_OK || id == 0)
-            return rc;
-        result.status = RegistryStatus::Ok;
-        Statement names(db, "SELECT name FROM registry_values WHERE key = ? ORDER BY name");
-        names.Bind(id);
-        while ((rc = names.Step()) == SQLITE_ROW) {
-            bool found = false;
-            RegistryValue value;
-            const int readRc = ReadValue(db, id, names.Text(0), found, value, result.status);
-            if (readRc != SQLITE_OK || result.status != RegistryStatus::Ok)
-                return readRc;
-            if (found)
-                result.value.push_back(std::move(value));
-        }
-        return rc == SQLITE_DONE ? SQLITE_OK : rc;
-    });
+    return Run<std::vector<RegistryValue>>(
+        false, [&](sqlite3 *db, RegistryResult<std::vector<RegistryValue>> &result) {
+            int64_t id = 0;
+            int rc = FindKey(db, key.root, parsed.full(), id);
+            result.status = RegistryStatus::NotFound;
+            if (rc != SQLITE_OK || id == 0)
+                return rc;
+            result.status = RegistryStatus::Ok;
+            Statement names(db, "SELECT name FROM registry_values WHERE key = ? ORDER BY name");
+            names.Bind(id);
+            while ((rc = names.Step()) == SQLITE_ROW) {
+                bool found = false;
+                RegistryValue value;
+                const int readRc = ReadValue(db, id, names.Text(0), found, value, result.status);
+                if (readRc != SQLITE_OK || result.status != RegistryStatus::Ok)
+                    return readRc;
+                if (found)
+                    result.value.push_back(std::move(value));
+            }
+            return rc == SQLITE_DONE ? SQLITE_OK : rc;
+        });
 }
 
 RegistryResult<std::vector<std::wstring>> RegistryStore::EnumerateSubkeys(const RegistryKey &key)
@@ -530,26 +545,27 @@ RegistryResult<std::vector<std::wstring>> RegistryStore::EnumerateSubkeys(const 
     KeyPath parsed;
     if (!ParseKeyPath(key.path, parsed))
         return {RegistryStatus::InvalidArgument, {}};
-    return Run<std::vector<std::wstring>>(false, [&](sqlite3 *db, RegistryResult<std::vector<std::wstring>> &result) {
-        int64_t id = 0;
-        int rc = FindKey(db, key.root, parsed.full(), id);
-        result.status = RegistryStatus::NotFound;
-        if (rc != SQLITE_OK || id == 0)
-            return rc;
-        result.status = RegistryStatus::Ok;
-        Statement children(db, "SELECT path FROM registry_keys WHERE parent = ? ORDER BY path");
-        children.Bind(id);
-        while ((rc = children.Step()) == SQLITE_ROW) {
-            const std::string path = children.Text(0);
-            std::wstring name;
-            if (!Utf8ToWide(std::string_view(path).substr(path.rfind('\\') + 1), name)) {
-                result.status = RegistryStatus::IoError;
-                return SQLITE_OK;
+    return Run<std::vector<std::wstring>>(
+        false, [&](sqlite3 *db, RegistryResult<std::vector<std::wstring>> &result) {
+            int64_t id = 0;
+            int rc = FindKey(db, key.root, parsed.full(), id);
+            result.status = RegistryStatus::NotFound;
+            if (rc != SQLITE_OK || id == 0)
+                return rc;
+            result.status = RegistryStatus::Ok;
+            Statement children(db, "SELECT path FROM registry_keys WHERE parent = ? ORDER BY path");
+            children.Bind(id);
+            while ((rc = children.Step()) == SQLITE_ROW) {
+                const std::string path = children.Text(0);
+                std::wstring name;
+                if (!Utf8ToWide(std::string_view(path).substr(path.rfind('\\') + 1), name)) {
+                    result.status = RegistryStatus::IoError;
+                    return SQLITE_OK;
+                }
+                result.value.push_back(std::move(name));
             }
-            result.value.push_back(std::move(name));
-        }
-        return rc == SQLITE_DONE ? SQLITE_OK : rc;
-    });
+            return rc == SQLITE_DONE ? SQLITE_OK : rc;
+        });
 }
 
 } // namespace rfidlink::platform

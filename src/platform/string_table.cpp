@@ -30,9 +30,9 @@ std::size_t StringTable::Load(uint32_t id, wchar_t *buffer, std::size_t capacity
 
 bool StringTable::IsWellFormed() const
 {
-    return std::adjacent_find(m_entries.begin(), m_entries.end(), [](const StringEntry &a, const StringEntry &b) {
-               return a.id >= b.id;
-           }) == m_entries.end();
+    return std::adjacent_find(m_entries.begin(), m_entries.end(),
+                              [](const StringEntry &a, const StringEntry &b) { return a.id >= b.id; }) ==
+           m_entries.end();
 }
 
 } // namespace rfidlink::platform

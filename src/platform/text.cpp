@@ -9,8 +9,14 @@ namespace {
 
 constexpr uint32_t kMaxCodePoint = 0x10FFFF;
 
-constexpr bool IsSurrogate(uint32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
-constexpr bool IsScalar(uint32_t cp) { return cp <= kMaxCodePoint && !IsSurrogate(cp); }
+constexpr bool IsSurrogate(uint32_t cp)
+{
+    return cp >= 0xD800 && cp <= 0xDFFF;
+}
+constexpr bool IsScalar(uint32_t cp)
+{
+    return cp <= kMaxCodePoint && !IsSurrogate(cp);
+}
 
 // Decodes the character at `in[pos]`, advancing `pos`; false for anything
 // that is not a well-formed, shortest-form UTF-8 encoding of a scalar value.
@@ -77,7 +83,10 @@ std::size_t EncodeOne(uint32_t cp, char (&bytes)[4])
 }
 
 // wchar_t is signed on some targets: look at its bits as a code point.
-constexpr uint32_t CodePointOf(wchar_t unit) { return static_cast<uint32_t>(unit); }
+constexpr uint32_t CodePointOf(wchar_t unit)
+{
+    return static_cast<uint32_t>(unit);
+}
 
 bool ValidUtf8(std::string_view in)
 {

@@ -34,7 +34,7 @@ bool Readable(RFID_EVENT_HANDLE event)
 
 // Counts waits that returned, so the test can wait for the n-th without sleeping.
 class Returns {
-public:
+  public:
     void Add(uint32_t result)
     {
         std::lock_guard lock(m_mutex);
@@ -53,7 +53,7 @@ public:
         return m_results;
     }
 
-private:
+  private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<uint32_t> m_results;
@@ -62,7 +62,7 @@ private:
 // Waiter threads on one event; closing the event wakes them (their waits then
 // fail), so they are joined however the test ends.
 class Waiters {
-public:
+  public:
     explicit Waiters(RFID_EVENT_HANDLE event) : m_event(event) {}
     ~Waiters() { CloseAndJoin(); }
     void Start(std::function<void()> body) { m_threads.emplace_back(std::move(body)); }
@@ -74,7 +74,7 @@ public:
         m_threads.clear();
     }
 
-private:
+  private:
     RFID_EVENT_HANDLE m_event;
     std::vector<std::thread> m_threads;
 };
@@ -302,7 +302,8 @@ TEST(Event, BadInputFailsCleanly)
               RFID_WAIT_FAILED);
     EXPECT_EQ(RFID_WaitForMultipleEvents(1, nullptr, FALSE, 0), RFID_WAIT_FAILED);
     // The same event twice: allowed when waiting for any, refused when waiting for all.
-    EXPECT_EQ(RFID_WaitForMultipleEvents(RFID_MAXIMUM_WAIT_OBJECTS, tooMany.data(), FALSE, 0), RFID_WAIT_TIMEOUT);
+    EXPECT_EQ(RFID_WaitForMultipleEvents(RFID_MAXIMUM_WAIT_OBJECTS, tooMany.data(), FALSE, 0),
+              RFID_WAIT_TIMEOUT);
     EXPECT_EQ(RFID_WaitForMultipleEvents(2, tooMany.data(), TRUE, 0), RFID_WAIT_FAILED);
 
     EXPECT_EQ(EventObject::WaitMultiple({}, false, 0), RFID_WAIT_FAILED);

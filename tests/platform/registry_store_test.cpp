@@ -25,7 +25,7 @@ constexpr const wchar_t *kStats = L"Software\\VARNOK\\RFID\\Stats";
 
 // Sets or clears environment variables for one test and puts them back.
 class Environment {
-public:
+  public:
     ~Environment()
     {
         for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
@@ -45,7 +45,7 @@ public:
             unsetenv(name.c_str());
     }
 
-private:
+  private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
@@ -67,7 +67,7 @@ int WaitForChild(int pid)
 }
 
 class RegistryStoreTest : public testing::Test {
-protected:
+  protected:
     std::filesystem::path File() const { return m_folder.path() / "registry.db"; }
     TempFolder m_folder;
 };
@@ -114,7 +114,8 @@ TEST_F(RegistryStoreTest, NamesCompareWithoutCase)
     ASSERT_TRUE(upper.ok());
     EXPECT_EQ(store.GetDword(upper.value, L"devicecount").value, 3u);
     ASSERT_EQ(store.SetDword(upper.value, L"DEVICECOUNT", 4), RegistryStatus::Ok);
-    EXPECT_TRUE(store.CreateKey(kRoot, L"software\\VARNOK\\rfid").ok()) << "creating an existing key opens it";
+    EXPECT_TRUE(store.CreateKey(kRoot, L"software\\VARNOK\\rfid").ok())
+        << "creating an existing key opens it";
 
     const auto values = store.EnumerateValues(key.value);
     ASSERT_TRUE(values.ok());
@@ -141,7 +142,8 @@ TEST_F(RegistryStoreTest, DeletingAKeyRemovesItsSubkeysAndValues)
     const auto device1 = store.OpenKey(kRoot, L"Software\\VARNOK\\RFID\\Device1");
     ASSERT_TRUE(device1.ok());
     EXPECT_EQ(store.DeleteKey(device1.value), RegistryStatus::Ok);
-    EXPECT_EQ(store.OpenKey(kRoot, L"Software\\VARNOK\\RFID\\Device1\\Caps").status, RegistryStatus::NotFound);
+    EXPECT_EQ(store.OpenKey(kRoot, L"Software\\VARNOK\\RFID\\Device1\\Caps").status,
+              RegistryStatus::NotFound);
     EXPECT_EQ(store.DeleteKey(device1.value), RegistryStatus::NotFound);
     EXPECT_EQ(store.SetDword(device1.value, L"Value", 1), RegistryStatus::NotFound)
         << "a deleted key is not brought back by writing to it";
@@ -171,7 +173,8 @@ TEST_F(RegistryStoreTest, UpdateDwordSeesTheCurrentValue)
     EXPECT_EQ(store.GetDword(key.value, L"Reads").value, 10u);
 
     ASSERT_EQ(store.SetString(key.value, L"Text", L"x"), RegistryStatus::Ok);
-    EXPECT_EQ(store.UpdateDword(key.value, L"Text", [](auto) { return 1u; }).status, RegistryStatus::WrongType);
+    EXPECT_EQ(store.UpdateDword(key.value, L"Text", [](auto) { return 1u; }).status,
+              RegistryStatus::WrongType);
     EXPECT_EQ(store.GetString(key.value, L"Text").value, L"x") << "a refused update changes nothing";
 }
 
@@ -181,8 +184,13 @@ TEST_F(RegistryStoreTest, RefusesMalformedNamesAndText)
     const auto key = store.CreateKey(kRoot, kStats);
     ASSERT_TRUE(key.ok());
     const std::wstring badPaths[] = {
-        L"", L"\\Software", L"Software\\", L"Software\\\\VARNOK", std::wstring(L"Soft\0ware", 9),
-        std::wstring(256, L'k'), std::wstring(L"Bad") + static_cast<wchar_t>(0xD800),
+        L"",
+        L"\\Software",
+        L"Software\\",
+        L"Software\\\\VARNOK",
+        std::wstring(L"Soft\0ware", 9),
+        std::wstring(256, L'k'),
+        std::wstring(L"Bad") + static_cast<wchar_t>(0xD800),
     };
     for (const std::wstring &path : badPaths) {
         EXPECT_EQ(store.CreateKey(kRoot, path).status, RegistryStatus::InvalidArgument) << path.size();
@@ -190,7 +198,8 @@ TEST_F(RegistryStoreTest, RefusesMalformedNamesAndText)
         EXPECT_EQ(store.DeleteKey({kRoot, path}), RegistryStatus::InvalidArgument);
         EXPECT_EQ(store.SetDword({kRoot, path}, L"Value", 1), RegistryStatus::InvalidArgument);
     }
-    const std::wstring badNames[] = {L"", std::wstring(L"a\0b", 3), std::wstring(1, static_cast<wchar_t>(0x110000))};
+    const std::wstring badNames[] = {L"", std::wstring(L"a\0b", 3),
+                                     std::wstring(1, static_cast<wchar_t>(0x110000))};
     for (const std::wstring &name : badNames) {
         EXPECT_EQ(store.SetDword(key.value, name, 1), RegistryStatus::InvalidArgument);
         EXPECT_EQ(store.SetString(key.value, name, L"x"), RegistryStatus::InvalidArgument);
@@ -220,7 +229,8 @@ TEST_F(RegistryStoreTest, UnusableDatabaseIsAnIoErrorNotAMissingKey)
     EXPECT_EQ(store.GetDword({kRoot, kStats}, L"Reads").status, RegistryStatus::IoError);
 
     RegistryStore notADatabase(plainFile);
-    ASSERT_EQ(std::system(("echo garbage-garbage-garbage-garbage-garbage > " + plainFile.string()).c_str()), 0);
+    ASSERT_EQ(std::system(("echo garbage-garbage-garbage-garbage-garbage > " + plainFile.string()).c_str()),
+              0);
     EXPECT_EQ(notADatabase.CreateKey(kRoot, kStats).status, RegistryStatus::IoError);
 }
 
@@ -282,8 +292,8 @@ TEST_F(RegistryStoreTest, ConcurrentProcessesLoseNoIncrement)
             if (!key.ok())
                 return 2;
             for (uint32_t n = 0; n < kIncrements; ++n) {
-                const auto updated = store.UpdateDword(key.value, L"ReadCount",
-                                                       [](std::optional<uint32_t> v) { return v.value_or(0) + 1; });
+                const auto updated = store.UpdateDword(
+                    key.value, L"ReadCount", [](std::optional<uint32_t> v) { return v.value_or(0) + 1; });
                 if (!updated.ok())
                     return 3;
             }

@@ -1,4 +1,7 @@
 /* A tiny shared object that the dynamic loading test opens. */
 int rfidlink_test_module_answer(void);
 
-int rfidlink_test_module_answer(void) { return 42; }
+int rfidlink_test_module_answer(void)
+{
+    return 42;
+}

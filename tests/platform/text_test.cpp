@@ -113,10 +113,10 @@ TEST(Text, RejectsInvalidUtf8AnywhereInTheInput)
         "\xF4\x90\x80\x80",     // above U+10FFFF
         "\xF8\x88\x80\x80\x80", // five-byte form
         "\xFF",
-        "\xE2\x82",           // cut short
-        "ab\xF0\x9D\x84",     // cut short at the end
-        "\xE2\x28\xA1",       // bad continuation
-        "\xC3",               // lead byte alone
+        "\xE2\x82",       // cut short
+        "ab\xF0\x9D\x84", // cut short at the end
+        "\xE2\x28\xA1",   // bad continuation
+        "\xC3",           // lead byte alone
     };
     for (std::string_view in : invalid) {
         wchar_t out[8] = {L'?', L'?'};
