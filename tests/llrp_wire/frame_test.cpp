@@ -76,9 +76,9 @@ std::vector<ExtractCase> Cases()
                      0, ResultCode::FrameTooLarge});
     cases.push_back({"length 0xFFFFFFFF", Frame(1, 0xFFFFFFFFu, 1, 0), FrameStatus::FrameError,
                      0, ResultCode::FrameTooLarge});
-    cases.push_back({"oversized seen before the ID arrives",
+    cases.push_back({"oversized length waits for the whole header",
                      std::vector<uint8_t>{0x04, 0x01, 0x00, 0x01, 0x00, 0x00},
-                     FrameStatus::FrameError, 0, ResultCode::FrameTooLarge});
+                     FrameStatus::NeedMore, 4, ResultCode::Ok});
     for (uint8_t v : {0, 2, 7})
         cases.push_back({"bad version", Frame(1, 10, 1, 0, v), FrameStatus::FrameError, 0,
                          ResultCode::BadVersion});
@@ -126,6 +126,7 @@ TEST(ExtractFrame, OversizedFrameStillReportsItsLengthSoItCanBeSkipped)
     const FrameResult r = ExtractFrame(bytes, kMax);
     ASSERT_EQ(r.status, FrameStatus::FrameError);
     EXPECT_EQ(r.header.length, 1000u);
+    EXPECT_EQ(r.header.messageId, 3u);
     EXPECT_EQ(r.offset, 2u);
 }
 

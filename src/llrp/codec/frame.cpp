@@ -39,20 +39,20 @@ FrameResult ExtractFrame(std::span<const uint8_t> bytes, std::size_t maxFrameByt
                      kVersionOffset);
     if (have >= 2)
         r.header.messageType = static_cast<uint16_t>(ReadU16(bytes.data()) & kMaxMessageType);
-    if (have >= kIdOffset) {
-        r.header.length = ReadU32(bytes.data() + kLengthOffset);
-        if (r.header.length < kFrameHeaderBytes)
-            return Error(r, ResultCode::BadLength, "message length is smaller than its header",
-                         kLengthOffset);
-        if (r.header.length > maxFrameBytes)
-            return Error(r, ResultCode::FrameTooLarge,
-                         "message length exceeds the largest frame accepted", kLengthOffset);
-    }
     if (have < kFrameHeaderBytes) {
         r.needMore = kFrameHeaderBytes - have;
         return r;
     }
+    // Length faults wait for the whole header, so the report names the
+    // message ID of the frame at fault.
+    r.header.length = ReadU32(bytes.data() + kLengthOffset);
     r.header.messageId = ReadU32(bytes.data() + kIdOffset);
+    if (r.header.length < kFrameHeaderBytes)
+        return Error(r, ResultCode::BadLength, "message length is smaller than its header",
+                     kLengthOffset);
+    if (r.header.length > maxFrameBytes)
+        return Error(r, ResultCode::FrameTooLarge,
+                     "message length exceeds the largest frame accepted", kLengthOffset);
     if (have < r.header.length) {
         r.needMore = r.header.length - have;
         return r;

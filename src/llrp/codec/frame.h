@@ -8,11 +8,11 @@
 //   NeedMore   - at least `needMore` further bytes must arrive first;
 //   FrameError - the bytes cannot start a frame (bad version, a length below
 //                the header size or above the largest frame accepted).
-// Errors are reported as soon as the offending header byte is present, so a
-// bad stream is rejected without waiting for the rest of the header. The
-// extractor never allocates and keeps no state: a receive loop, the decoder's
-// fuzz target and tests call it on whatever span they hold. Only whole frames
-// go on to the decoder.
+// A bad version is reported as soon as the first byte is present; length
+// faults once the whole header is, so that the report carries the frame's
+// type and message ID. The extractor never allocates and keeps no state: a
+// receive loop, the decoder's fuzz target and tests call it on whatever span
+// they hold. Only whole frames go on to the decoder.
 #pragma once
 
 #include <cstddef>
@@ -38,8 +38,8 @@ struct FrameHeader {
 
 struct FrameResult {
     FrameStatus status = FrameStatus::NeedMore;
-    // Ready: the whole header. NeedMore and FrameError: the fields whose bytes
-    // were present (others are zero).
+    // Ready and length faults: the whole header. NeedMore and BadVersion: the
+    // fields whose bytes were present (others are zero).
     FrameHeader header;
     // NeedMore: the least number of further bytes before the answer can change.
     std::size_t needMore = 0;
