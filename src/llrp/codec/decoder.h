@@ -1,0 +1,31 @@
+// Decoding one whole LLRP frame into a Message.
+//
+// The decoder is strict: header and parameter lengths, TV types, the
+// sub-parameter rules (order, choices, required and repeated ones) and the
+// enumerations are all checked against the definition tables. A failure is
+// returned as ErrorDetails naming the type, the field and the byte offset in
+// the frame; the decoder never reads outside the span and never aborts.
+// Finding frames in a byte stream is the frame extractor's job (frame.h).
+#pragma once
+
+#include "llrp/codec/element.h"
+#include "llrp/codec/error_details.h"
+#include "llrp/codec/registry.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace rfidlink::llrp {
+
+struct DecodeOptions {
+    // Frames announcing more are refused as FrameTooLarge.
+    std::size_t maxFrameSize = 16u * 1024u * 1024u;
+};
+
+// Decodes `frame`, which must hold exactly one message, into `out` (its
+// previous tree is dropped, its memory reused). On failure `out` is empty.
+ErrorDetails Decode(std::span<const uint8_t> frame, Message &out,
+                    const TypeRegistry &registry = TypeRegistry::Standard(), const DecodeOptions &options = {});
+
+} // namespace rfidlink::llrp

@@ -1,0 +1,24 @@
+// Encoding a Message into one LLRP frame.
+//
+// The encoder checks the tree against the same definitions the decoder uses
+// (sub-parameter order and cardinality, enumerations, array and parameter
+// sizes) and refuses a tree that breaks them with ResultCode::InvalidElement,
+// naming the type and field, so that nothing malformed reaches the wire.
+#pragma once
+
+#include "llrp/codec/element.h"
+#include "llrp/codec/error_details.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace rfidlink::llrp {
+
+// Replaces the content of `out` with the frame (its capacity is reused). On
+// failure `out` is empty.
+ErrorDetails Encode(const Message &message, std::vector<uint8_t> &out);
+
+// Checks the tree without producing bytes.
+ErrorDetails Validate(const Message &message);
+
+} // namespace rfidlink::llrp
