@@ -21,13 +21,12 @@ namespace {
 using testing::LoopbackPeer;
 using testing::MakeFrame;
 
-constexpr int kLongMs = 10000;  // generous limit for what must succeed
-constexpr int kShortMs = 30;    // for what must time out
+constexpr int kLongMs = 10000; // generous limit for what must succeed
+constexpr int kShortMs = 30;   // for what must time out
 constexpr std::size_t kMax = 4096;
 
-#define EXPECT_CODE(details, expected)                                               \
-    EXPECT_EQ((details).code, (expected))                                            \
-        << ResultCodeName((details).code) << ": " << (details).text
+#define EXPECT_CODE(details, expected)                                                                       \
+    EXPECT_EQ((details).code, (expected)) << ResultCodeName((details).code) << ": " << (details).text
 
 std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts)
 {
@@ -38,7 +37,7 @@ std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts)
 }
 
 class ConnectionIo : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(peer.listening());
@@ -103,8 +102,7 @@ TEST_F(ConnectionIo, TimeOutCoversTheWholeFrameNotEachRead)
     std::promise<void> timedOut;
     std::thread writer([&, done = timedOut.get_future()] {
         for (std::size_t i = 0; i < frame.size(); ++i) {
-            if (done.wait_for(std::chrono::milliseconds(kShortMs / 3)) ==
-                std::future_status::ready)
+            if (done.wait_for(std::chrono::milliseconds(kShortMs / 3)) == std::future_status::ready)
                 break;
             if (!peer.Write(std::span<const uint8_t>(&frame[i], 1)))
                 return;
@@ -141,7 +139,7 @@ TEST_F(ConnectionIo, PeerCloseBetweenAndWithinFrames)
 {
     const struct {
         const char *name;
-        std::size_t bytesBeforeClose;  // of a 30-byte frame
+        std::size_t bytesBeforeClose; // of a 30-byte frame
         bool reset;
     } cases[] = {
         {"clean close between frames", 0, false},
@@ -164,15 +162,14 @@ TEST_F(ConnectionIo, PeerCloseBetweenAndWithinFrames)
         // A reset may discard what was queued, so only a clean close tells.
         if (!c.reset) {
             const bool midFrame = c.bytesBeforeClose > 0;
-            EXPECT_EQ(r.error.text.find("part-way") != std::string::npos, midFrame)
-                << r.error.text;
+            EXPECT_EQ(r.error.text.find("part-way") != std::string::npos, midFrame) << r.error.text;
         }
     }
 }
 
 TEST_F(ConnectionIo, OversizedFrameIsReportedSkippedAndTheNextFrameArrives)
 {
-    const auto big = MakeFrame(61, 48, kMax, 0x77);  // kMax + 10 bytes
+    const auto big = MakeFrame(61, 48, kMax, 0x77); // kMax + 10 bytes
     const auto next = MakeFrame(62, 49);
     // The oversized frame's header arrives first; its body follows later.
     ASSERT_TRUE(peer.Write(std::span<const uint8_t>(big.data(), 10)));
@@ -195,7 +192,7 @@ TEST_F(ConnectionIo, OversizedFrameIsReportedSkippedAndTheNextFrameArrives)
 
 TEST_F(ConnectionIo, OversizedFrameAlreadyBufferedIsSkipped)
 {
-    const auto big = MakeFrame(61, 50, 200, 0x04);  // body bytes look like headers
+    const auto big = MakeFrame(61, 50, 200, 0x04); // body bytes look like headers
     ASSERT_TRUE(peer.Write(Concat({big, MakeFrame(62, 51)})));
     EXPECT_CODE(conn.Receive(kLongMs, 100).error, ResultCode::FrameTooLarge);
     const ReceiveResult r = conn.Receive(kLongMs, 100);
@@ -206,7 +203,7 @@ TEST_F(ConnectionIo, OversizedFrameAlreadyBufferedIsSkipped)
 TEST_F(ConnectionIo, MalformedHeaderFailsTheReceiveSideUntilReopened)
 {
     auto bad = MakeFrame(62, 52);
-    bad[0] = static_cast<uint8_t>((bad[0] & 0xE3) | (2 << 2));  // version 2
+    bad[0] = static_cast<uint8_t>((bad[0] & 0xE3) | (2 << 2)); // version 2
     ASSERT_TRUE(peer.Write(Concat({bad, MakeFrame(62, 53)})));
     EXPECT_CODE(conn.Receive(kLongMs, kMax).error, ResultCode::BadVersion);
     // The rest of the stream cannot be trusted: the fault sticks.
@@ -304,8 +301,8 @@ TEST_F(ConnectionIo, ConcurrentSendersNeverInterleaveFrames)
         senders.emplace_back([&, s] {
             for (int i = 0; i < kFramesEach; ++i) {
                 const auto id = static_cast<uint32_t>(s * 1000 + i);
-                const auto f = MakeFrame(61, id, kBody + static_cast<std::size_t>(i),
-                                         static_cast<uint8_t>(s + 1));
+                const auto f =
+                    MakeFrame(61, id, kBody + static_cast<std::size_t>(i), static_cast<uint8_t>(s + 1));
                 if (!conn.Send(f).ok())
                     ++failures;
             }
@@ -326,8 +323,8 @@ TEST_F(ConnectionIo, ConcurrentSendersNeverInterleaveFrames)
         EXPECT_EQ(index, nextOfSender[static_cast<std::size_t>(sender)]++);
         EXPECT_EQ(f.size(), kFrameHeaderBytes + kBody + static_cast<std::size_t>(index));
         const auto fill = static_cast<uint8_t>(sender + 1);
-        const bool uniform = std::all_of(f.begin() + kFrameHeaderBytes, f.end(),
-                                         [fill](uint8_t b) { return b == fill; });
+        const bool uniform =
+            std::all_of(f.begin() + kFrameHeaderBytes, f.end(), [fill](uint8_t b) { return b == fill; });
         EXPECT_TRUE(uniform) << "frame " << h.header.messageId << " has foreign bytes";
     }
 }

@@ -25,9 +25,8 @@ using testing::MakeFrame;
 constexpr int kConnectMs = 5000;
 constexpr std::size_t kMax = 1024;
 
-#define EXPECT_CODE(details, expected)                                               \
-    EXPECT_EQ((details).code, (expected))                                            \
-        << ResultCodeName((details).code) << ": " << (details).text
+#define EXPECT_CODE(details, expected)                                                                       \
+    EXPECT_EQ((details).code, (expected)) << ResultCodeName((details).code) << ": " << (details).text
 
 TEST(ConnectionOpen, ConnectsToListenerAndReportsPeer)
 {
@@ -142,7 +141,7 @@ TEST(ConnectionOpen, SecondOpenWhileOpenIsRefusedAndReopenAfterCloseWorks)
     ASSERT_TRUE(peer.Write(std::vector<uint8_t>{0x04}));
     EXPECT_CODE(conn.Receive(0, kMax).error, ResultCode::ReceiveTimeout);
     conn.Close();
-    conn.Close();  // idempotent
+    conn.Close(); // idempotent
     EXPECT_FALSE(conn.IsOpen());
     EXPECT_CODE(conn.Receive(0, kMax).error, ResultCode::NotConnected);
     EXPECT_CODE(conn.Send(MakeFrame(62, 1)), ResultCode::NotConnected);

@@ -36,16 +36,16 @@ TEST(FrameHeader, WritesVersionTypeLengthAndId)
 {
     std::array<uint8_t, kFrameHeaderBytes> h{};
     WriteFrameHeader(h.data(), 0x3FF, 0x11223344, 0xDEADBEEF);
-    EXPECT_EQ(h, (std::array<uint8_t, kFrameHeaderBytes>{0x07, 0xFF, 0x11, 0x22, 0x33, 0x44,
-                                                          0xDE, 0xAD, 0xBE, 0xEF}));
+    EXPECT_EQ(h, (std::array<uint8_t, kFrameHeaderBytes>{0x07, 0xFF, 0x11, 0x22, 0x33, 0x44, 0xDE, 0xAD, 0xBE,
+                                                         0xEF}));
 }
 
 struct ExtractCase {
     const char *name;
     std::vector<uint8_t> bytes;
     FrameStatus status;
-    std::size_t needMore;  // NeedMore
-    ResultCode error;      // FrameError
+    std::size_t needMore; // NeedMore
+    ResultCode error;     // FrameError
 };
 
 std::vector<ExtractCase> Cases()
@@ -55,35 +55,31 @@ std::vector<ExtractCase> Cases()
     const auto withBody = Frame(1, 14, 9, 4);
     cases.push_back({"empty", {}, FrameStatus::NeedMore, 10, ResultCode::Ok});
     for (std::size_t n = 1; n < kFrameHeaderBytes; ++n)
-        cases.push_back({"header prefix",
-                         std::vector<uint8_t>(withBody.begin(), withBody.begin() + n),
+        cases.push_back({"header prefix", std::vector<uint8_t>(withBody.begin(), withBody.begin() + n),
                          FrameStatus::NeedMore, kFrameHeaderBytes - n, ResultCode::Ok});
-    cases.push_back({"header without body",
-                     std::vector<uint8_t>(withBody.begin(), withBody.begin() + 10),
+    cases.push_back({"header without body", std::vector<uint8_t>(withBody.begin(), withBody.begin() + 10),
                      FrameStatus::NeedMore, 4, ResultCode::Ok});
-    cases.push_back({"body short by one",
-                     std::vector<uint8_t>(withBody.begin(), withBody.end() - 1),
+    cases.push_back({"body short by one", std::vector<uint8_t>(withBody.begin(), withBody.end() - 1),
                      FrameStatus::NeedMore, 1, ResultCode::Ok});
     cases.push_back({"header-only frame", keepalive, FrameStatus::Ready, 0, ResultCode::Ok});
     cases.push_back({"frame with body", withBody, FrameStatus::Ready, 0, ResultCode::Ok});
-    cases.push_back({"largest accepted", Frame(1, kMax, 1, kMax - 10), FrameStatus::Ready, 0,
-                     ResultCode::Ok});
-    cases.push_back({"length below header", Frame(1, 9, 1, 0), FrameStatus::FrameError, 0,
-                     ResultCode::BadLength});
-    cases.push_back({"length zero", Frame(1, 0, 1, 0), FrameStatus::FrameError, 0,
-                     ResultCode::BadLength});
-    cases.push_back({"one over the maximum", Frame(1, kMax + 1, 1, 0), FrameStatus::FrameError,
-                     0, ResultCode::FrameTooLarge});
-    cases.push_back({"length 0xFFFFFFFF", Frame(1, 0xFFFFFFFFu, 1, 0), FrameStatus::FrameError,
-                     0, ResultCode::FrameTooLarge});
+    cases.push_back(
+        {"largest accepted", Frame(1, kMax, 1, kMax - 10), FrameStatus::Ready, 0, ResultCode::Ok});
+    cases.push_back(
+        {"length below header", Frame(1, 9, 1, 0), FrameStatus::FrameError, 0, ResultCode::BadLength});
+    cases.push_back({"length zero", Frame(1, 0, 1, 0), FrameStatus::FrameError, 0, ResultCode::BadLength});
+    cases.push_back({"one over the maximum", Frame(1, kMax + 1, 1, 0), FrameStatus::FrameError, 0,
+                     ResultCode::FrameTooLarge});
+    cases.push_back({"length 0xFFFFFFFF", Frame(1, 0xFFFFFFFFu, 1, 0), FrameStatus::FrameError, 0,
+                     ResultCode::FrameTooLarge});
     cases.push_back({"oversized length waits for the whole header",
-                     std::vector<uint8_t>{0x04, 0x01, 0x00, 0x01, 0x00, 0x00},
-                     FrameStatus::NeedMore, 4, ResultCode::Ok});
+                     std::vector<uint8_t>{0x04, 0x01, 0x00, 0x01, 0x00, 0x00}, FrameStatus::NeedMore, 4,
+                     ResultCode::Ok});
     for (uint8_t v : {0, 2, 7})
-        cases.push_back({"bad version", Frame(1, 10, 1, 0, v), FrameStatus::FrameError, 0,
-                         ResultCode::BadVersion});
-    cases.push_back({"bad version seen in the first byte", {0x08}, FrameStatus::FrameError, 0,
-                     ResultCode::BadVersion});
+        cases.push_back(
+            {"bad version", Frame(1, 10, 1, 0, v), FrameStatus::FrameError, 0, ResultCode::BadVersion});
+    cases.push_back(
+        {"bad version seen in the first byte", {0x08}, FrameStatus::FrameError, 0, ResultCode::BadVersion});
     auto reserved = keepalive;
     reserved[0] |= 0xE0;
     cases.push_back({"reserved bits ignored", reserved, FrameStatus::Ready, 0, ResultCode::Ok});
@@ -135,7 +131,7 @@ TEST(ExtractFrame, FindsTwoFramesBackToBack)
     auto bytes = Frame(62, 10, 1, 0);
     const auto second = Frame(1, 12, 2, 2);
     bytes.insert(bytes.end(), second.begin(), second.end());
-    bytes.push_back(0x04);  // first byte of a third frame
+    bytes.push_back(0x04); // first byte of a third frame
 
     std::span<const uint8_t> rest(bytes);
     const FrameResult first = ExtractFrame(rest, kMax);

@@ -23,7 +23,7 @@ namespace rfidlink::llrp::testing {
 
 // Owns one descriptor.
 class Fd {
-public:
+  public:
     Fd() = default;
     explicit Fd(int fd) : m_fd(fd) {}
     ~Fd() { Reset(); }
@@ -46,14 +46,13 @@ public:
     }
     explicit operator bool() const { return m_fd >= 0; }
 
-private:
+  private:
     int m_fd = -1;
 };
 
 // Binds a TCP socket to `address` (IPv4 or IPv6 numeric) on an ephemeral port.
 // Without `listen`, the port is held but refuses connections.
-inline Fd BindLoopback(const std::string &address, uint16_t &port, bool listen = true,
-                       int backlog = 16)
+inline Fd BindLoopback(const std::string &address, uint16_t &port, bool listen = true, int backlog = 16)
 {
     sockaddr_storage ss{};
     socklen_t len = 0;
@@ -86,7 +85,7 @@ inline Fd BindLoopback(const std::string &address, uint16_t &port, bool listen =
 
 // The reader's end: a listener and, once accepted, the connected socket.
 class LoopbackPeer {
-public:
+  public:
     explicit LoopbackPeer(std::string address = "127.0.0.1")
         : m_address(std::move(address)), m_listener(BindLoopback(m_address, m_port))
     {
@@ -111,8 +110,7 @@ public:
     {
         std::size_t done = 0;
         while (done < bytes.size()) {
-            const ssize_t n =
-                ::send(m_conn.get(), bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            const ssize_t n = ::send(m_conn.get(), bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
             if (n <= 0)
                 return false;
             done += static_cast<std::size_t>(n);
@@ -164,7 +162,7 @@ public:
     void StopListening() { m_listener.Reset(); }
     int listenerFd() const { return m_listener.get(); }
 
-private:
+  private:
     std::string m_address;
     uint16_t m_port = 0;
     Fd m_listener;

@@ -10,8 +10,7 @@
 
 namespace rfidlink::llrp {
 
-template <typename T>
-constexpr T ReadBigEndian(const uint8_t *p)
+template <typename T> constexpr T ReadBigEndian(const uint8_t *p)
 {
     static_assert(std::is_unsigned_v<T>, "unsigned integers only");
     T value = 0;
@@ -20,8 +19,7 @@ constexpr T ReadBigEndian(const uint8_t *p)
     return value;
 }
 
-template <typename T>
-constexpr void WriteBigEndian(uint8_t *p, T value)
+template <typename T> constexpr void WriteBigEndian(uint8_t *p, T value)
 {
     static_assert(std::is_unsigned_v<T>, "unsigned integers only");
     for (std::size_t i = sizeof(T); i-- > 0;) {
@@ -31,11 +29,29 @@ constexpr void WriteBigEndian(uint8_t *p, T value)
     }
 }
 
-constexpr uint16_t ReadU16(const uint8_t *p) { return ReadBigEndian<uint16_t>(p); }
-constexpr uint32_t ReadU32(const uint8_t *p) { return ReadBigEndian<uint32_t>(p); }
-constexpr uint64_t ReadU64(const uint8_t *p) { return ReadBigEndian<uint64_t>(p); }
-constexpr void WriteU16(uint8_t *p, uint16_t v) { WriteBigEndian(p, v); }
-constexpr void WriteU32(uint8_t *p, uint32_t v) { WriteBigEndian(p, v); }
-constexpr void WriteU64(uint8_t *p, uint64_t v) { WriteBigEndian(p, v); }
+constexpr uint16_t ReadU16(const uint8_t *p)
+{
+    return ReadBigEndian<uint16_t>(p);
+}
+constexpr uint32_t ReadU32(const uint8_t *p)
+{
+    return ReadBigEndian<uint32_t>(p);
+}
+constexpr uint64_t ReadU64(const uint8_t *p)
+{
+    return ReadBigEndian<uint64_t>(p);
+}
+constexpr void WriteU16(uint8_t *p, uint16_t v)
+{
+    WriteBigEndian(p, v);
+}
+constexpr void WriteU32(uint8_t *p, uint32_t v)
+{
+    WriteBigEndian(p, v);
+}
+constexpr void WriteU64(uint8_t *p, uint64_t v)
+{
+    WriteBigEndian(p, v);
+}
 
 } // namespace rfidlink::llrp

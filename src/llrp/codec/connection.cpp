@@ -43,11 +43,14 @@ ErrorDetails Fail(ResultCode code, std::string text)
     return d;
 }
 
-std::string ErrnoText(int err) { return std::strerror(err); }
+std::string ErrnoText(int err)
+{
+    return std::strerror(err);
+}
 
 // A point in time by which a call must finish; none means "no limit".
 class Deadline {
-public:
+  public:
     explicit Deadline(int timeoutMs)
     {
         if (timeoutMs >= 0)
@@ -66,7 +69,7 @@ public:
         return static_cast<int>(std::min<long long>(ms, 1 << 30));
     }
 
-private:
+  private:
     std::optional<Clock::time_point> m_at;
 };
 
@@ -102,8 +105,8 @@ std::optional<PeerAddress> PeerOf(int fd)
         return std::nullopt;
     char host[NI_MAXHOST];
     char serv[NI_MAXSERV];
-    if (::getnameinfo(reinterpret_cast<sockaddr *>(&addr), len, host, sizeof(host), serv,
-                      sizeof(serv), NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+    if (::getnameinfo(reinterpret_cast<sockaddr *>(&addr), len, host, sizeof(host), serv, sizeof(serv),
+                      NI_NUMERICHOST | NI_NUMERICSERV) != 0)
         return std::nullopt;
     PeerAddress peer;
     peer.host = host;
@@ -126,8 +129,7 @@ std::string Endpoint(const std::string &host, uint16_t port)
 // Returns the connected socket, or -1 with the failure in `error`.
 int ConnectOne(const addrinfo &ai, const Deadline &deadline, ErrorDetails &error)
 {
-    const int s = ::socket(ai.ai_family, ai.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                           ai.ai_protocol);
+    const int s = ::socket(ai.ai_family, ai.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai.ai_protocol);
     if (s < 0) {
         error = Fail(ResultCode::ConnectFailed, "socket could not be created: " + ErrnoText(errno));
         return -1;
@@ -171,21 +173,21 @@ struct Connection::Impl {
     PeerAddress peer;
     bool closing = false;
     int users = 0;
-    uint64_t generation = 0;  // counts sockets installed; per-socket state is tagged with it
+    uint64_t generation = 0; // counts sockets installed; per-socket state is tagged with it
 
     // One writer at a time; also guards the send side's failure mark.
     std::mutex sendLock;
-    uint64_t sendBrokenGeneration = 0;  // generation whose send stopped part-way
+    uint64_t sendBrokenGeneration = 0; // generation whose send stopped part-way
 
     // One reader at a time; guards the receive buffer and its state.
     std::mutex receiveLock;
     std::vector<uint8_t> rx;
-    std::size_t rxStart = 0;       // first byte not yet handed out
-    std::size_t rxEnd = 0;         // end of the bytes read
-    std::size_t consumeNext = 0;   // length of the frame handed out last
+    std::size_t rxStart = 0;     // first byte not yet handed out
+    std::size_t rxEnd = 0;       // end of the bytes read
+    std::size_t consumeNext = 0; // length of the frame handed out last
     uint64_t rxGeneration = 0;
-    uint64_t skipRemaining = 0;    // bytes of an oversized frame still to drop
-    ErrorDetails rxBroken;         // framing fault that ended this socket's receive side
+    uint64_t skipRemaining = 0; // bytes of an oversized frame still to drop
+    ErrorDetails rxBroken;      // framing fault that ended this socket's receive side
 
     mutable std::mutex lastSendLock;
     ErrorDetails lastSend;
@@ -194,7 +196,7 @@ struct Connection::Impl {
 
     // A registered use of the open socket; released on destruction.
     class Use {
-    public:
+      public:
         explicit Use(Impl &impl) : m_impl(impl)
         {
             std::lock_guard lock(impl.stateLock);
@@ -220,7 +222,7 @@ struct Connection::Impl {
         int wakeFd = -1;
         uint64_t generation = 0;
 
-    private:
+      private:
         Impl &m_impl;
     };
 
@@ -289,17 +291,15 @@ ErrorDetails Connection::Impl::SendFrame(std::span<const uint8_t> frame, int tim
                 return Fail(ResultCode::NotConnected, "the connection was closed while sending");
             if (sent > 0)
                 sendBrokenGeneration = use.generation;
-            return Fail(ResultCode::SendFailed, w == Wait::Timeout
-                                                    ? "the peer did not take the frame in time"
-                                                    : "waiting to send: " + ErrnoText(errno));
+            return Fail(ResultCode::SendFailed, w == Wait::Timeout ? "the peer did not take the frame in time"
+                                                                   : "waiting to send: " + ErrnoText(errno));
         }
         if (Closing())
             return Fail(ResultCode::NotConnected, "the connection was closed while sending");
         if (sent > 0)
             sendBrokenGeneration = use.generation;
-        return Fail(ResultCode::SendFailed, err == EPIPE || err == ECONNRESET
-                                                ? "the peer closed the connection"
-                                                : ErrnoText(err));
+        return Fail(ResultCode::SendFailed,
+                    err == EPIPE || err == ECONNRESET ? "the peer closed the connection" : ErrnoText(err));
     }
     return {};
 }
@@ -319,16 +319,14 @@ ErrorDetails Connection::Impl::MakeRoom(std::size_t needMore)
         try {
             rx.resize(want);
         } catch (const std::bad_alloc &) {
-            return Fail(ResultCode::ReceiveFailed, "no memory for a frame of " +
-                                                       std::to_string(rxEnd + needMore) +
-                                                       " bytes");
+            return Fail(ResultCode::ReceiveFailed,
+                        "no memory for a frame of " + std::to_string(rxEnd + needMore) + " bytes");
         }
     }
     return {};
 }
 
-ErrorDetails Connection::Impl::ReadSome(const Use &use, const Deadline &deadline,
-                                        std::size_t needMore)
+ErrorDetails Connection::Impl::ReadSome(const Use &use, const Deadline &deadline, std::size_t needMore)
 {
     if (ErrorDetails room = MakeRoom(needMore); !room.ok())
         return room;
@@ -355,9 +353,7 @@ ErrorDetails Connection::Impl::ReadSome(const Use &use, const Deadline &deadline
         if (Closing())
             return Fail(ResultCode::NotConnected, "the connection was closed while receiving");
         const std::size_t partial = rxEnd - rxStart;
-        std::string where = partial > 0 || skipRemaining > 0
-                                ? " part-way through a frame"
-                                : "";
+        std::string where = partial > 0 || skipRemaining > 0 ? " part-way through a frame" : "";
         if (err == 0)
             return Fail(ResultCode::PeerClosed, "the peer closed the connection" + where);
         if (err == ECONNRESET)
@@ -408,8 +404,7 @@ ReceiveResult Connection::Impl::ReceiveFrame(int timeoutMs, std::size_t maxFrame
             }
         }
         const FrameResult r =
-            ExtractFrame(std::span<const uint8_t>(rx.data() + rxStart, rxEnd - rxStart),
-                         maxFrameBytes);
+            ExtractFrame(std::span<const uint8_t>(rx.data() + rxStart, rxEnd - rxStart), maxFrameBytes);
         if (r.status == FrameStatus::Ready) {
             result.header = r.header;
             result.frame = std::span<const uint8_t>(rx.data() + rxStart, r.header.length);
@@ -448,7 +443,7 @@ void Connection::Impl::Close()
     }
     idle.wait(lock, [this] { return users == 0; });
     if (fd < 0)
-        return;  // another Close finished the job while this one waited
+        return; // another Close finished the job while this one waited
     ::close(fd);
     ::close(wakeFd);
     fd = wakeFd = -1;
@@ -458,7 +453,10 @@ void Connection::Impl::Close()
 
 Connection::Connection() : m_impl(std::make_unique<Impl>()) {}
 
-Connection::~Connection() { Close(); }
+Connection::~Connection()
+{
+    Close();
+}
 
 Connection::Connection(Connection &&other) noexcept = default;
 
@@ -500,7 +498,7 @@ ErrorDetails Connection::Open(const std::string &host, uint16_t port, int connec
         const int s = ConnectOne(*ai, deadline, error);
         if (s < 0) {
             if (error.code == ResultCode::ConnectTimeout)
-                break;  // the time-out covers every attempt
+                break; // the time-out covers every attempt
             continue;
         }
         if (!SetNoDelay(s)) {
@@ -541,8 +539,7 @@ ErrorDetails Connection::Adopt(int fd)
     if (!SetNoDelay(fd))
         return Fail(ResultCode::ConnectFailed, "TCP_NODELAY: " + ErrnoText(errno));
     const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0 ||
-        ::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0)
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0 || ::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0)
         return Fail(ResultCode::ConnectFailed, "non-blocking mode: " + ErrnoText(errno));
     return m_impl->Install(fd);
 }

@@ -47,7 +47,7 @@ namespace rfidlink::llrp {
 inline constexpr int kWaitForever = -1;
 
 struct PeerAddress {
-    std::string host;   // numeric form, e.g. "127.0.0.1" or "::1"
+    std::string host; // numeric form, e.g. "127.0.0.1" or "::1"
     uint16_t port = 0;
 };
 
@@ -62,7 +62,7 @@ struct ReceiveResult {
 };
 
 class Connection {
-public:
+  public:
     Connection();
     ~Connection();
     Connection(Connection &&other) noexcept;
@@ -106,7 +106,7 @@ public:
     ErrorDetails LastSendError() const;
     ErrorDetails LastReceiveError() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

@@ -35,8 +35,7 @@ FrameResult ExtractFrame(std::span<const uint8_t> bytes, std::size_t maxFrameByt
     }
     r.header.version = static_cast<uint8_t>((bytes[0] >> 2) & 0x07);
     if (r.header.version != kProtocolVersion)
-        return Error(r, ResultCode::BadVersion, "unsupported LLRP protocol version",
-                     kVersionOffset);
+        return Error(r, ResultCode::BadVersion, "unsupported LLRP protocol version", kVersionOffset);
     if (have >= 2)
         r.header.messageType = static_cast<uint16_t>(ReadU16(bytes.data()) & kMaxMessageType);
     if (have < kFrameHeaderBytes) {
@@ -48,11 +47,10 @@ FrameResult ExtractFrame(std::span<const uint8_t> bytes, std::size_t maxFrameByt
     r.header.length = ReadU32(bytes.data() + kLengthOffset);
     r.header.messageId = ReadU32(bytes.data() + kIdOffset);
     if (r.header.length < kFrameHeaderBytes)
-        return Error(r, ResultCode::BadLength, "message length is smaller than its header",
-                     kLengthOffset);
+        return Error(r, ResultCode::BadLength, "message length is smaller than its header", kLengthOffset);
     if (r.header.length > maxFrameBytes)
-        return Error(r, ResultCode::FrameTooLarge,
-                     "message length exceeds the largest frame accepted", kLengthOffset);
+        return Error(r, ResultCode::FrameTooLarge, "message length exceeds the largest frame accepted",
+                     kLengthOffset);
     if (have < r.header.length) {
         r.needMore = r.header.length - have;
         return r;
@@ -83,8 +81,7 @@ ErrorDetails FrameResult::details() const
     return d;
 }
 
-void WriteFrameHeader(uint8_t *out, uint16_t messageType, uint32_t length,
-                      uint32_t messageId) noexcept
+void WriteFrameHeader(uint8_t *out, uint16_t messageType, uint32_t length, uint32_t messageId) noexcept
 {
     const auto typeAndVersion =
         static_cast<uint16_t>((kProtocolVersion << 10) | (messageType & kMaxMessageType));

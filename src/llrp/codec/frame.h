@@ -32,7 +32,7 @@ enum class FrameStatus : uint8_t { Ready, NeedMore, FrameError };
 struct FrameHeader {
     uint8_t version = 0;
     uint16_t messageType = 0;
-    uint32_t length = 0;    // whole frame, header included
+    uint32_t length = 0; // whole frame, header included
     uint32_t messageId = 0;
 };
 
@@ -60,7 +60,6 @@ FrameResult ExtractFrame(std::span<const uint8_t> bytes, std::size_t maxFrameByt
 
 // Writes a 10-byte header (version 1, reserved bits zero) at `out`.
 // `messageType` must fit in 10 bits; higher bits are dropped.
-void WriteFrameHeader(uint8_t *out, uint16_t messageType, uint32_t length,
-                      uint32_t messageId) noexcept;
+void WriteFrameHeader(uint8_t *out, uint16_t messageType, uint32_t length, uint32_t messageId) noexcept;
 
 } // namespace rfidlink::llrp
