@@ -111,18 +111,21 @@ void EventObject::SignalLocked()
     if (m_signalled)
         return;
     const uint64_t one = 1;
-    // The count is 0 here, so a non-blocking write of 1 always succeeds.
-    if (::write(m_fd, &one, sizeof one) == sizeof one)
-        m_signalled = true;
+    // The count is 0 here, so a non-blocking write of 1 succeeds; only an
+    // application writing to the descriptor against the rules could make it fail.
+    [[maybe_unused]] const ssize_t written = ::write(m_fd, &one, sizeof one);
+    m_signalled = true;
 }
 
 void EventObject::ClearLocked()
 {
     if (!m_signalled)
         return;
+    // Reading takes the count back to 0. It finds nothing only if an
+    // application drained the descriptor itself; the event is cleared either way.
     uint64_t count = 0;
-    if (::read(m_fd, &count, sizeof count) == sizeof count)
-        m_signalled = false;
+    [[maybe_unused]] const ssize_t drained = ::read(m_fd, &count, sizeof count);
+    m_signalled = false;
 }
 
 EventObject::Claim EventObject::ClaimLocked()

@@ -79,7 +79,7 @@ class RegistryStore {
   public:
     // The database at its default place (see above).
     RegistryStore();
-    // The database in `file`, for tests and tools; its folder must exist.
+    // The database in `file`, for tests and tools (missing folders are created too).
     explicit RegistryStore(std::filesystem::path file, RegistryRetry retry = {});
     ~RegistryStore();
     RegistryStore(const RegistryStore &) = delete;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include <poll.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using rfidlink::platform::EventObject;
 
@@ -103,6 +106,43 @@ TEST(Event, AutoResetReleasesExactlyOneWaiterPerSet)
     // Closing wakes the remaining waiters, which then fail instead of hanging.
     waiters.CloseAndJoin();
     EXPECT_EQ(returns.Results().size(), kRounds);
+}
+
+TEST(Event, WaiterThatLosesTheSignalKeepsWaitingUntilItsTimeOut)
+{
+    const RFID_EVENT_HANDLE event = RFID_CreateEvent(FALSE, FALSE);
+    ASSERT_NE(event, nullptr);
+    Returns returns;
+    {
+        Waiters waiters(event);
+        for (int i = 0; i < 2; ++i)
+            waiters.Start([&] { returns.Add(RFID_WaitForEvent(event, 300)); });
+        ASSERT_TRUE(RFID_SetEvent(event));
+        returns.WaitFor(2);
+    }
+    std::vector<uint32_t> results = returns.Results();
+    std::sort(results.begin(), results.end());
+    EXPECT_EQ(results, (std::vector<uint32_t>{RFID_WAIT_OBJECT_0, RFID_WAIT_TIMEOUT}));
+}
+
+TEST(Event, CreateFailsCleanlyWhenDescriptorsRunOut)
+{
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int next = ::dup(0); // the lowest free descriptor number
+    ASSERT_GE(next, 0);
+    ::close(next);
+    rlimit none = saved;
+    none.rlim_cur = static_cast<rlim_t>(next); // no descriptor left
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    const RFID_EVENT_HANDLE refused = RFID_CreateEvent(FALSE, FALSE);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_EQ(refused, nullptr);
+
+    const RFID_EVENT_HANDLE later = RFID_CreateEvent(FALSE, TRUE);
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(RFID_WaitForEvent(later, 0), RFID_WAIT_OBJECT_0);
+    EXPECT_TRUE(RFID_CloseEvent(later));
 }
 
 TEST(Event, ManualResetReleasesEveryWaiterUntilReset)
