@@ -14,6 +14,7 @@
 #include "rfidlink/types.h"
 #include "rfidlink/status.h"
 #include "rfidlink/event.h"
+#include "rfidlink/error_info.h"
 #include "rfidlink/event_data.h"
 #include "rfidlink/tag_data.h"
 #include "rfidlink/filters.h"
