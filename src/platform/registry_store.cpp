@@ -417,38 +417,49 @@ RegistryStore::UpdateDword(const RegistryKey &key, std::wstring_view name,
 
 RegistryStatus RegistryStore::SetDword(const RegistryKey &key, std::wstring_view name, uint32_t value)
 {
-    KeyPath parsed;
-    std::string valueName;
-    if (!ParseKeyPath(key.path, parsed) || !ParseValueName(name, valueName))
-        return RegistryStatus::InvalidArgument;
-    return Run<bool>(true,
-                     [&](sqlite3 *db, RegistryResult<bool> &result) {
-                         int64_t id = 0;
-                         const int rc = FindKey(db, key.root, parsed.full(), id);
-                         result.status = id != 0 ? RegistryStatus::Ok : RegistryStatus::NotFound;
-                         if (rc != SQLITE_OK || id == 0)
-                             return rc;
-                         return WriteValue(db, id, valueName, RegistryType::Dword, value, nullptr);
-                     })
-        .status;
+    const RegistryValue one{std::wstring(name), RegistryType::Dword, value, {}};
+    return SetValues(key, {&one, 1});
 }
 
 RegistryStatus RegistryStore::SetString(const RegistryKey &key, std::wstring_view name,
                                         std::wstring_view value)
 {
+    const RegistryValue one{std::wstring(name), RegistryType::String, 0, std::wstring(value)};
+    return SetValues(key, {&one, 1});
+}
+
+RegistryStatus RegistryStore::SetValues(const RegistryKey &key, std::span<const RegistryValue> values)
+{
+    struct Prepared {
+        std::string name;
+        std::string text;
+        const RegistryValue *value;
+    };
     KeyPath parsed;
-    std::string valueName;
-    std::string text;
-    if (!ParseKeyPath(key.path, parsed) || !ParseValueName(name, valueName) || !WideToUtf8(value, text))
+    if (!ParseKeyPath(key.path, parsed))
         return RegistryStatus::InvalidArgument;
+    std::vector<Prepared> prepared;
+    prepared.reserve(values.size());
+    for (const RegistryValue &value : values) {
+        Prepared &entry = prepared.emplace_back(Prepared{{}, {}, &value});
+        const bool knownType = value.type == RegistryType::Dword || value.type == RegistryType::String;
+        if (!knownType || !ParseValueName(value.name, entry.name) ||
+            (value.type == RegistryType::String && !WideToUtf8(value.text, entry.text)))
+            return RegistryStatus::InvalidArgument;
+    }
     return Run<bool>(true,
                      [&](sqlite3 *db, RegistryResult<bool> &result) {
                          int64_t id = 0;
-                         const int rc = FindKey(db, key.root, parsed.full(), id);
+                         int rc = FindKey(db, key.root, parsed.full(), id);
                          result.status = id != 0 ? RegistryStatus::Ok : RegistryStatus::NotFound;
-                         if (rc != SQLITE_OK || id == 0)
-                             return rc;
-                         return WriteValue(db, id, valueName, RegistryType::String, 0, &text);
+                         for (auto entry = prepared.begin();
+                              rc == SQLITE_OK && id != 0 && entry != prepared.end(); ++entry)
+                             rc =
+                                 entry->value->type == RegistryType::Dword
+                                     ? WriteValue(db, id, entry->name, RegistryType::Dword,
+                                                  entry->value->dword, nullptr)
+                                     : WriteValue(db, id, entry->name, RegistryType::String, 0, &entry->text);
+                         return rc;
                      })
         .status;
 }

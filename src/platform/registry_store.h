@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,6 +102,8 @@ class RegistryStore {
     RegistryStatus SetString(const RegistryKey &key, std::wstring_view name, std::wstring_view value);
     RegistryResult<std::wstring> GetString(const RegistryKey &key, std::wstring_view name);
     RegistryStatus DeleteValue(const RegistryKey &key, std::wstring_view name);
+    // Writes several values (each with its type) in one transaction: all or none.
+    RegistryStatus SetValues(const RegistryKey &key, std::span<const RegistryValue> values);
     // A value of either type.
     RegistryResult<RegistryValue> GetValue(const RegistryKey &key, std::wstring_view name);
 

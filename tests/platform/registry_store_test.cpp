@@ -103,6 +103,34 @@ TEST_F(RegistryStoreTest, CreatesKeysWithParentsAndKeepsValues)
     EXPECT_EQ(store.DeleteValue(stats.value, L"Site"), RegistryStatus::NotFound);
 }
 
+TEST_F(RegistryStoreTest, SetValuesWritesAllOrNothing)
+{
+    RegistryStore store(File());
+    const auto caps = store.CreateKey(kRoot, L"Software\\VARNOK\\RFID\\Caps");
+    ASSERT_TRUE(caps.ok());
+    const RegistryValue values[] = {
+        {L"DeviceCount", RegistryType::Dword, 1, {}},
+        {L"Firmware Ver", RegistryType::String, 0, L"1.2.3"},
+        {L"TagListSeqNum", RegistryType::Dword, 77, {}},
+    };
+    ASSERT_EQ(store.SetValues(caps.value, values), RegistryStatus::Ok);
+    const auto stored = store.EnumerateValues(caps.value);
+    ASSERT_TRUE(stored.ok());
+    ASSERT_EQ(stored.value.size(), 3u);
+    EXPECT_EQ(stored.value[0].name, L"DeviceCount");
+    EXPECT_EQ(stored.value[1].text, L"1.2.3");
+    EXPECT_EQ(stored.value[2].dword, 77u);
+
+    const RegistryValue oneBad[] = {
+        {L"DeviceCount", RegistryType::Dword, 5, {}},
+        {L"", RegistryType::String, 0, L"x"},
+    };
+    EXPECT_EQ(store.SetValues(caps.value, oneBad), RegistryStatus::InvalidArgument);
+    EXPECT_EQ(store.GetDword(caps.value, L"DeviceCount").value, 1u)
+        << "nothing of a refused batch is written";
+    EXPECT_EQ(store.SetValues({kRoot, L"Software\\Missing"}, values), RegistryStatus::NotFound);
+}
+
 TEST_F(RegistryStoreTest, NamesCompareWithoutCase)
 {
     RegistryStore store(File());
