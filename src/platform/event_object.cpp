@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 
@@ -210,7 +211,7 @@ uint32_t EventObject::WaitMultiple(std::span<EventObject *const> events, bool wa
     // two such waits on overlapping sets cannot deadlock.
     std::array<EventObject *, RFID_MAXIMUM_WAIT_OBJECTS> sorted{};
     const auto end = std::copy(events.begin(), events.end(), sorted.begin());
-    std::sort(sorted.begin(), end);
+    std::sort(sorted.begin(), end, std::less<>());
     if (std::adjacent_find(sorted.begin(), end) != end)
         return RFID_WAIT_FAILED;
     const std::span<EventObject *const> ordered(sorted.data(), events.size());
