@@ -12,7 +12,7 @@
 namespace rfidlink::platform {
 
 class DynamicLibrary {
-  public:
+public:
     DynamicLibrary() = default;
     ~DynamicLibrary();
     DynamicLibrary(DynamicLibrary &&other) noexcept;
@@ -42,7 +42,7 @@ class DynamicLibrary {
     // Unloads now (also done by the destructor).
     void Close();
 
-  private:
+private:
     void *Address(const char *name);
 
     void *m_handle = nullptr;

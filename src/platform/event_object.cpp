@@ -21,7 +21,7 @@ using Clock = std::chrono::steady_clock;
 using PollSet = std::array<pollfd, RFID_MAXIMUM_WAIT_OBJECTS>;
 
 class Deadline {
-  public:
+public:
     explicit Deadline(uint32_t timeoutMilliseconds)
         : m_infinite(timeoutMilliseconds == INFINITE),
           m_end(Clock::now() + std::chrono::milliseconds(timeoutMilliseconds))
@@ -39,7 +39,7 @@ class Deadline {
         return static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX));
     }
 
-  private:
+private:
     bool m_infinite;
     Clock::time_point m_end;
 };

@@ -33,7 +33,7 @@ namespace rfidlink::platform {
 class EventObject : public RFID_EVENT_OBJECT {
     struct Private {};
 
-  public:
+public:
     // A new event that is not in the handle table (for the library's own use);
     // nullptr when no descriptor or memory is left.
     static std::shared_ptr<EventObject> Create(bool manualReset, bool initialState) noexcept;
@@ -80,7 +80,7 @@ class EventObject : public RFID_EVENT_OBJECT {
     // Removes `handle` from the table and closes its event; false when not live.
     static bool CloseHandle(RFID_EVENT_HANDLE handle) noexcept;
 
-  private:
+private:
     enum class Claim { Taken, NotSignalled, Closed };
 
     // Under m_mutex: takes the signal (clearing it for auto-reset).

@@ -41,7 +41,7 @@ bool IsBusy(int rc)
 
 // One prepared statement; Step gives SQLITE_ROW, SQLITE_DONE or an error.
 class Statement {
-  public:
+public:
     Statement(sqlite3 *db, const char *sql) { m_rc = sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr); }
     ~Statement() { sqlite3_finalize(m_statement); }
     Statement(const Statement &) = delete;
@@ -78,7 +78,7 @@ class Statement {
                     : std::string();
     }
 
-  private:
+private:
     sqlite3_stmt *m_statement = nullptr;
     int m_rc;
     int m_bound = 0;
@@ -203,7 +203,7 @@ const char *RegistryStatusName(RegistryStatus status)
 
 // An open connection, configured and with the schema in place.
 class RegistryStore::Database {
-  public:
+public:
     ~Database() { sqlite3_close_v2(m_db); }
 
     static int Open(const std::filesystem::path &file, uint32_t busyTimeout, std::unique_ptr<Database> &out)
@@ -235,7 +235,7 @@ class RegistryStore::Database {
     int Exec(const char *sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
     sqlite3 *Handle() { return m_db; }
 
-  private:
+private:
     sqlite3 *m_db = nullptr;
 };
 

@@ -77,7 +77,7 @@ struct RegistryRetry {
 };
 
 class RegistryStore {
-  public:
+public:
     // The database at its default place (see above).
     RegistryStore();
     // The database in `file`, for tests and tools (missing folders are created too).
@@ -117,7 +117,7 @@ class RegistryStore {
     RegistryResult<std::vector<RegistryValue>> EnumerateValues(const RegistryKey &key);
     RegistryResult<std::vector<std::wstring>> EnumerateSubkeys(const RegistryKey &key);
 
-  private:
+private:
     class Database;
 
     // Opens the database if needed; m_mutex held.

@@ -19,7 +19,7 @@ struct StringEntry {
 };
 
 class StringTable {
-  public:
+public:
     // `entries` must be sorted by id without repeats (IsWellFormed checks it).
     constexpr explicit StringTable(std::span<const StringEntry> entries) : m_entries(entries) {}
 
@@ -34,7 +34,7 @@ class StringTable {
     bool IsWellFormed() const;
     std::span<const StringEntry> Entries() const { return m_entries; }
 
-  private:
+private:
     std::span<const StringEntry> m_entries;
 };
 

@@ -26,7 +26,7 @@ void ExpectTime(const SYSTEMTIME &t, uint16_t year, uint16_t month, uint16_t day
 
 // Sets TZ for one test and puts the old value back.
 class TimeZone {
-  public:
+public:
     explicit TimeZone(const char *zone)
     {
         if (const char *old = std::getenv("TZ"))
@@ -43,7 +43,7 @@ class TimeZone {
         tzset();
     }
 
-  private:
+private:
     std::optional<std::string> m_old;
 };
 

@@ -37,7 +37,7 @@ bool Readable(RFID_EVENT_HANDLE event)
 
 // Counts waits that returned, so the test can wait for the n-th without sleeping.
 class Returns {
-  public:
+public:
     void Add(uint32_t result)
     {
         std::lock_guard lock(m_mutex);
@@ -56,7 +56,7 @@ class Returns {
         return m_results;
     }
 
-  private:
+private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<uint32_t> m_results;
@@ -65,7 +65,7 @@ class Returns {
 // Waiter threads on one event; closing the event wakes them (their waits then
 // fail), so they are joined however the test ends.
 class Waiters {
-  public:
+public:
     explicit Waiters(RFID_EVENT_HANDLE event) : m_event(event) {}
     ~Waiters() { CloseAndJoin(); }
     void Start(std::function<void()> body) { m_threads.emplace_back(std::move(body)); }
@@ -77,7 +77,7 @@ class Waiters {
         m_threads.clear();
     }
 
-  private:
+private:
     RFID_EVENT_HANDLE m_event;
     std::vector<std::thread> m_threads;
 };

@@ -25,7 +25,7 @@ constexpr const wchar_t *kStats = L"Software\\VARNOK\\RFID\\Stats";
 
 // Sets or clears environment variables for one test and puts them back.
 class Environment {
-  public:
+public:
     ~Environment()
     {
         for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
@@ -45,7 +45,7 @@ class Environment {
             unsetenv(name.c_str());
     }
 
-  private:
+private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
@@ -67,7 +67,7 @@ int WaitForChild(int pid)
 }
 
 class RegistryStoreTest : public testing::Test {
-  protected:
+protected:
     std::filesystem::path File() const { return m_folder.path() / "registry.db"; }
     TempFolder m_folder;
 };

@@ -6,7 +6,7 @@
 #include <string>
 
 class TempFolder {
-  public:
+public:
     TempFolder()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "rfidlink-test-XXXXXX").string();
@@ -24,6 +24,6 @@ class TempFolder {
 
     const std::filesystem::path &path() const { return m_path; }
 
-  private:
+private:
     std::filesystem::path m_path;
 };
