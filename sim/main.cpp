@@ -1,13 +1,134 @@
 // rfidlink-sim: an LLRP reader emulator to develop and test against.
+//
+// Serves one client at a time on the given address and port (or connects out
+// to a client with --connect), until SIGINT or SIGTERM.
+#include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <pthread.h>
+
+#include <CLI/CLI.hpp>
+
+#include "sim/reader_server.h"
+#include "sim/sim_config.h"
+
+using namespace rfidlink::sim;
+
+namespace {
+
+bool WritePortFile(const std::string &path, uint16_t port)
+{
+    // Written whole under another name, then renamed, so a reader of the
+    // file never sees it half written.
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        if (!(out << port << "\n"))
+            return false;
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+bool SplitHostPort(const std::string &text, std::string &host, uint16_t &port)
+{
+    const auto colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size())
+        return false;
+    host = text.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    try {
+        const unsigned long value = std::stoul(text.substr(colon + 1));
+        if (value == 0 || value > 65535)
+            return false;
+        port = static_cast<uint16_t>(value);
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::puts("usage: rfidlink-sim [options]\n  an LLRP reader emulator");
-        return 0;
+    CLI::App app{"rfidlink-sim: an LLRP 1.0.1 reader emulator (EPC Class 1 Gen2 tags) serving one client at a time"};
+    ServerOptions server;
+    std::string portFile, connect, configPath, status = "success";
+    std::size_t tagCount = 0;
+    uint32_t throughput = 0;
+    double timeScale = 1.0;
+    app.add_option("--address", server.address, "address to listen on")->capture_default_str();
+    app.add_option("--port", server.port, "TCP port to listen on; 0 picks a free one")->capture_default_str();
+    app.add_option("--port-file", portFile, "write the port there once listening");
+    app.add_option("--connect", connect,
+                   "reader-initiated mode: connect to a client listening at HOST:PORT instead of listening");
+    app.add_option("--config", configPath, "JSON file with capabilities and tags")->check(CLI::ExistingFile);
+    app.add_option("--tags", tagCount, "generate N tags, visible on every antenna");
+    app.add_flag("--verbose", server.verbose, "log every message received, as text");
+    app.add_option("--throughput", throughput,
+                   "while a ROSpec runs, stream RO_ACCESS_REPORTs of this many tags as fast as the client takes them");
+    app.add_option("--connection-status", status,
+                   "status of the ConnectionAttemptEvent sent to each client: success, exists or other")
+        ->check(CLI::IsMember({"success", "exists", "other"}))
+        ->capture_default_str();
+    app.add_option("--time-scale", timeScale, "multiply every period and duration clients ask for")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    CLI11_PARSE(app, argc, argv);
+
+    SimConfig config;
+    if (!configPath.empty()) {
+        std::string error;
+        auto loaded = LoadConfigFile(configPath, error);
+        if (!loaded) {
+            std::cerr << "rfidlink-sim: " << error << "\n";
+            return 2;
+        }
+        config = std::move(*loaded);
     }
-    std::fputs("rfidlink-sim: not yet able to serve readers\n", stderr);
-    return 1;
+    if (!connect.empty() && !SplitHostPort(connect, server.connectHost, server.connectPort)) {
+        std::cerr << "rfidlink-sim: --connect needs HOST:PORT\n";
+        return 2;
+    }
+    server.capabilities = config.capabilities;
+    server.session.connectionStatus = status == "exists"  ? ConnectionStatus::Exists
+                                      : status == "other" ? ConnectionStatus::Other
+                                                          : ConnectionStatus::Success;
+    server.session.timeScale = timeScale;
+    server.session.throughputTagsPerReport = throughput;
+    server.log = [](const std::string &line) { std::cerr << "rfidlink-sim: " << line << "\n"; };
+
+    TagPopulation tags;
+    std::vector<Gen2Tag> all = std::move(config.tags);
+    for (Gen2Tag &tag : TagPopulation::Generate(tagCount, server.capabilities.antennas, 7))
+        all.push_back(std::move(tag));
+    tags.Set(std::move(all));
+
+    // Signals are taken by this thread alone, with sigwait, so the serving
+    // threads are never interrupted and shut down in order.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    ReaderServer reader(std::move(server), tags);
+    std::string error;
+    if (!reader.Start(error)) {
+        std::cerr << "rfidlink-sim: " << error << "\n";
+        return 1;
+    }
+    if (!portFile.empty() && !WritePortFile(portFile, reader.Port())) {
+        std::cerr << "rfidlink-sim: cannot write " << portFile << "\n";
+        reader.Stop();
+        return 1;
+    }
+    int received = 0;
+    sigwait(&signals, &received);
+    std::cerr << "rfidlink-sim: stopping on signal " << received << "\n";
+    reader.Stop();
+    return 0;
 }

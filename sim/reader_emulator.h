@@ -1,0 +1,102 @@
+// The reader emulator for tests, in-process: a ReaderServer on an ephemeral
+// loopback port with its own tag population, a log of what it received, and
+// one call per kind of misbehaviour.
+//
+//   sim::ReaderEmulator reader;                 // defaults: 4 antennas, no tags
+//   reader.Tags().Set(sim::TagPopulation::Generate(5, 4));
+//   ASSERT_TRUE(reader.Start());                // port known from here on
+//   connect to 127.0.0.1:reader.Port() ...
+//   reader.WaitForMessage(llrp::Msg::KEEPALIVE_ACK, 2s);
+//
+// Every call may be made from any thread. Stop() (or destruction) ends the
+// emulator's threads and joins them.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "llrp/codec/llrp_ids.h"
+#include "sim/reader_server.h"
+
+namespace rfidlink::sim {
+
+struct EmulatorOptions {
+    Capabilities capabilities;
+    ConnectionStatus connectionStatus = ConnectionStatus::Success;
+    // Multiplies every period, duration and time-out the client asks for.
+    double timeScale = 1.0;
+    std::chrono::milliseconds roundInterval{5};
+    // Reader-initiated: connect to this port on 127.0.0.1 instead of listening.
+    uint16_t connectToPort = 0;
+    bool verbose = false;
+};
+
+// One message the emulator received, decoded.
+struct ReceivedMessage {
+    llrp::Msg type;
+    uint32_t id = 0;
+    std::string text; // the codec's text dump
+};
+
+class ReaderEmulator {
+public:
+    explicit ReaderEmulator(EmulatorOptions options = {});
+    ~ReaderEmulator();
+    ReaderEmulator(const ReaderEmulator &) = delete;
+    ReaderEmulator &operator=(const ReaderEmulator &) = delete;
+
+    bool Start(std::string *error = nullptr);
+    void Stop();
+    uint16_t Port() const { return server_.Port(); }
+
+    TagPopulation &Tags() { return tags_; }
+    ReaderServer &Server() { return server_; }
+
+    // Received messages, oldest first, and waits for them.
+    std::vector<ReceivedMessage> Received() const;
+    std::size_t CountReceived(llrp::Msg type) const;
+    bool WaitForMessage(llrp::Msg type, std::chrono::milliseconds timeout, std::size_t count = 1) const;
+    void ClearReceived();
+    bool WaitForConnections(std::size_t count, std::chrono::milliseconds timeout) const
+    {
+        return server_.WaitForConnections(count, timeout);
+    }
+
+    // GPI input change, with its events and triggers.
+    bool SetGpi(uint16_t port, bool high) { return server_.SetGpi(port, high); }
+
+    // Faults.
+    bool CloseSocket() { return server_.CloseConnection(); }
+    void SetSilent(bool on);
+    void SetKeepalivesEnabled(bool on);
+    void SetKeepaliveDelay(std::chrono::milliseconds delay);
+    void SetResponseDelay(std::chrono::milliseconds delay);
+    void SetWrongMessageId(bool on);
+    bool SendMalformedFrame() { return server_.SendRaw(ReaderServer::MalformedFrame()); }
+    bool SendOversizedFrame(std::size_t bytes) { return server_.SendRaw(ReaderServer::OversizedFrame(bytes)); }
+    bool SendConnectionCloseEvent() { return server_.SendConnectionCloseEvent(); }
+    bool SendReportBurst(std::size_t reports, std::size_t tagsPerReport)
+    {
+        return server_.SendReportBurst(reports, tagsPerReport);
+    }
+    // Throughput mode: while a ROSpec runs, reports of this many tags as fast
+    // as the socket takes them (0: normal inventory).
+    void SetThroughput(uint32_t tagsPerReport) { server_.SetThroughput(tagsPerReport); }
+
+private:
+    void Record(const llrp::Message &message);
+    void ChangeFaults(const std::function<void(Faults &)> &change);
+
+    TagPopulation tags_;
+    mutable std::mutex logLock_; // guards log_
+    mutable std::condition_variable logChanged_;
+    std::vector<ReceivedMessage> log_;
+    ReaderServer server_;
+};
+
+} // namespace rfidlink::sim

@@ -1,0 +1,419 @@
+// The emulator's network side: listening or connecting out, one client at a
+// time, a receive thread per connection and the session's timers.
+#include "sim/reader_server.h"
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "llrp/codec/codec.h"
+#include "sim/llrp_util.h"
+
+namespace rfidlink::sim {
+
+using namespace rfidlink::llrp;
+
+struct ReaderServer::Live {
+    Connection conn;
+    std::unique_ptr<ReaderSession> session;
+    std::atomic<bool> ended{false};
+    std::thread receiver;
+};
+
+namespace {
+
+// The longest the serving thread sleeps before looking at its state again.
+constexpr auto kMaxIdleWait = std::chrono::milliseconds(200);
+constexpr auto kReconnectPause = std::chrono::milliseconds(100);
+constexpr int kConnectTimeoutMs = 1000;
+
+void PutU32(std::vector<uint8_t> &out, std::size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(value >> (24 - 8 * i));
+}
+
+} // namespace
+
+std::vector<uint8_t> ReaderServer::MalformedFrame()
+{
+    // READER_EVENT_NOTIFICATION whose only parameter claims far more bytes than
+    // the message holds.
+    std::vector<uint8_t> frame(kFrameHeaderBytes + 4, 0);
+    WriteFrameHeader(frame.data(), static_cast<uint16_t>(Msg::READER_EVENT_NOTIFICATION),
+                     static_cast<uint32_t>(frame.size()), 0x7FFF0001);
+    frame[10] = 0x00;
+    frame[11] = static_cast<uint8_t>(static_cast<uint16_t>(Param::ReaderEventNotificationData));
+    frame[12] = 0x7F;
+    frame[13] = 0xFF;
+    return frame;
+}
+
+std::vector<uint8_t> ReaderServer::OversizedFrame(std::size_t bytes)
+{
+    std::vector<uint8_t> frame(std::max(bytes, kFrameHeaderBytes), 0);
+    WriteFrameHeader(frame.data(), static_cast<uint16_t>(Msg::RO_ACCESS_REPORT), static_cast<uint32_t>(frame.size()),
+                     0x7FFF0002);
+    // Filled with one Custom parameter as long as the rest, so a client that
+    // accepts the size still sees a well-formed message.
+    if (frame.size() >= kFrameHeaderBytes + 12) {
+        const std::size_t length = frame.size() - kFrameHeaderBytes;
+        frame[10] = static_cast<uint8_t>(kCustomTypeNumber >> 8);
+        frame[11] = static_cast<uint8_t>(kCustomTypeNumber);
+        frame[12] = static_cast<uint8_t>(length > 0xFFFF ? 0xFF : length >> 8);
+        frame[13] = static_cast<uint8_t>(length > 0xFFFF ? 0xFF : length);
+        PutU32(frame, 14, 0xFFFFFFFF);
+    }
+    return frame;
+}
+
+ReaderServer::ReaderServer(ServerOptions options, TagPopulation &tags) : options_(std::move(options)), tags_(tags)
+{
+}
+
+ReaderServer::~ReaderServer()
+{
+    Stop();
+}
+
+void ReaderServer::Log(const std::string &line) const
+{
+    if (options_.log)
+        options_.log(line);
+}
+
+bool ReaderServer::Start(std::string &error)
+{
+    if (thread_.joinable()) {
+        error = "already started";
+        return false;
+    }
+    stopping_ = false;
+    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd_ < 0) {
+        error = std::string("eventfd: ") + std::strerror(errno);
+        return false;
+    }
+    if (options_.connectHost.empty()) {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_flags = AI_PASSIVE;
+        addrinfo *found = nullptr;
+        const std::string port = std::to_string(options_.port);
+        if (int rc = getaddrinfo(options_.address.c_str(), port.c_str(), &hints, &found); rc != 0) {
+            error = "cannot resolve " + options_.address + ": " + gai_strerror(rc);
+            return false;
+        }
+        for (addrinfo *a = found; a && listenFd_ < 0; a = a->ai_next) {
+            int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+            if (fd < 0)
+                continue;
+            int one = 1;
+            setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+            if (bind(fd, a->ai_addr, a->ai_addrlen) == 0 && listen(fd, 8) == 0) {
+                listenFd_ = fd;
+            } else {
+                error = std::string("cannot listen on ") + options_.address + ":" + port + ": " + std::strerror(errno);
+                close(fd);
+            }
+        }
+        freeaddrinfo(found);
+        if (listenFd_ < 0)
+            return false;
+        sockaddr_storage bound{};
+        socklen_t length = sizeof bound;
+        getsockname(listenFd_, reinterpret_cast<sockaddr *>(&bound), &length);
+        port_ = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6 *>(&bound)->sin6_port
+                                                  : reinterpret_cast<sockaddr_in *>(&bound)->sin_port);
+        Log("listening on " + options_.address + ":" + std::to_string(port_));
+    }
+    thread_ = std::thread(&ReaderServer::Serve, this);
+    return true;
+}
+
+void ReaderServer::Stop()
+{
+    stopping_ = true;
+    if (wakeFd_ >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
+    }
+    {
+        std::lock_guard lock(sessionLock_);
+        if (live_)
+            live_->conn.Close();
+    }
+    wake_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+    if (listenFd_ >= 0)
+        close(listenFd_);
+    if (wakeFd_ >= 0)
+        close(wakeFd_);
+    listenFd_ = wakeFd_ = -1;
+}
+
+void ReaderServer::Serve()
+{
+    while (!stopping_) {
+        Connection conn;
+        if (!options_.connectHost.empty()) {
+            ErrorDetails opened = conn.Open(options_.connectHost, options_.connectPort, kConnectTimeoutMs);
+            if (!opened.ok()) {
+                std::unique_lock lock(sessionLock_);
+                wake_.wait_for(lock, kReconnectPause, [this] { return stopping_.load(); });
+                continue;
+            }
+        } else {
+            pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+            if (poll(fds, 2, -1) < 0 && errno != EINTR)
+                break;
+            if (stopping_)
+                break;
+            if (!(fds[0].revents & POLLIN))
+                continue;
+            int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0)
+                continue;
+            if (!conn.Adopt(fd).ok()) {
+                close(fd);
+                continue;
+            }
+        }
+        const PeerAddress peer = conn.Peer();
+        Log("client " + peer.host + ":" + std::to_string(peer.port) + " connected");
+        auto live = std::make_shared<Live>();
+        live->conn = std::move(conn);
+        ServeConnection(std::move(live));
+        Log("client " + peer.host + ":" + std::to_string(peer.port) + " gone");
+    }
+}
+
+void ReaderServer::ApplyFaults(ReaderSession &session) const
+{
+    session.SetKeepalivesEnabled(faults_.keepalives);
+    session.SetKeepaliveDelay(faults_.keepaliveDelay);
+    session.SetMessageIdOffset(faults_.messageIdOffset);
+    if (throughput_)
+        session.SetThroughput(*throughput_);
+}
+
+void ReaderServer::ServeConnection(std::shared_ptr<Live> live)
+{
+    SessionOptions sessionOptions = options_.session;
+    auto userHook = sessionOptions.onReceived;
+    sessionOptions.onReceived = [this, userHook](const Message &message) {
+        if (options_.verbose)
+            Log("received " + ToText(message));
+        if (userHook)
+            userHook(message);
+    };
+    live->session = std::make_unique<ReaderSession>(options_.capabilities, tags_, std::move(sessionOptions));
+    Outbox first;
+    {
+        std::lock_guard lock(sessionLock_);
+        ApplyFaults(*live->session);
+        live->session->Start(SimClock::now(), first);
+        live_ = live;
+    }
+    {
+        std::lock_guard lock(countLock_);
+        ++connections_;
+    }
+    countChanged_.notify_all();
+    Deliver(*live, first, false);
+    if (!live->ended)
+        live->receiver = std::thread(&ReaderServer::ReceiveLoop, this, std::ref(*live));
+
+    std::unique_lock lock(sessionLock_);
+    while (!stopping_ && !live->ended) {
+        const auto now = SimClock::now();
+        const auto deadline = live->session->NextDeadline();
+        if (deadline > now) {
+            wake_.wait_until(lock, std::min(deadline, now + kMaxIdleWait));
+            continue;
+        }
+        Outbox out;
+        live->session->Advance(now, out);
+        lock.unlock();
+        Deliver(*live, out, false);
+        lock.lock();
+    }
+    lock.unlock();
+    live->conn.Close();
+    if (live->receiver.joinable())
+        live->receiver.join();
+    lock.lock();
+    live_.reset();
+}
+
+void ReaderServer::ReceiveLoop(Live &live)
+{
+    while (!stopping_ && !live.ended) {
+        ReceiveResult received = live.conn.Receive(kWaitForever, options_.maxFrameBytes);
+        if (!received.ok()) {
+            const ResultCode code = received.error.code;
+            if (code != ResultCode::FrameTooLarge && code != ResultCode::BadVersion && code != ResultCode::BadLength)
+                break; // closed by the peer or by us
+            // The reader answers what it cannot take; after a bad header the
+            // stream cannot be followed any further.
+            Outbox out;
+            const StatusCode status =
+                code == ResultCode::BadVersion ? StatusCode::M_UnsupportedVersion : StatusCode::M_ParameterError;
+            Emit(StatusMessage(Msg::ERROR_MESSAGE, received.header.messageId, status, received.error.text), out);
+            out.close = code != ResultCode::FrameTooLarge;
+            Deliver(live, out, true);
+            continue;
+        }
+        Outbox out;
+        std::chrono::milliseconds delay{0};
+        {
+            std::lock_guard lock(sessionLock_);
+            live.session->HandleFrame(received.frame, SimClock::now(), out);
+            delay = faults_.responseDelay;
+        }
+        wake_.notify_all();
+        if (delay.count() > 0) {
+            std::unique_lock lock(sessionLock_);
+            wake_.wait_for(lock, delay, [&] { return stopping_ || live.ended; });
+        }
+        Deliver(live, out, true);
+    }
+    live.ended = true;
+    wake_.notify_all();
+}
+
+void ReaderServer::Deliver(Live &live, Outbox &out, bool answer)
+{
+    bool silent;
+    {
+        std::lock_guard lock(sessionLock_);
+        silent = faults_.silent;
+    }
+    (void)answer;
+    if (!silent) {
+        for (const auto &frame : out.frames) {
+            if (!live.conn.Send(frame).ok()) {
+                out.close = true;
+                break;
+            }
+        }
+    }
+    if (out.close) {
+        live.ended = true;
+        live.conn.Close();
+        wake_.notify_all();
+    }
+}
+
+bool ReaderServer::WithSession(const std::function<void(ReaderSession &, Outbox &)> &fn)
+{
+    std::shared_ptr<Live> live;
+    Outbox out;
+    {
+        std::lock_guard lock(sessionLock_);
+        live = live_;
+        if (!live || live->ended)
+            return false;
+        fn(*live->session, out);
+    }
+    wake_.notify_all();
+    // Injected messages go out even to a client the reader otherwise ignores.
+    for (const auto &frame : out.frames)
+        if (!live->conn.Send(frame).ok())
+            break;
+    if (out.close) {
+        live->ended = true;
+        live->conn.Close();
+        wake_.notify_all();
+    }
+    return true;
+}
+
+std::size_t ReaderServer::Connections() const
+{
+    std::lock_guard lock(countLock_);
+    return connections_;
+}
+
+bool ReaderServer::WaitForConnections(std::size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(countLock_);
+    return countChanged_.wait_for(lock, timeout, [&] { return connections_ >= count; });
+}
+
+bool ReaderServer::Connected() const
+{
+    std::lock_guard lock(sessionLock_);
+    return live_ && !live_->ended;
+}
+
+Faults ReaderServer::GetFaults() const
+{
+    std::lock_guard lock(sessionLock_);
+    return faults_;
+}
+
+void ReaderServer::SetFaults(const Faults &faults)
+{
+    {
+        std::lock_guard lock(sessionLock_);
+        faults_ = faults;
+        if (live_)
+            ApplyFaults(*live_->session);
+    }
+    wake_.notify_all();
+}
+
+void ReaderServer::SetThroughput(uint32_t tagsPerReport)
+{
+    {
+        std::lock_guard lock(sessionLock_);
+        throughput_ = tagsPerReport;
+        if (live_)
+            live_->session->SetThroughput(tagsPerReport);
+    }
+    wake_.notify_all();
+}
+
+bool ReaderServer::CloseConnection()
+{
+    std::lock_guard lock(sessionLock_);
+    if (!live_)
+        return false;
+    live_->ended = true;
+    live_->conn.Close();
+    wake_.notify_all();
+    return true;
+}
+
+bool ReaderServer::SendRaw(std::vector<uint8_t> frame)
+{
+    return WithSession([&](ReaderSession &, Outbox &out) { out.frames.push_back(std::move(frame)); });
+}
+
+bool ReaderServer::SendConnectionCloseEvent()
+{
+    return WithSession([](ReaderSession &session, Outbox &out) { session.SendConnectionClose(out); });
+}
+
+bool ReaderServer::SendReportBurst(std::size_t reports, std::size_t tagsPerReport)
+{
+    return WithSession(
+        [&](ReaderSession &session, Outbox &out) { session.SendReportBurst(reports, tagsPerReport, out); });
+}
+
+bool ReaderServer::SetGpi(uint16_t port, bool high)
+{
+    return WithSession(
+        [&](ReaderSession &session, Outbox &out) { session.SetGpi(port, high, SimClock::now(), out); });
+}
+
+} // namespace rfidlink::sim

@@ -1,0 +1,215 @@
+// ReaderSession: connection start, request dispatch and the keep-alive timer.
+#include "sim/reader_session.h"
+
+#include <algorithm>
+
+#include "llrp/codec/frame.h"
+#include "sim/session_ops.h"
+
+namespace rfidlink::sim {
+
+using namespace rfidlink::llrp;
+
+namespace {
+
+void CloseConnection(ReaderSession &s, const Message &request, SimClock::time_point, Outbox &out)
+{
+    Emit(StatusMessage(Msg::CLOSE_CONNECTION_RESPONSE, SessionOps::AnswerId(s, request), StatusCode::M_Success),
+         out);
+    out.close = true;
+}
+
+void GetReport(ReaderSession &s, const Message &, SimClock::time_point, Outbox &out)
+{
+    SessionOps::SendHeld(s, out);
+}
+
+void EnableEventsAndReports(ReaderSession &s, const Message &, SimClock::time_point, Outbox &out)
+{
+    // Reports held while no client was connected are per connection here, so
+    // there is nothing older to release; what this connection holds goes out.
+    SessionOps::SendHeld(s, out);
+}
+
+// A reader without vendor extensions rejects every CUSTOM_MESSAGE.
+void CustomMessage(ReaderSession &s, const Message &request, SimClock::time_point, Outbox &out)
+{
+    Emit(StatusMessage(Msg::ERROR_MESSAGE, SessionOps::AnswerId(s, request), StatusCode::M_UnsupportedMessage,
+                       "no vendor extensions on this reader"),
+         out);
+}
+
+struct Route {
+    Msg type;
+    SessionOps::Handler handler;
+};
+
+constexpr Route kRoutes[] = {
+    {Msg::GET_READER_CAPABILITIES, &SessionOps::GetCapabilities},
+    {Msg::GET_READER_CONFIG, &SessionOps::GetConfig},
+    {Msg::SET_READER_CONFIG, &SessionOps::SetConfig},
+    {Msg::CLOSE_CONNECTION, &CloseConnection},
+    {Msg::ADD_ROSPEC, &SessionOps::AddRoSpec},
+    {Msg::DELETE_ROSPEC, &SessionOps::RoSpecCommand},
+    {Msg::START_ROSPEC, &SessionOps::RoSpecCommand},
+    {Msg::STOP_ROSPEC, &SessionOps::RoSpecCommand},
+    {Msg::ENABLE_ROSPEC, &SessionOps::RoSpecCommand},
+    {Msg::DISABLE_ROSPEC, &SessionOps::RoSpecCommand},
+    {Msg::GET_ROSPECS, &SessionOps::GetRoSpecs},
+    {Msg::ADD_ACCESSSPEC, &SessionOps::AddAccessSpec},
+    {Msg::DELETE_ACCESSSPEC, &SessionOps::AccessSpecCommand},
+    {Msg::ENABLE_ACCESSSPEC, &SessionOps::AccessSpecCommand},
+    {Msg::DISABLE_ACCESSSPEC, &SessionOps::AccessSpecCommand},
+    {Msg::GET_ACCESSSPECS, &SessionOps::GetAccessSpecs},
+    {Msg::GET_REPORT, &GetReport},
+    {Msg::ENABLE_EVENTS_AND_REPORTS, &EnableEventsAndReports},
+    {Msg::CUSTOM_MESSAGE, &CustomMessage},
+};
+
+// The answer type for a request type, when it has one.
+const TypeDef *ResponseOf(uint16_t messageType)
+{
+    const TypeDef *def = TypeRegistry::Standard().FindMessage(messageType);
+    return def ? def->response : nullptr;
+}
+
+} // namespace
+
+uint64_t NowMicrosUtc()
+{
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<Micros>(std::chrono::system_clock::now().time_since_epoch()).count());
+}
+
+std::chrono::milliseconds SessionOps::Scaled(const ReaderSession &s, uint64_t ms)
+{
+    const double scaled = static_cast<double>(ms) * s.options_.timeScale;
+    return std::chrono::milliseconds(static_cast<int64_t>(std::max(0.0, std::min(scaled, 1e12))));
+}
+
+llrp::Message SessionOps::EventMessage(ReaderSession &s, Element *&data)
+{
+    Message message(Msg::READER_EVENT_NOTIFICATION, NextId(s));
+    data = &message.Add(Param::ReaderEventNotificationData);
+    data->Add(Param::UTCTimestamp).Set(Field::Microseconds, NowMicrosUtc());
+    return message;
+}
+
+ReaderSession::ReaderSession(const Capabilities &capabilities, TagPopulation &tags, SessionOptions options)
+    : caps_(capabilities), tags_(tags), options_(std::move(options)), state_(std::make_unique<State>())
+{
+    SessionOps::ResetToDefaults(*this);
+}
+
+ReaderSession::~ReaderSession() = default;
+
+uint32_t ReaderSession::ConfigStateValue() const
+{
+    return state_->configState;
+}
+
+void ReaderSession::Start(SimClock::time_point, Outbox &out)
+{
+    Element *data = nullptr;
+    Message event = SessionOps::EventMessage(*this, data);
+    ConnectionAttemptStatusType status = ConnectionAttemptStatusType::Success;
+    if (options_.connectionStatus == ConnectionStatus::Exists)
+        status = ConnectionAttemptStatusType::Failed_A_Client_Initiated_Connection_Already_Exists;
+    else if (options_.connectionStatus == ConnectionStatus::Other)
+        status = ConnectionAttemptStatusType::Failed_Reason_Other_Than_A_Connection_Already_Exists;
+    data->Add(Param::ConnectionAttemptEvent).Set(Field::Status, status);
+    Emit(event, out);
+    if (status != ConnectionAttemptStatusType::Success)
+        out.close = true;
+}
+
+void ReaderSession::HandleFrame(std::span<const uint8_t> frame, SimClock::time_point now, Outbox &out)
+{
+    const FrameResult header = ExtractFrame(frame, frame.size() < kFrameHeaderBytes ? kFrameHeaderBytes : frame.size());
+    if (!header.ready() || header.header.length != frame.size()) {
+        // Without a whole frame nothing after it can be trusted.
+        Emit(StatusMessage(Msg::ERROR_MESSAGE, header.header.messageId, StatusCode::M_ParameterError,
+                           "malformed message header"),
+             out);
+        out.close = true;
+        return;
+    }
+    const uint32_t id = header.header.messageId + messageIdOffset_;
+    Message request;
+    ErrorDetails error = Decode(frame, request);
+    if (!error.ok()) {
+        const StatusCode code = StatusForDecodeError(error.code);
+        std::string text = error.text;
+        if (!error.typeName.empty())
+            text += " (" + error.typeName + (error.fieldName.empty() ? "" : "." + error.fieldName) + ")";
+        const TypeDef *response = ResponseOf(header.header.messageType);
+        if (response && code != StatusCode::M_UnsupportedVersion) {
+            Message answer(*response, id);
+            AddStatus(answer, code, text);
+            Emit(answer, out);
+        } else {
+            Emit(StatusMessage(Msg::ERROR_MESSAGE, id, code, text), out);
+        }
+        return;
+    }
+    if (options_.onReceived)
+        options_.onReceived(request);
+    if (request.Is(Msg::KEEPALIVE_ACK)) {
+        if (keepalivesUnacked_ > 0)
+            --keepalivesUnacked_;
+        return;
+    }
+    for (const Route &route : kRoutes) {
+        if (request.Is(route.type)) {
+            route.handler(*this, request, now, out);
+            return;
+        }
+    }
+    // A reader-to-client message, or one this reader does not take.
+    Emit(StatusMessage(Msg::ERROR_MESSAGE, id, StatusCode::M_UnsupportedMessage,
+                       std::string(request.TypeName()) + " is not a request this reader accepts"),
+         out);
+}
+
+void ReaderSession::Advance(SimClock::time_point now, Outbox &out)
+{
+    State &st = state();
+    if (st.nextKeepalive <= now) {
+        if (keepalivesEnabled_) {
+            Emit(Message(llrp::Msg::KEEPALIVE, SessionOps::NextId(*this)), out);
+            ++keepalivesUnacked_;
+        }
+        st.nextKeepalive = now + SessionOps::Scaled(*this, st.keepalivePeriodMs) + keepaliveDelay_;
+    }
+    SessionOps::RunDue(*this, now, out);
+}
+
+SimClock::time_point ReaderSession::NextDeadline() const
+{
+    return std::min(state_->nextKeepalive, SessionOps::NextDeadline(*this));
+}
+
+void ReaderSession::SetGpi(uint16_t port, bool high, SimClock::time_point now, Outbox &out)
+{
+    SessionOps::OnGpi(*this, port, high, now, out);
+}
+
+void ReaderSession::SendConnectionClose(Outbox &out)
+{
+    Element *data = nullptr;
+    Message event = SessionOps::EventMessage(*this, data);
+    data->Add(Param::ConnectionCloseEvent);
+    Emit(event, out);
+    out.close = true;
+}
+
+void ReaderSession::SendReportBurst(std::size_t reports, std::size_t tagsPerReport, Outbox &out)
+{
+    const uint32_t saved = options_.throughputTagsPerReport;
+    options_.throughputTagsPerReport = static_cast<uint32_t>(std::max<std::size_t>(tagsPerReport, 1));
+    for (std::size_t i = 0; i < reports; ++i)
+        SessionOps::ThroughputReport(*this, out);
+    options_.throughputTagsPerReport = saved;
+}
+
+} // namespace rfidlink::sim

@@ -1,0 +1,101 @@
+// One client connection of the emulated reader, as a state machine without
+// sockets or threads: frames in, frames out.
+//
+// The connection code (and the fuzz target) feeds it every whole frame it
+// receives with HandleFrame and calls Advance when NextDeadline is reached;
+// both return through an Outbox the frames the reader would send and whether
+// it closes the connection. Everything the reader keeps for one client lives
+// here: its configuration (antennas, event and report settings, keep-alive,
+// GPI/GPO, the configuration state value), its ROSpecs and AccessSpecs, the
+// running inventory and the held reports. The tags are shared with every other
+// connection (TagPopulation). Not thread-safe: the owner serialises calls.
+//
+// Times in the messages (periods, durations, time-outs) are multiplied by the
+// time scale before use, so tests can run a one-second ROSpec in 10 ms.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "llrp/codec/element.h"
+#include "sim/sim_config.h"
+#include "sim/tag_population.h"
+
+namespace rfidlink::sim {
+
+using SimClock = std::chrono::steady_clock;
+
+enum class ConnectionStatus : uint8_t { Success, Exists, Other };
+
+struct Outbox {
+    std::vector<std::vector<uint8_t>> frames;
+    bool close = false; // close the socket after sending the frames
+};
+
+struct SessionOptions {
+    ConnectionStatus connectionStatus = ConnectionStatus::Success;
+    double timeScale = 1.0;
+    // Time between two inventory rounds of a running AISpec (real time, not scaled).
+    std::chrono::milliseconds roundInterval{20};
+    // Largest number of TagReportData held for GET_REPORT before overflow.
+    std::size_t reportBufferCapacity = 10000;
+    // Throughput mode: RO_ACCESS_REPORTs of this many tags, as fast as they are taken.
+    uint32_t throughputTagsPerReport = 0;
+    // Called with every decoded message received (the emulator's log).
+    std::function<void(const llrp::Message &)> onReceived;
+};
+
+class ReaderSession {
+public:
+    ReaderSession(const Capabilities &capabilities, TagPopulation &tags, SessionOptions options);
+    ~ReaderSession();
+    ReaderSession(const ReaderSession &) = delete;
+    ReaderSession &operator=(const ReaderSession &) = delete;
+
+    // The first message of a connection: READER_EVENT_NOTIFICATION with the
+    // ConnectionAttemptEvent. A refused attempt also closes.
+    void Start(SimClock::time_point now, Outbox &out);
+    void HandleFrame(std::span<const uint8_t> frame, SimClock::time_point now, Outbox &out);
+    // Runs timers that are due: keep-alives, ROSpec triggers, inventory rounds.
+    void Advance(SimClock::time_point now, Outbox &out);
+    // When Advance next has work (time_point::max() when nothing is pending).
+    SimClock::time_point NextDeadline() const;
+
+    // Things the emulator's owner makes happen.
+    void SetGpi(uint16_t port, bool high, SimClock::time_point now, Outbox &out);
+    void SendConnectionClose(Outbox &out);
+    void SendReportBurst(std::size_t reports, std::size_t tagsPerReport, Outbox &out);
+    void SetThroughput(uint32_t tagsPerReport) { options_.throughputTagsPerReport = tagsPerReport; }
+    void SetKeepalivesEnabled(bool on) { keepalivesEnabled_ = on; }
+    void SetKeepaliveDelay(std::chrono::milliseconds delay) { keepaliveDelay_ = delay; }
+    // Answers carry the request's MessageID plus this offset (0: correct).
+    void SetMessageIdOffset(uint32_t offset) { messageIdOffset_ = offset; }
+
+    uint32_t ConfigStateValue() const;
+    uint32_t UnacknowledgedKeepalives() const { return keepalivesUnacked_; }
+
+    struct State; // per-connection reader state (reader_state.h)
+
+private:
+    State &state() { return *state_; }
+
+    Capabilities caps_;
+    TagPopulation &tags_;
+    SessionOptions options_;
+    std::unique_ptr<State> state_;
+    bool keepalivesEnabled_ = true;
+    std::chrono::milliseconds keepaliveDelay_{0};
+    uint32_t messageIdOffset_ = 0;
+    uint32_t keepalivesUnacked_ = 0;
+
+    friend struct SessionOps;
+};
+
+} // namespace rfidlink::sim

@@ -1,0 +1,531 @@
+// Running ROSpecs: start and stop triggers, inventory rounds over the tag
+// population, AccessSpecs executed on the tags seen, RO_ACCESS_REPORTs as the
+// report spec asks, held reports, and the events these produce.
+#include <algorithm>
+
+#include "sim/session_ops.h"
+
+namespace rfidlink::sim {
+
+using namespace rfidlink::llrp;
+
+namespace {
+
+using Now = SimClock::time_point;
+constexpr Now kNever = Now::max();
+
+// LLRP result code of each access command for each Gen2 outcome, in the order
+// of Gen2Result: Success, NoResponse, InsufficientPower, NonspecificTagError,
+// MemoryOverrun, MemoryLocked, IncorrectPassword, ZeroKillPassword.
+struct ResultMap {
+    Param op;
+    Param result;
+    uint8_t codes[8];
+};
+constexpr ResultMap kResultMaps[] = {
+    {Param::C1G2Read, Param::C1G2ReadOpSpecResult, {0, 2, 1, 1, 1, 1, 2, 1}},
+    {Param::C1G2Write, Param::C1G2WriteOpSpecResult, {0, 5, 3, 4, 1, 2, 5, 4}},
+    {Param::C1G2BlockWrite, Param::C1G2BlockWriteOpSpecResult, {0, 5, 3, 4, 1, 2, 5, 4}},
+    {Param::C1G2BlockErase, Param::C1G2BlockEraseOpSpecResult, {0, 5, 3, 4, 1, 2, 5, 4}},
+    {Param::C1G2Kill, Param::C1G2KillOpSpecResult, {0, 4, 2, 3, 3, 3, 4, 1}},
+    {Param::C1G2Lock, Param::C1G2LockOpSpecResult, {0, 3, 1, 2, 2, 2, 3, 2}},
+};
+
+const ResultMap *MapFor(const Element &op)
+{
+    for (const ResultMap &map : kResultMaps)
+        if (op.Is(map.op))
+            return &map;
+    return nullptr;
+}
+
+constexpr LockState kPrivilegeStates[] = {LockState::Locked, LockState::Permalocked, LockState::Permaunlocked,
+                                          LockState::Unlocked};
+
+MemoryBank BankOf(const Element &op)
+{
+    return static_cast<MemoryBank>(op.Get<uint8_t>(Field::MB) & 3);
+}
+
+// One OpSpec on one tag; the caller holds the population lock.
+OpSpecResult RunOpSpec(Gen2Tag &tag, const Element &op, const ResultMap &map)
+{
+    OpSpecResult result;
+    result.type = static_cast<uint16_t>(map.result);
+    result.opSpecId = op.Get<uint16_t>(Field::OpSpecID);
+    Gen2Result outcome = Gen2Result::NonspecificTagError;
+    if (op.Is(Param::C1G2Read)) {
+        ReadOutcome read = tag.Read(BankOf(op), op.Get<uint16_t>(Field::WordPointer), op.Get<uint16_t>(Field::WordCount),
+                                    op.Get<uint32_t>(Field::AccessPassword));
+        outcome = read.result;
+        result.readData = std::move(read.words);
+    } else if (op.Is(Param::C1G2Write) || op.Is(Param::C1G2BlockWrite)) {
+        WriteOutcome write = tag.Write(BankOf(op), op.Get<uint16_t>(Field::WordPointer), op.U16s(Field::WriteData),
+                                       op.Get<uint32_t>(Field::AccessPassword));
+        outcome = write.result;
+        result.wordsWritten = write.wordsWritten;
+    } else if (op.Is(Param::C1G2BlockErase)) {
+        outcome = tag.BlockErase(BankOf(op), op.Get<uint16_t>(Field::WordPointer), op.Get<uint16_t>(Field::WordCount),
+                                 op.Get<uint32_t>(Field::AccessPassword))
+                      .result;
+    } else if (op.Is(Param::C1G2Kill)) {
+        outcome = tag.Kill(op.Get<uint32_t>(Field::KillPassword));
+    } else if (op.Is(Param::C1G2Lock)) {
+        LockPayload payload;
+        for (const Element &entry : op.Children(Param::C1G2LockPayload)) {
+            const uint8_t privilege = entry.Get<uint8_t>(Field::Privilege);
+            const uint8_t field = entry.Get<uint8_t>(Field::DataField);
+            if (privilege < 4 && field < kLockFieldCount)
+                payload.Set(static_cast<LockField>(field), kPrivilegeStates[privilege]);
+        }
+        outcome = tag.ApplyLock(payload, op.Get<uint32_t>(Field::AccessPassword));
+    }
+    result.result = map.codes[static_cast<int>(outcome)];
+    return result;
+}
+
+bool TargetsMatch(const Gen2Tag &tag, const Element &command)
+{
+    const Element *tagSpec = command.Child(Param::C1G2TagSpec);
+    if (!tagSpec)
+        return true;
+    for (const Element &target : tagSpec->Children(Param::C1G2TargetTag)) {
+        const uint32_t maskBits = target.BitCount(Field::TagMask);
+        const uint32_t bits = std::min(maskBits, target.BitCount(Field::TagData));
+        const bool matches = tag.Matches(BankOf(target), target.Get<uint16_t>(Field::Pointer), target.Bytes(Field::TagMask),
+                                         target.Bytes(Field::TagData), bits);
+        if (matches != target.Get<bool>(Field::Match))
+            return false;
+    }
+    return true;
+}
+
+ReportSelector SelectorOf(const ReaderSession::State &st, const RoSpec &ro)
+{
+    return ro.report ? *ro.report : st.roReport;
+}
+
+void AddTagReportData(Element &report, const PendingTag &p, bool utcClock)
+{
+    const ReportSelector &sel = p.selector;
+    Element &data = report.Add(Param::TagReportData);
+    if (p.epc.size() == 6) {
+        uint8_t bytes[12];
+        for (std::size_t i = 0; i < 6; ++i) {
+            bytes[2 * i] = static_cast<uint8_t>(p.epc[i] >> 8);
+            bytes[2 * i + 1] = static_cast<uint8_t>(p.epc[i]);
+        }
+        data.Add(Param::EPC_96).SetBytes(Field::EPC, bytes);
+    } else {
+        std::vector<uint8_t> bytes;
+        for (uint16_t word : p.epc) {
+            bytes.push_back(static_cast<uint8_t>(word >> 8));
+            bytes.push_back(static_cast<uint8_t>(word));
+        }
+        data.Add(Param::EPCData).SetBits(Field::EPC, bytes, static_cast<uint32_t>(bytes.size() * 8));
+    }
+    if (sel.roSpecId)
+        data.Add(Param::ROSpecID).Set(Field::ROSpecID, p.roSpecId);
+    if (sel.specIndex)
+        data.Add(Param::SpecIndex).Set(Field::SpecIndex, p.specIndex);
+    if (sel.inventoryParameterSpecId)
+        data.Add(Param::InventoryParameterSpecID).Set(Field::InventoryParameterSpecID, p.inventoryParameterSpecId);
+    if (sel.antennaId)
+        data.Add(Param::AntennaID).Set(Field::AntennaID, p.antenna);
+    if (sel.peakRssi)
+        data.Add(Param::PeakRSSI).Set(Field::PeakRSSI, p.peakRssi);
+    if (sel.channelIndex)
+        data.Add(Param::ChannelIndex).Set(Field::ChannelIndex, p.channelIndex);
+    if (sel.firstSeen)
+        data.Add(utcClock ? Param::FirstSeenTimestampUTC : Param::FirstSeenTimestampUptime)
+            .Set(Field::Microseconds, p.firstSeenUs);
+    if (sel.lastSeen)
+        data.Add(utcClock ? Param::LastSeenTimestampUTC : Param::LastSeenTimestampUptime)
+            .Set(Field::Microseconds, p.lastSeenUs);
+    if (sel.seenCount)
+        data.Add(Param::TagSeenCount).Set(Field::TagCount, p.count);
+    if (sel.pc)
+        data.Add(Param::C1G2_PC).Set(Field::PC_Bits, p.pc);
+    if (sel.crc)
+        data.Add(Param::C1G2_CRC).Set(Field::CRC, p.crc);
+    if (p.accessSpecId != 0 && sel.accessSpecId)
+        data.Add(Param::AccessSpecID).Set(Field::AccessSpecID, p.accessSpecId);
+    for (const OpSpecResult &r : p.results) {
+        Element &result = data.Add(static_cast<Param>(r.type));
+        result.Set(Field::Result, static_cast<uint64_t>(r.result)).Set(Field::OpSpecID, r.opSpecId);
+        if (result.Has(Field::ReadData))
+            result.SetU16s(Field::ReadData, r.readData);
+        if (result.Has(Field::NumWordsWritten))
+            result.Set(Field::NumWordsWritten, r.wordsWritten);
+    }
+}
+
+void SendReport(ReaderSession &s, std::vector<PendingTag> &tags, Outbox &out)
+{
+    if (tags.empty())
+        return;
+    Message report(Msg::RO_ACCESS_REPORT, SessionOps::NextId(s));
+    const bool utc = SessionOps::Caps(s).utcClock;
+    for (const PendingTag &p : tags)
+        AddTagReportData(report, p, utc);
+    tags.clear();
+    Emit(report, out);
+}
+
+void SendRoSpecEvent(ReaderSession &s, const RoSpec &ro, ROSpecEventType type, Outbox &out)
+{
+    if (!SessionOps::EventEnabled(s, NotificationEventType::ROSpec_Event))
+        return;
+    Element *data = nullptr;
+    Message event = SessionOps::EventMessage(s, data);
+    data->Add(Param::ROSpecEvent)
+        .Set(Field::EventType, type)
+        .Set(Field::ROSpecID, ro.id)
+        .Set(Field::PreemptingROSpecID, uint32_t{0});
+    Emit(event, out);
+}
+
+void SendBufferEvent(ReaderSession &s, bool overflow, uint8_t percent, Outbox &out)
+{
+    if (!SessionOps::EventEnabled(s, NotificationEventType::Report_Buffer_Fill_Warning))
+        return;
+    Element *data = nullptr;
+    Message event = SessionOps::EventMessage(s, data);
+    if (overflow)
+        data->Add(Param::ReportBufferOverflowErrorEvent);
+    else
+        data->Add(Param::ReportBufferLevelWarningEvent).Set(Field::ReportBufferPercentageFull, percent);
+    Emit(event, out);
+}
+
+// Moves the pending observations into the report buffer (no report trigger).
+void HoldPending(ReaderSession &s, Outbox &out)
+{
+    ReaderSession::State &st = SessionOps::StateOf(s);
+    const std::size_t capacity = std::max<std::size_t>(SessionOps::Options(s).reportBufferCapacity, 1);
+    bool overflow = false;
+    for (auto &[key, p] : st.pending) {
+        if (st.held.size() >= capacity) {
+            overflow = true;
+            continue;
+        }
+        st.held.push_back(std::move(p));
+    }
+    st.pending.clear();
+    const auto percent = static_cast<uint8_t>(std::min<std::size_t>(100, st.held.size() * 100 / capacity));
+    if (percent >= 75 && !st.bufferWarningSent) {
+        st.bufferWarningSent = true;
+        SendBufferEvent(s, false, percent, out);
+    }
+    if (overflow)
+        SendBufferEvent(s, true, 100, out);
+}
+
+// Reports the pending observations of one ROSpec now if its trigger says so.
+void ReportPending(ReaderSession &s, const RoSpec &ro, Outbox &out)
+{
+    ReaderSession::State &st = SessionOps::StateOf(s);
+    if (SelectorOf(st, ro).trigger == 0)
+        return HoldPending(s, out);
+    std::vector<PendingTag> tags;
+    for (auto &[key, p] : st.pending)
+        tags.push_back(std::move(p));
+    st.pending.clear();
+    SendReport(s, tags, out);
+}
+
+void BeginAiSpec(ReaderSession &s, RoSpec &ro, Now now)
+{
+    const AiSpec &ai = ro.aiSpecs[ro.aiIndex];
+    ro.aiStartedAt = now;
+    ro.rounds = 0;
+    ro.seen.clear();
+    ro.lastNewTagAt = now;
+    ro.nextRound = now;
+    uint32_t limitMs = 0;
+    if (ai.stopType == 1)
+        limitMs = ai.durationMs;
+    else if (ai.stopType == 2 && ai.gpi)
+        limitMs = ai.gpi->timeoutMs;
+    else if (ai.stopType == 3)
+        limitMs = ai.observation.timeoutMs;
+    ro.aiStopAt = (ai.stopType == 1 || limitMs > 0) ? now + SessionOps::Scaled(s, limitMs) : kNever;
+}
+
+void EndAiSpec(ReaderSession &s, RoSpec &ro, Now now, Outbox &out)
+{
+    ReaderSession::State &st = SessionOps::StateOf(s);
+    if (SessionOps::EventEnabled(s, NotificationEventType::AISpec_Event)) {
+        Element *data = nullptr;
+        Message event = SessionOps::EventMessage(s, data);
+        data->Add(Param::AISpecEvent)
+            .Set(Field::EventType, AISpecEventType::End_Of_AISpec)
+            .Set(Field::ROSpecID, ro.id)
+            .Set(Field::SpecIndex, static_cast<uint16_t>(ro.aiIndex + 1));
+        Emit(event, out);
+    }
+    if (SelectorOf(st, ro).trigger == 1)
+        ReportPending(s, ro, out);
+    if (++ro.aiIndex >= ro.aiSpecs.size()) {
+        SessionOps::StopRoSpec(s, ro, now, out, false);
+        return;
+    }
+    BeginAiSpec(s, ro, now);
+}
+
+// Runs the AccessSpec that applies to a tag, if any; returns its ID.
+uint32_t RunAccess(ReaderSession &s, const RoSpec &ro, std::size_t tagIndex, uint16_t antenna,
+                   std::vector<OpSpecResult> &results)
+{
+    ReaderSession::State &st = SessionOps::StateOf(s);
+    for (auto it = st.accessSpecs.begin(); it != st.accessSpecs.end(); ++it) {
+        AccessSpec &access = *it;
+        if (!access.enabled || !access.command || (access.roSpecId != 0 && access.roSpecId != ro.id) ||
+            (access.antennaId != 0 && access.antennaId != antenna))
+            continue;
+        bool matched = false;
+        SessionOps::Tags(s).Access(tagIndex, [&](Gen2Tag &tag) {
+            if (!TargetsMatch(tag, *access.command))
+                return;
+            matched = true;
+            for (const Element &op : access.command->Children()) {
+                const ResultMap *map = MapFor(op);
+                if (!map)
+                    continue;
+                results.push_back(RunOpSpec(tag, op, *map));
+                if (results.back().result != 0)
+                    break; // a failed OpSpec ends the AccessSpec's work on this tag
+            }
+        });
+        if (!matched)
+            continue;
+        const uint32_t id = access.id;
+        if (access.operationCount != 0 && ++access.executions >= access.operationCount) {
+            // The reader deletes an AccessSpec whose operation count is reached.
+            st.accessSpecs.erase(it);
+            ++st.configState;
+        }
+        return id;
+    }
+    return 0;
+}
+
+void Round(ReaderSession &s, RoSpec &ro, Now now, Outbox &out)
+{
+    ReaderSession::State &st = SessionOps::StateOf(s);
+    const AiSpec &ai = ro.aiSpecs[ro.aiIndex];
+    const ReportSelector selector = SelectorOf(st, ro);
+    std::vector<uint16_t> antennas = ai.antennas;
+    if (antennas.size() == 1 && antennas[0] == 0) {
+        antennas.clear();
+        for (uint16_t id = 1; id <= SessionOps::Caps(s).antennas; ++id)
+            antennas.push_back(id);
+    }
+    const uint64_t stamp = NowMicrosUtc();
+    for (uint16_t antenna : antennas) {
+        if (antenna == 0 || antenna > st.antennas.size() || !st.antennas[antenna - 1].connected)
+            continue;
+        for (TagSighting &seen : SessionOps::Tags(s).Visible(antenna)) {
+            if (ro.seen.insert(seen.index).second)
+                ro.lastNewTagAt = now;
+            std::vector<OpSpecResult> results;
+            const uint32_t accessId = RunAccess(s, ro, seen.index, antenna, results);
+            PendingTag &p = st.pending[{seen.index, antenna}];
+            if (p.count == 0) {
+                p.tagIndex = seen.index;
+                p.antenna = antenna;
+                p.firstSeenUs = stamp;
+                p.roSpecId = ro.id;
+                p.specIndex = static_cast<uint16_t>(ro.aiIndex + 1);
+                p.inventoryParameterSpecId = ai.inventoryParameterSpecId;
+                p.channelIndex = st.antennas[antenna - 1].channelIndex;
+                p.selector = selector;
+            }
+            p.epc = std::move(seen.epc);
+            p.pc = seen.pc;
+            p.crc = seen.crc;
+            p.peakRssi = std::max(p.peakRssi, seen.rssi);
+            p.lastSeenUs = stamp;
+            if (p.count < 0xFFFF)
+                ++p.count;
+            if (accessId != 0) {
+                p.accessSpecId = accessId;
+                p.results = std::move(results);
+            }
+            if (selector.trigger != 0 && selector.n != 0 && st.pending.size() >= selector.n)
+                ReportPending(s, ro, out);
+        }
+    }
+    ++ro.rounds;
+    ro.nextRound = now + SessionOps::Options(s).roundInterval;
+    if (ai.stopType != 3)
+        return;
+    const TagObservation &obs = ai.observation;
+    bool done = false;
+    switch (obs.type) {
+    case 0:
+    case 3: done = ro.seen.size() >= obs.numberOfTags; break;
+    case 1:
+    case 4: done = now - ro.lastNewTagAt >= SessionOps::Scaled(s, obs.idleMs); break;
+    case 2: done = ro.rounds >= obs.numberOfAttempts; break;
+    default: break;
+    }
+    if (done)
+        EndAiSpec(s, ro, now, out);
+}
+
+} // namespace
+
+void SessionOps::Enable(ReaderSession &s, RoSpec &ro, Now now, Outbox &out)
+{
+    ro.state = SpecState::Inactive;
+    if (ro.startType == 1)
+        StartRoSpec(s, ro, now, out);
+    else if (ro.startType == 2)
+        ro.nextPeriodicStart = now + Scaled(s, ro.periodOffsetMs);
+}
+
+void SessionOps::StartRoSpec(ReaderSession &s, RoSpec &ro, Now now, Outbox &out)
+{
+    ro.state = SpecState::Active;
+    ro.startedAt = now;
+    ro.aiIndex = 0;
+    ro.stopAt = kNever;
+    if (ro.stopType == 1)
+        ro.stopAt = now + Scaled(s, ro.durationMs);
+    else if (ro.stopType == 2 && ro.stopGpi && ro.stopGpi->timeoutMs > 0)
+        ro.stopAt = now + Scaled(s, ro.stopGpi->timeoutMs);
+    if (ro.startType == 2)
+        ro.nextPeriodicStart = now + Scaled(s, ro.periodMs);
+    SendRoSpecEvent(s, ro, ROSpecEventType::Start_Of_ROSpec, out);
+    BeginAiSpec(s, ro, now);
+}
+
+void SessionOps::StopRoSpec(ReaderSession &s, RoSpec &ro, Now, Outbox &out, bool deleting)
+{
+    ro.state = SpecState::Inactive;
+    ro.nextRound = kNever;
+    ro.aiStopAt = kNever;
+    ro.stopAt = kNever;
+    ReportPending(s, ro, out);
+    SendRoSpecEvent(s, ro, ROSpecEventType::End_Of_ROSpec, out);
+    if (deleting || ro.startType != 2)
+        ro.nextPeriodicStart = kNever;
+}
+
+void SessionOps::RunDue(ReaderSession &s, Now now, Outbox &out)
+{
+    ReaderSession::State &st = StateOf(s);
+    const bool throughput = Options(s).throughputTagsPerReport > 0;
+    for (std::size_t i = 0; i < st.roSpecs.size(); ++i) {
+        RoSpec &ro = st.roSpecs[i];
+        if (ro.state == SpecState::Inactive && ro.nextPeriodicStart <= now) {
+            StartRoSpec(s, ro, now, out);
+            continue;
+        }
+        if (ro.state != SpecState::Active)
+            continue;
+        if (ro.stopAt <= now)
+            StopRoSpec(s, ro, now, out, false);
+        else if (ro.aiStopAt <= now)
+            EndAiSpec(s, ro, now, out);
+        else if (throughput)
+            ThroughputReport(s, out);
+        else if (ro.nextRound <= now)
+            Round(s, ro, now, out);
+    }
+}
+
+SimClock::time_point SessionOps::NextDeadline(const ReaderSession &s)
+{
+    const ReaderSession::State &st = *s.state_;
+    Now next = kNever;
+    for (const RoSpec &ro : st.roSpecs) {
+        if (ro.state == SpecState::Inactive)
+            next = std::min(next, ro.nextPeriodicStart);
+        if (ro.state != SpecState::Active)
+            continue;
+        if (s.options_.throughputTagsPerReport > 0)
+            return Now::min();
+        next = std::min({next, ro.stopAt, ro.aiStopAt, ro.nextRound});
+    }
+    return next;
+}
+
+void SessionOps::SendHeld(ReaderSession &s, Outbox &out)
+{
+    ReaderSession::State &st = StateOf(s);
+    for (auto &[key, p] : st.pending)
+        st.held.push_back(std::move(p));
+    st.pending.clear();
+    SendReport(s, st.held, out);
+    st.bufferWarningSent = false;
+}
+
+void SessionOps::FlushReports(ReaderSession &s, Outbox &out, bool includeHeld)
+{
+    if (includeHeld)
+        SendHeld(s, out);
+}
+
+void SessionOps::OnGpi(ReaderSession &s, uint16_t port, bool high, Now now, Outbox &out)
+{
+    ReaderSession::State &st = StateOf(s);
+    if (port < 1 || port > st.gpis.size())
+        return;
+    GpiState &gpi = st.gpis[port - 1];
+    const bool changed = gpi.state != (high ? 1 : 0);
+    gpi.state = high ? 1 : 0;
+    if (!gpi.config || !changed)
+        return; // a disabled port neither reports nor triggers
+    if (EventEnabled(s, NotificationEventType::GPI_Event)) {
+        Element *data = nullptr;
+        Message event = EventMessage(s, data);
+        data->Add(Param::GPIEvent).Set(Field::GPIPortNumber, port).Set(Field::GPIEvent, high);
+        Emit(event, out);
+    }
+    auto matches = [&](const std::optional<GpiTrigger> &t) { return t && t->port == port && t->event == high; };
+    for (RoSpec &ro : st.roSpecs) {
+        if (ro.state == SpecState::Inactive && ro.startType == 3 && matches(ro.startGpi)) {
+            StartRoSpec(s, ro, now, out);
+        } else if (ro.state == SpecState::Active) {
+            if (ro.stopType == 2 && matches(ro.stopGpi))
+                StopRoSpec(s, ro, now, out, false);
+            else if (ro.aiSpecs[ro.aiIndex].stopType == 2 && matches(ro.aiSpecs[ro.aiIndex].gpi))
+                EndAiSpec(s, ro, now, out);
+        }
+    }
+}
+
+void SessionOps::ThroughputReport(ReaderSession &s, Outbox &out)
+{
+    ReaderSession::State &st = StateOf(s);
+    const uint32_t n = Options(s).throughputTagsPerReport;
+    const std::vector<TagSighting> visible = Tags(s).Visible(1);
+    const uint64_t stamp = NowMicrosUtc();
+    std::vector<PendingTag> tags;
+    tags.reserve(n);
+    ReportSelector selector;
+    for (uint32_t i = 0; i < n; ++i) {
+        PendingTag p;
+        const std::size_t cursor = st.throughputCursor++;
+        if (!visible.empty()) {
+            const TagSighting &seen = visible[cursor % visible.size()];
+            p.epc = seen.epc;
+            p.peakRssi = seen.rssi;
+        } else {
+            // No tags in the field: made-up distinct EPCs keep the stream going.
+            p.epc = {0x3000, 0, 0, 0, static_cast<uint16_t>(cursor >> 16), static_cast<uint16_t>(cursor)};
+            p.peakRssi = -50;
+        }
+        p.antenna = 1;
+        p.firstSeenUs = p.lastSeenUs = stamp;
+        p.count = 1;
+        p.selector = selector;
+        p.selector.roSpecId = false;
+        tags.push_back(std::move(p));
+    }
+    SendReport(s, tags, out);
+}
+
+} // namespace rfidlink::sim

@@ -1,0 +1,186 @@
+// Reading the emulator's JSON configuration into capabilities and tags.
+#include "sim/sim_config.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/tag_population.h"
+
+namespace rfidlink::sim {
+namespace {
+
+using nlohmann::json;
+
+// Copies a key when present; the json library checks the type and range.
+template <class T> void Take(const json &object, const char *key, T &out)
+{
+    if (auto it = object.find(key); it != object.end())
+        out = it->get<T>();
+}
+
+std::vector<uint16_t> HexField(const json &object, const char *key)
+{
+    auto it = object.find(key);
+    if (it == object.end())
+        return {};
+    auto words = HexToWords(it->get<std::string>());
+    if (!words)
+        throw std::invalid_argument(std::string("\"") + key + "\" must be hex text of whole 16-bit words");
+    return *words;
+}
+
+LockState ParseLockState(const std::string &text)
+{
+    if (text == "unlocked")
+        return LockState::Unlocked;
+    if (text == "locked")
+        return LockState::Locked;
+    if (text == "permalocked")
+        return LockState::Permalocked;
+    if (text == "permaunlocked")
+        return LockState::Permaunlocked;
+    throw std::invalid_argument("lock state \"" + text +
+                                "\" is not one of unlocked, locked, permalocked, permaunlocked");
+}
+
+void ReadCapabilities(const json &c, Capabilities &caps)
+{
+    Take(c, "manufacturer", caps.manufacturer);
+    Take(c, "model", caps.model);
+    Take(c, "firmware", caps.firmware);
+    Take(c, "antennas", caps.antennas);
+    Take(c, "gpis", caps.gpis);
+    Take(c, "gpos", caps.gpos);
+    Take(c, "utc_clock", caps.utcClock);
+    Take(c, "can_set_antenna_properties", caps.canSetAntennaProperties);
+    Take(c, "country_code", caps.countryCode);
+    Take(c, "communications_standard", caps.communicationsStandard);
+    Take(c, "hopping", caps.hopping);
+    Take(c, "receive_sensitivity", caps.receiveSensitivity);
+    Take(c, "transmit_power", caps.transmitPower);
+    Take(c, "fixed_frequencies", caps.fixedFrequencies);
+    Take(c, "block_erase", caps.blockErase);
+    Take(c, "block_write", caps.blockWrite);
+    Take(c, "max_select_filters", caps.maxSelectFilters);
+    Take(c, "state_aware_singulation", caps.stateAwareSingulation);
+    Take(c, "max_rospecs", caps.maxRoSpecs);
+    Take(c, "max_accessspecs", caps.maxAccessSpecs);
+    Take(c, "max_opspecs_per_accessspec", caps.maxOpSpecsPerAccessSpec);
+    if (auto it = c.find("hop_tables"); it != c.end()) {
+        caps.hopTables.clear();
+        for (const json &table : *it) {
+            HopTable hop;
+            Take(table, "id", hop.id);
+            Take(table, "frequencies", hop.frequencies);
+            caps.hopTables.push_back(std::move(hop));
+        }
+    }
+    if (auto it = c.find("rf_modes"); it != c.end()) {
+        caps.rfModes.clear();
+        for (const json &mode : *it) {
+            RfModeEntry entry;
+            Take(mode, "id", entry.id);
+            Take(mode, "dr", entry.dr);
+            Take(mode, "m", entry.m);
+            Take(mode, "forward_link", entry.forwardLink);
+            Take(mode, "spectral_mask", entry.spectralMask);
+            Take(mode, "epc_hag_tc", entry.epcHagTc);
+            Take(mode, "bdr", entry.bdr);
+            Take(mode, "pie", entry.pie);
+            Take(mode, "min_tari", entry.minTari);
+            Take(mode, "max_tari", entry.maxTari);
+            Take(mode, "step_tari", entry.stepTari);
+            caps.rfModes.push_back(entry);
+        }
+    }
+    if (caps.antennas == 0)
+        throw std::invalid_argument("\"antennas\" must be at least 1");
+    if (caps.receiveSensitivity.empty() || caps.transmitPower.empty() || caps.rfModes.empty())
+        throw std::invalid_argument(
+            "\"receive_sensitivity\", \"transmit_power\" and \"rf_modes\" need at least one entry");
+}
+
+Gen2Tag ReadTag(const json &t, uint16_t antennas)
+{
+    static const std::pair<const char *, LockField> kLockKeys[] = {
+        {"kill_password", LockField::KillPassword}, {"access_password", LockField::AccessPassword},
+        {"epc", LockField::Epc}, {"tid", LockField::Tid}, {"user", LockField::User}};
+    Gen2Tag::Options options;
+    options.epc = HexField(t, "epc");
+    if (options.epc.empty())
+        throw std::invalid_argument("every tag needs an \"epc\"");
+    options.tid = HexField(t, "tid");
+    const std::vector<uint16_t> user = HexField(t, "user");
+    options.userWords = static_cast<uint16_t>(user.size());
+    Take(t, "user_words", options.userWords);
+    if (options.userWords < user.size())
+        throw std::invalid_argument("\"user_words\" is smaller than the \"user\" data");
+    Take(t, "kill_password", options.killPassword);
+    Take(t, "access_password", options.accessPassword);
+    if (!t.contains("user") && !t.contains("user_words"))
+        options.userWords = 32;
+    Gen2Tag tag(std::move(options));
+    if (!user.empty())
+        tag.Write(MemoryBank::User, 0, user, 0);
+    if (auto it = t.find("antennas"); it != t.end()) {
+        for (const auto &[key, rssi] : it->items()) {
+            const unsigned long antenna = std::stoul(key);
+            if (antenna == 0 || antenna > antennas)
+                throw std::invalid_argument("tag antenna " + key + " is not an antenna of the reader");
+            tag.SetVisible(static_cast<uint16_t>(antenna), rssi.get<int8_t>());
+        }
+    } else {
+        for (uint16_t antenna = 1; antenna <= antennas; ++antenna)
+            tag.SetVisible(antenna, -55);
+    }
+    if (auto it = t.find("locks"); it != t.end()) {
+        for (const auto &[key, field] : kLockKeys) {
+            if (auto lock = it->find(key); lock != it->end())
+                tag.ForceLock(field, ParseLockState(lock->get<std::string>()));
+        }
+    }
+    return tag;
+}
+
+} // namespace
+
+std::optional<SimConfig> ParseConfig(const std::string &text, std::string &error)
+{
+    try {
+        const json root = json::parse(text);
+        if (!root.is_object())
+            throw std::invalid_argument("the configuration must be a JSON object");
+        SimConfig config;
+        if (auto it = root.find("capabilities"); it != root.end())
+            ReadCapabilities(*it, config.capabilities);
+        std::size_t generate = 0;
+        Take(root, "generate_tags", generate);
+        config.tags = TagPopulation::Generate(generate, config.capabilities.antennas);
+        if (auto it = root.find("tags"); it != root.end())
+            for (const json &tag : *it)
+                config.tags.push_back(ReadTag(tag, config.capabilities.antennas));
+        return config;
+    } catch (const std::exception &e) {
+        error = e.what();
+        return std::nullopt;
+    }
+}
+
+std::optional<SimConfig> LoadConfigFile(const std::string &path, std::string &error)
+{
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot open " + path;
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    auto config = ParseConfig(text.str(), error);
+    if (!config)
+        error = path + ": " + error;
+    return config;
+}
+
+} // namespace rfidlink::sim
