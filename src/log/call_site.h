@@ -20,5 +20,6 @@ struct CallSite {
 // `name` must be a string literal: the empty literal in front rejects anything else.
 #define RFIDLINK_SITE(name) (::rfidlink::log::CallSite{"" name, __LINE__})
 
-// printf-style format checking for the trace and detail formats.
+// printf-style format checking for the trace and detail formats (a
+// `firstArgument` of 0 marks a function taking a va_list).
 #define RFIDLINK_PRINTF(formatIndex, firstArgument) __attribute__((format(printf, formatIndex, firstArgument)))

@@ -8,6 +8,7 @@
 
 #include <rfidlink/status.h>
 
+#include <cwchar>
 #include <string>
 
 namespace rfidlink::log {
@@ -22,8 +23,7 @@ void NarrowText(const wchar_t (&in)[MAX_PATH], char (&out)[MAX_PATH])
 
 } // namespace
 
-void CErrorManager::Record(RFID_STATUS status, CallSite site, uint32_t traceLevel, const char *detailFormat,
-                           va_list *args)
+void CErrorManager::Record(RFID_STATUS status, CallSite site, uint32_t traceLevel, const wchar_t *detail)
 {
     // Built apart and stored whole, so the record's lock is never held
     // while the warning of an unknown code is traced.
@@ -31,8 +31,8 @@ void CErrorManager::Record(RFID_STATUS status, CallSite site, uint32_t traceLeve
     record.timeStamp = platform::LocalTime();
     record.statusCode = status;
     getErrorDescription(status, record.statusDesc);
-    if (detailFormat != nullptr && args != nullptr)
-        FormatWide(record.vendorMessage, detailFormat, *args);
+    if (detail != nullptr)
+        std::wmemcpy(record.vendorMessage, detail, platform::BoundedLength(detail, MAX_PATH - 1));
     {
         std::lock_guard lock(m_recordLock);
         m_record = record;
@@ -43,36 +43,45 @@ void CErrorManager::Record(RFID_STATUS status, CallSite site, uint32_t traceLeve
     }
 }
 
+// The variadic forms format the detail first; RFIDLINK_PRINTF on them lets
+// the compiler check every call site's format against its arguments.
+#define RFIDLINK_FORMAT_DETAIL(detail, detailFormat)                                                           \
+    wchar_t detail[MAX_PATH];                                                                                  \
+    {                                                                                                          \
+        va_list args;                                                                                          \
+        va_start(args, detailFormat);                                                                          \
+        FormatWide(detail, detailFormat, args);                                                                \
+        va_end(args);                                                                                          \
+    }
+
 RFID_STATUS CErrorManager::SetError(RFID_STATUS status, CallSite site)
 {
-    Record(status, site, kTraceError, nullptr, nullptr);
+    Record(status, site, kTraceError, nullptr);
     return RFID_API_SUCCESS;
 }
 
 RFID_STATUS CErrorManager::SetError(RFID_STATUS status, CallSite site, const char *detailFormat, ...)
 {
-    va_list args;
-    va_start(args, detailFormat);
-    Record(status, site, kTraceError, detailFormat, &args);
-    va_end(args);
+    RFIDLINK_FORMAT_DETAIL(detail, detailFormat)
+    Record(status, site, kTraceError, detailFormat != nullptr ? detail : nullptr);
     return RFID_API_SUCCESS;
 }
 
 RFID_STATUS CErrorManager::SetFatal(RFID_STATUS status, CallSite site, FatalTrace trace)
 {
-    Record(status, site, trace == FatalTrace::Write ? kTraceFatal : 0, nullptr, nullptr);
+    Record(status, site, trace == FatalTrace::Write ? kTraceFatal : 0, nullptr);
     return RFID_API_SUCCESS;
 }
 
 RFID_STATUS CErrorManager::SetFatal(RFID_STATUS status, CallSite site, FatalTrace trace, const char *detailFormat,
                                     ...)
 {
-    va_list args;
-    va_start(args, detailFormat);
-    Record(status, site, trace == FatalTrace::Write ? kTraceFatal : 0, detailFormat, &args);
-    va_end(args);
+    RFIDLINK_FORMAT_DETAIL(detail, detailFormat)
+    Record(status, site, trace == FatalTrace::Write ? kTraceFatal : 0, detailFormat != nullptr ? detail : nullptr);
     return RFID_API_SUCCESS;
 }
+
+#undef RFIDLINK_FORMAT_DETAIL
 
 RFID_STATUS CErrorManager::getErrorDescription(RFID_STATUS status, wchar_t (&text)[MAX_PATH])
 {

@@ -50,7 +50,8 @@ public:
     void GetLastErrorInfo(ERROR_INFO &out) const;
 
 private:
-    void Record(RFID_STATUS status, CallSite site, uint32_t traceLevel, const char *detailFormat, va_list *args);
+    // `detail` is the formatted detail message, or NULL for none.
+    void Record(RFID_STATUS status, CallSite site, uint32_t traceLevel, const wchar_t *detail);
 
     mutable std::mutex m_recordLock; // guards m_record
     ERROR_INFO m_record{};

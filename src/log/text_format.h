@@ -7,6 +7,8 @@
 // has set. Numbers are always formatted as in the "C" locale.
 #pragma once
 
+#include "log/call_site.h"
+
 #include <rfidlink/types.h>
 
 #include <cstdarg>
@@ -34,7 +36,7 @@ private:
 // Bytes of a "%s" argument that are not UTF-8 come out as U+FFFD; a format
 // that cannot be applied (a "%ls" argument that is no text) leaves the
 // format itself as the text.
-void FormatWide(wchar_t (&out)[MAX_PATH], const char *format, va_list args);
+void FormatWide(wchar_t (&out)[MAX_PATH], const char *format, va_list args) RFIDLINK_PRINTF(2, 0);
 
 // UTF-8 decoding that never fails: each byte that does not start a valid
 // sequence becomes U+FFFD. Writes at most capacity - 1 characters and the

@@ -75,7 +75,7 @@ public:
     bool IsTracing(uint32_t level) const { return (GetTraceLevel() & level) != 0; }
 
     void Write(uint32_t level, CallSite site, const char *format, ...) RFIDLINK_PRINTF(4, 5);
-    void VWrite(uint32_t level, CallSite site, const char *format, va_list args);
+    void VWrite(uint32_t level, CallSite site, const char *format, va_list args) RFIDLINK_PRINTF(4, 0);
     void TraceInfo(CallSite site, const char *format, ...) RFIDLINK_PRINTF(3, 4);
     void TraceWarning(CallSite site, const char *format, ...) RFIDLINK_PRINTF(3, 4);
     void TraceVerbose(CallSite site, const char *format, ...) RFIDLINK_PRINTF(3, 4);

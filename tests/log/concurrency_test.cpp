@@ -31,7 +31,6 @@ TEST(ErrorManagerConcurrency, ReadersNeverSeeATornRecord)
     constexpr int kRounds = 300;
     std::atomic<int> writersLeft{static_cast<int>(std::size(codes))};
     std::atomic<int> torn{0};
-    std::atomic<int> seen{0};
 
     std::thread reader([&] {
         while (writersLeft.load() > 0) {
@@ -39,7 +38,6 @@ TEST(ErrorManagerConcurrency, ReadersNeverSeeATornRecord)
             errors.GetLastErrorInfo(info);
             if (info.statusCode == 0)
                 continue;
-            ++seen;
             const std::wstring expectedText(StatusTextW(info.statusCode));
             const std::wstring prefix = L"writer " + std::to_wstring(info.statusCode) + L" round ";
             if (expectedText != info.statusDesc || std::wstring(info.vendorMessage).rfind(prefix, 0) != 0)

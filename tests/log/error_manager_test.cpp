@@ -170,6 +170,10 @@ TEST_F(ErrorManagerTest, DetailsAreFormattedAsUtf8AndCutToTheRecord)
     }
     m_errors.SetError(RFID_API_PARAM_ERROR, RFIDLINK_SITE("RFID_Format"), "%ls=%u", L"Zo\u00eb", 5u);
     EXPECT_STREQ(Last().vendorMessage, L"Zo\u00eb=5");
+    // A wide argument that is no text cannot be formatted: the format itself is kept.
+    const wchar_t notText[] = {0xD800, 0};
+    m_errors.SetError(RFID_API_PARAM_ERROR, RFIDLINK_SITE("RFID_Format"), "name %ls", notText);
+    EXPECT_STREQ(Last().vendorMessage, L"name %ls");
 }
 
 TEST_F(ErrorManagerTest, NarrowRecordHasTheSameTimeCodeAndUtf8Texts)

@@ -183,6 +183,23 @@ TEST_F(TraceWriterTest, FolderComesFromTheEnvironmentWhenNotGiven)
     EXPECT_TRUE(fs::exists(File("fromenv_0.txt")));
 }
 
+TEST_F(TraceWriterTest, AFileThatCannotBeOpenedLeavesTracingSilentUntilTheLevelIsSetAgain)
+{
+    const fs::path missing = m_folder.path() / "not-yet";
+    TraceWriter writer(TraceOptions{kTraceFileLimit, missing.string()});
+    writer.InitTrace(L"late", kTraceInfo);
+    EXPECT_FALSE(writer.IsOpen());
+    writer.TraceInfo(RFIDLINK_SITE("RFID_Late"), "lost");
+
+    fs::create_directory(missing);
+    writer.TraceInfo(RFIDLINK_SITE("RFID_Late"), "still lost");
+    writer.SetTraceLevel(kTraceInfo);
+    writer.TraceInfo(RFIDLINK_SITE("RFID_Late"), "kept");
+    const TraceFile file = ReadTraceFile(missing / "late_0.txt");
+    ASSERT_EQ(file.lines.size(), 1u);
+    EXPECT_EQ(file.lines[0].message, "kept");
+}
+
 TEST_F(TraceWriterTest, AFullFirstFileMakesANewWriterStartTheNextNumberEmpty)
 {
     constexpr uint64_t kLimit = 400;
