@@ -22,4 +22,5 @@ struct CallSite {
 
 // printf-style format checking for the trace and detail formats (a
 // `firstArgument` of 0 marks a function taking a va_list).
-#define RFIDLINK_PRINTF(formatIndex, firstArgument) __attribute__((format(printf, formatIndex, firstArgument)))
+#define RFIDLINK_PRINTF(formatIndex, firstArgument)                                                          \
+    __attribute__((format(printf, formatIndex, firstArgument)))

@@ -45,7 +45,7 @@ RFIDLINK_API RFID_STATUS rfid_GetErrorDescription(RFID_STATUS statusCode, WCHAR 
     if (buffer == nullptr)
         return RFID_API_PARAM_ERROR;
     return rfidlink::platform::ModuleStrings().Load(statusCode, buffer, MAX_PATH) > 0 ? RFID_API_SUCCESS
-                                                                                    : RFID_API_PARAM_ERROR;
+                                                                                      : RFID_API_PARAM_ERROR;
 }
 
 } // extern "C"

@@ -38,20 +38,21 @@ void CErrorManager::Record(RFID_STATUS status, CallSite site, uint32_t traceLeve
         m_record = record;
     }
     if (traceLevel != 0 && IsTracing(traceLevel)) {
-        const std::string message = EncodeUtf8Lossy(record.statusDesc) + ". " + EncodeUtf8Lossy(record.vendorMessage);
+        const std::string message =
+            EncodeUtf8Lossy(record.statusDesc) + ". " + EncodeUtf8Lossy(record.vendorMessage);
         WriteText(traceLevel, site, message);
     }
 }
 
 // The variadic forms format the detail first; RFIDLINK_PRINTF on them lets
 // the compiler check every call site's format against its arguments.
-#define RFIDLINK_FORMAT_DETAIL(detail, detailFormat)                                                           \
-    wchar_t detail[MAX_PATH];                                                                                  \
-    {                                                                                                          \
-        va_list args;                                                                                          \
-        va_start(args, detailFormat);                                                                          \
-        FormatWide(detail, detailFormat, args);                                                                \
-        va_end(args);                                                                                          \
+#define RFIDLINK_FORMAT_DETAIL(detail, detailFormat)                                                         \
+    wchar_t detail[MAX_PATH];                                                                                \
+    {                                                                                                        \
+        va_list args;                                                                                        \
+        va_start(args, detailFormat);                                                                        \
+        FormatWide(detail, detailFormat, args);                                                              \
+        va_end(args);                                                                                        \
     }
 
 RFID_STATUS CErrorManager::SetError(RFID_STATUS status, CallSite site)
@@ -73,11 +74,12 @@ RFID_STATUS CErrorManager::SetFatal(RFID_STATUS status, CallSite site, FatalTrac
     return RFID_API_SUCCESS;
 }
 
-RFID_STATUS CErrorManager::SetFatal(RFID_STATUS status, CallSite site, FatalTrace trace, const char *detailFormat,
-                                    ...)
+RFID_STATUS CErrorManager::SetFatal(RFID_STATUS status, CallSite site, FatalTrace trace,
+                                    const char *detailFormat, ...)
 {
     RFIDLINK_FORMAT_DETAIL(detail, detailFormat)
-    Record(status, site, trace == FatalTrace::Write ? kTraceFatal : 0, detailFormat != nullptr ? detail : nullptr);
+    Record(status, site, trace == FatalTrace::Write ? kTraceFatal : 0,
+           detailFormat != nullptr ? detail : nullptr);
     return RFID_API_SUCCESS;
 }
 
@@ -88,8 +90,8 @@ RFID_STATUS CErrorManager::getErrorDescription(RFID_STATUS status, wchar_t (&tex
     if (platform::ModuleStrings().Load(status, text, MAX_PATH) > 0)
         return RFID_API_SUCCESS;
     text[0] = L'\0';
-    RFIDLINK_TRACE_WARNING(*this, "CErrorManager::getErrorDescription", "RFID_GetLastErrorInfo - Invalid Error-code: %u",
-                           status);
+    RFIDLINK_TRACE_WARNING(*this, "CErrorManager::getErrorDescription",
+                           "RFID_GetLastErrorInfo - Invalid Error-code: %u", status);
     return RFID_API_INVALID_ERROR_CODE;
 }
 

@@ -36,7 +36,8 @@ public:
 
     // Records the error and writes its ERR line. Returns RFID_API_SUCCESS.
     RFID_STATUS SetError(RFID_STATUS status, CallSite site);
-    RFID_STATUS SetError(RFID_STATUS status, CallSite site, const char *detailFormat, ...) RFIDLINK_PRINTF(4, 5);
+    RFID_STATUS SetError(RFID_STATUS status, CallSite site, const char *detailFormat, ...)
+        RFIDLINK_PRINTF(4, 5);
     // Records the error; writes its FTL line only with FatalTrace::Write. Returns RFID_API_SUCCESS.
     RFID_STATUS SetFatal(RFID_STATUS status, CallSite site, FatalTrace trace);
     RFID_STATUS SetFatal(RFID_STATUS status, CallSite site, FatalTrace trace, const char *detailFormat, ...)

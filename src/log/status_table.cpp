@@ -13,8 +13,8 @@ namespace rfidlink::log {
 namespace {
 
 // `#code` keeps the name as written; `code` itself expands to the number.
-#define RFIDLINK_STATUS_TEXT(code, text) StatusInfo{code, #code, text, L"" text}
-#define RFIDLINK_STATUS_NO_TEXT(code) StatusInfo{code, #code, nullptr, nullptr}
+#define RFIDLINK_STATUS_TEXT(code, text) (StatusInfo{code, #code, text, L"" text})
+#define RFIDLINK_STATUS_NO_TEXT(code) (StatusInfo{code, #code, nullptr, nullptr})
 
 constexpr StatusInfo kStatuses[] = {
     RFIDLINK_STATUS_TEXT(RFID_API_SUCCESS, "Function succeeded"),
@@ -37,7 +37,8 @@ constexpr StatusInfo kStatuses[] = {
     RFIDLINK_STATUS_TEXT(RFID_API_NO_CONNECTION, "No Connection exists to the Host"),
     RFIDLINK_STATUS_TEXT(RFID_API_INVALID_SOCKET, "Invalid Socket Handle"),
     RFIDLINK_STATUS_TEXT(RFID_API_REGION_NOT_CONFIGURED, "Region of the Reader is not configured"),
-    RFIDLINK_STATUS_TEXT(RFID_API_READER_REINITIALIZING, "Reader is reinitializing after a Firmware/OEM update"),
+    RFIDLINK_STATUS_TEXT(RFID_API_READER_REINITIALIZING,
+                         "Reader is reinitializing after a Firmware/OEM update"),
     RFIDLINK_STATUS_TEXT(RFID_API_GET_CONFIG_FAILED, "Unable to get the configuration"),
     RFIDLINK_STATUS_TEXT(RFID_API_SET_CONFIG_FAILED, "Unable to set the configuration"),
     RFIDLINK_STATUS_TEXT(RFID_API_CAP_NOT_SUPPORTED, "The specified capability is not supported"),
@@ -52,14 +53,16 @@ constexpr StatusInfo kStatuses[] = {
     RFIDLINK_STATUS_TEXT(RFID_API_INVENTORY_IN_PROGRESS,
                          "Cannot perform operation as an Inventory operation is in progress"),
     RFIDLINK_STATUS_TEXT(RFID_API_NO_INVENTORY_IN_PROGRESS, "There is no Inventory operation in progress"),
-    RFIDLINK_STATUS_TEXT(RFID_API_LOCATING_IN_PROGRESS, "Tag Locating in progress, cannot perform requested operation"),
+    RFIDLINK_STATUS_TEXT(RFID_API_LOCATING_IN_PROGRESS,
+                         "Tag Locating in progress, cannot perform requested operation"),
     RFIDLINK_STATUS_TEXT(RFID_API_NO_LOCATING_IN_PROGRESS, "There is no Tag locating operation in progress"),
     RFIDLINK_STATUS_TEXT(RFID_API_EAS_SCAN_IN_PROGRESS,
                          "NXP EAS SCAN Operation in progress, cannot perform requested operation"),
     RFIDLINK_STATUS_TEXT(RFID_API_NO_EAS_SCAN_IN_PROGRESS, "There is no NXP EAS SCAN operation in progress"),
     RFIDLINK_STATUS_NO_TEXT(RFID_API_PORTAL_DIRECTIONALITY_IN_PROGRESS),
     RFIDLINK_STATUS_NO_TEXT(RFID_API_NO_PORTAL_DIRECTIONALITY_IN_PROGRESS),
-    RFIDLINK_STATUS_TEXT(RFID_API_ACCESS_IN_PROGRESS, "Cannot perform operation as an Access operation is in progress"),
+    RFIDLINK_STATUS_TEXT(RFID_API_ACCESS_IN_PROGRESS,
+                         "Cannot perform operation as an Access operation is in progress"),
     RFIDLINK_STATUS_TEXT(RFID_API_NO_ACCESS_IN_PROGRESS, "There is no Access operation in Progress"),
     RFIDLINK_STATUS_TEXT(RFID_API_TAG_READ_FAILED, "Tag read failed"),
     RFIDLINK_STATUS_TEXT(RFID_API_TAG_WRITE_FAILED, "Tag write failed"),
@@ -71,8 +74,9 @@ constexpr StatusInfo kStatuses[] = {
     RFIDLINK_STATUS_TEXT(RFID_API_SEQUENCE_NOT_INITIALIZED, "Access Sequence is not initialized"),
     RFIDLINK_STATUS_TEXT(RFID_API_SEQUENCE_EMPTY, "There is no operation added to Access Sequence"),
     RFIDLINK_STATUS_TEXT(RFID_API_SEQUENCE_IN_USE, "Access Sequence is already initialized and in use"),
-    RFIDLINK_STATUS_TEXT(RFID_API_SEQUENCE_LIMIT_REACHED,
-                         "Reached limit for maximum number of operations that can be added into Access-Sequence"),
+    RFIDLINK_STATUS_TEXT(
+        RFID_API_SEQUENCE_LIMIT_REACHED,
+        "Reached limit for maximum number of operations that can be added into Access-Sequence"),
     RFIDLINK_STATUS_TEXT(RFID_API_TAG_RECOMMISSION_FAILED, "Tag Recommission failed"),
     RFIDLINK_STATUS_TEXT(RFID_API_TAG_BLOCK_PERMALOCK_FAILED, "Tag Block Permalock failed"),
     RFIDLINK_STATUS_TEXT(RFID_API_TAG_CHANGE_EAS_FAILED, "Change EAS on the tag failed"),
@@ -82,10 +86,12 @@ constexpr StatusInfo kStatuses[] = {
     RFIDLINK_STATUS_TEXT(RFID_API_TAG_READ_BLOCKLOCK_FAILED, "Tag Read BlockLock failed"),
     RFIDLINK_STATUS_TEXT(RFID_API_TAG_BURST_WRITE_FAILED, "Tag Burst Write failed"),
     RFIDLINK_STATUS_TEXT(RFID_API_TAG_BURST_ERASE_FAILED, "Tag Burst Erase failed"),
-    RFIDLINK_STATUS_TEXT(RFID_API_TAG_CHANGE_GROUP_PASSWORD_FAILED, "Tag Change BlockOrAreaGroup Password failed"),
+    RFIDLINK_STATUS_TEXT(RFID_API_TAG_CHANGE_GROUP_PASSWORD_FAILED,
+                         "Tag Change BlockOrAreaGroup Password failed"),
     RFIDLINK_STATUS_TEXT(RFID_API_TAG_AREA_READLOCK_FAILED, "Tag Area ReadLock failed"),
     RFIDLINK_STATUS_TEXT(RFID_API_TAG_AREA_WRITELOCK_FAILED, "Tag Area WriteLock failed"),
-    RFIDLINK_STATUS_TEXT(RFID_API_TAG_AREA_WRITELOCK_WO_PASSWORD_FAILED, "Tag Area WriteLockWOPassword failed"),
+    RFIDLINK_STATUS_TEXT(RFID_API_TAG_AREA_WRITELOCK_WO_PASSWORD_FAILED,
+                         "Tag Area WriteLockWOPassword failed"),
     RFIDLINK_STATUS_TEXT(RFID_API_NXP_CHANGE_CONFIG_FAILED, "NXP Change Config failed"),
     RFIDLINK_STATUS_TEXT(RFID_API_QT_READ_FAILED, "Impinj QT Read failed"),
     RFIDLINK_STATUS_TEXT(RFID_API_QT_WRITE_FAILED, "Impinj QT Write failed"),
@@ -103,8 +109,8 @@ static_assert(std::is_sorted(std::begin(kStatuses), std::end(kStatuses),
                              [](const StatusInfo &a, const StatusInfo &b) { return a.code < b.code; }),
               "status table must be sorted by code");
 
-constexpr std::size_t kTextCount =
-    std::count_if(std::begin(kStatuses), std::end(kStatuses), [](const StatusInfo &s) { return s.text != nullptr; });
+constexpr std::size_t kTextCount = std::count_if(std::begin(kStatuses), std::end(kStatuses),
+                                                 [](const StatusInfo &s) { return s.text != nullptr; });
 
 constexpr std::array<platform::StringEntry, kTextCount> kStringEntries = [] {
     std::array<platform::StringEntry, kTextCount> entries{};
@@ -126,7 +132,10 @@ const StatusInfo *Find(RFID_STATUS code)
 
 } // namespace
 
-std::span<const StatusInfo> StatusTable() { return kStatuses; }
+std::span<const StatusInfo> StatusTable()
+{
+    return kStatuses;
+}
 
 const char *StatusTextA(RFID_STATUS code)
 {
@@ -137,13 +146,17 @@ const char *StatusTextA(RFID_STATUS code)
 std::wstring_view StatusTextW(RFID_STATUS code)
 {
     const StatusInfo *status = Find(code);
-    return status != nullptr && status->wideText != nullptr ? std::wstring_view{status->wideText} : std::wstring_view{};
+    return status != nullptr && status->wideText != nullptr ? std::wstring_view{status->wideText}
+                                                            : std::wstring_view{};
 }
 
 } // namespace rfidlink::log
 
 namespace rfidlink::platform {
 
-const StringTable &ModuleStrings() { return log::kModuleStrings; }
+const StringTable &ModuleStrings()
+{
+    return log::kModuleStrings;
+}
 
 } // namespace rfidlink::platform

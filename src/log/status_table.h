@@ -16,9 +16,9 @@ namespace rfidlink::log {
 
 struct StatusInfo {
     RFID_STATUS code;
-    std::string_view name;     // the #define, e.g. "RFID_API_PARAM_ERROR"
-    const char *text;          // nullptr for a code without text
-    const wchar_t *wideText;   // the same text, wide; nullptr with `text`
+    std::string_view name;   // the #define, e.g. "RFID_API_PARAM_ERROR"
+    const char *text;        // nullptr for a code without text
+    const wchar_t *wideText; // the same text, wide; nullptr with `text`
 };
 
 // Every status code, sorted by code.

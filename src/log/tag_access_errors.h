@@ -26,6 +26,9 @@ inline constexpr uint32_t kTagAccessErrorCount = 9;
 // The text of an index 0 to 8 (UTF-8); any other index gives the text of
 // TagAccessError::Null, so the result is never NULL.
 const char *TagAccessErrorText(uint32_t index);
-inline const char *TagAccessErrorText(TagAccessError error) { return TagAccessErrorText(static_cast<uint32_t>(error)); }
+inline const char *TagAccessErrorText(TagAccessError error)
+{
+    return TagAccessErrorText(static_cast<uint32_t>(error));
+}
 
 } // namespace rfidlink::log

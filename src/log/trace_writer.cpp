@@ -153,8 +153,9 @@ template <class EmitMessage> void TraceWriter::WriteLine(uint32_t level, CallSit
     const SYSTEMTIME now = platform::LocalTime();
     char stamp[96];
     if (!m_haveLastLine)
-        std::snprintf(stamp, sizeof stamp, "%2.2u-%2.2u-%4.4u, %2.2u:%2.2u:%2.2u.%5.5u (Begin   )", now.wMonth,
-                      now.wDay, now.wYear, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
+        std::snprintf(stamp, sizeof stamp, "%2.2u-%2.2u-%4.4u, %2.2u:%2.2u:%2.2u.%5.5u (Begin   )",
+                      now.wMonth, now.wDay, now.wYear, now.wHour, now.wMinute, now.wSecond,
+                      now.wMilliseconds);
     else
         std::snprintf(stamp, sizeof stamp, "%2.2u-%2.2u-%4.4u, %2.2u:%2.2u:%2.2u.%5.5u (%6.6ums)", now.wMonth,
                       now.wDay, now.wYear, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds,
@@ -197,13 +198,13 @@ void TraceWriter::Write(uint32_t level, CallSite site, const char *format, ...)
     va_end(args);
 }
 
-#define RFIDLINK_LEVEL_WRITER(operation, level)                                                                \
-    void TraceWriter::operation(CallSite site, const char *format, ...)                                       \
-    {                                                                                                          \
-        va_list args;                                                                                          \
-        va_start(args, format);                                                                                \
-        VWrite(level, site, format, args);                                                                     \
-        va_end(args);                                                                                          \
+#define RFIDLINK_LEVEL_WRITER(operation, level)                                                              \
+    void TraceWriter::operation(CallSite site, const char *format, ...)                                      \
+    {                                                                                                        \
+        va_list args;                                                                                        \
+        va_start(args, format);                                                                              \
+        VWrite(level, site, format, args);                                                                   \
+        va_end(args);                                                                                        \
     }
 RFIDLINK_LEVEL_WRITER(TraceInfo, kTraceInfo)
 RFIDLINK_LEVEL_WRITER(TraceWarning, kTraceWarning)

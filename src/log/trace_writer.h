@@ -118,12 +118,15 @@ private:
 // Trace lines that cost one mask test when their level is off: the arguments
 // are not evaluated then. `writer` is a TraceWriter (or CErrorManager), `name`
 // the class-qualified function name as a string literal.
-#define RFIDLINK_TRACE(writer, level, name, ...)                                                               \
-    do {                                                                                                       \
-        auto &rfidlinkTraceWriter_ = (writer);                                                                 \
-        if (rfidlinkTraceWriter_.IsTracing(level))                                                             \
-            rfidlinkTraceWriter_.Write((level), RFIDLINK_SITE(name), __VA_ARGS__);                             \
+#define RFIDLINK_TRACE(writer, level, name, ...)                                                             \
+    do {                                                                                                     \
+        auto &rfidlinkTraceWriter_ = (writer);                                                               \
+        if (rfidlinkTraceWriter_.IsTracing(level))                                                           \
+            rfidlinkTraceWriter_.Write((level), RFIDLINK_SITE(name), __VA_ARGS__);                           \
     } while (false)
-#define RFIDLINK_TRACE_WARNING(writer, name, ...) RFIDLINK_TRACE(writer, ::rfidlink::log::kTraceWarning, name, __VA_ARGS__)
-#define RFIDLINK_TRACE_INFO(writer, name, ...) RFIDLINK_TRACE(writer, ::rfidlink::log::kTraceInfo, name, __VA_ARGS__)
-#define RFIDLINK_TRACE_VERBOSE(writer, name, ...) RFIDLINK_TRACE(writer, ::rfidlink::log::kTraceVerbose, name, __VA_ARGS__)
+#define RFIDLINK_TRACE_WARNING(writer, name, ...)                                                            \
+    RFIDLINK_TRACE(writer, ::rfidlink::log::kTraceWarning, name, __VA_ARGS__)
+#define RFIDLINK_TRACE_INFO(writer, name, ...)                                                               \
+    RFIDLINK_TRACE(writer, ::rfidlink::log::kTraceInfo, name, __VA_ARGS__)
+#define RFIDLINK_TRACE_VERBOSE(writer, name, ...)                                                            \
+    RFIDLINK_TRACE(writer, ::rfidlink::log::kTraceVerbose, name, __VA_ARGS__)

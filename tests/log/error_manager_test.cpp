@@ -94,7 +94,8 @@ TEST_F(ErrorManagerTest, OnlyTheLatestErrorIsKept)
 TEST_F(ErrorManagerTest, AStatusWithoutTextKeepsItsCodeAndWarns)
 {
     m_errors.InitTrace(L"reader", kTraceError | kTraceWarning);
-    m_errors.SetError(RFID_API_PORTAL_DIRECTIONALITY_IN_PROGRESS, RFIDLINK_SITE("RFID_PerformPortal"), "busy");
+    m_errors.SetError(RFID_API_PORTAL_DIRECTIONALITY_IN_PROGRESS, RFIDLINK_SITE("RFID_PerformPortal"),
+                      "busy");
 
     const ERROR_INFO info = Last();
     EXPECT_EQ(info.statusCode, RFID_API_PORTAL_DIRECTIONALITY_IN_PROGRESS);
@@ -126,8 +127,8 @@ TEST_F(ErrorManagerTest, SetFatalWritesItsLineOnlyWhenAsked)
     EXPECT_STREQ(info.vendorMessage, L"No Tags available");
     EXPECT_TRUE(Trace().raw.empty());
 
-    m_errors.SetFatal(RFID_API_INVALID_INDEX, RFIDLINK_SITE("CRfidGlobalData::DeletePrefilter"), FatalTrace::Write,
-                      "Invalid Index:%d", 3);
+    m_errors.SetFatal(RFID_API_INVALID_INDEX, RFIDLINK_SITE("CRfidGlobalData::DeletePrefilter"),
+                      FatalTrace::Write, "Invalid Index:%d", 3);
     info = Last();
     EXPECT_EQ(info.statusCode, RFID_API_INVALID_INDEX);
     EXPECT_STREQ(info.vendorMessage, L"Invalid Index:3");
@@ -159,7 +160,10 @@ TEST_F(ErrorManagerTest, DetailsAreFormattedAsUtf8AndCutToTheRecord)
     };
     const Case cases[] = {
         {"utf-8", "M\xc3\xbcller \xe2\x82\xac", L"M\u00fcller \u20ac"},
-        {"invalid bytes", "a\xff" "b\xc3", L"a\ufffdb\ufffd"},
+        {"invalid bytes",
+         "a\xff"
+         "b\xc3",
+         L"a\ufffdb\ufffd"},
         {"cut to 259", longAscii, std::wstring(MAX_PATH - 1, L'a')},
         {"cut at a whole character", longTwoByte, std::wstring(MAX_PATH - 1, L'\u00e9')},
     };

@@ -30,7 +30,8 @@ std::map<std::string, uint32_t> PublicStatusCodes()
     const std::string source = text.str();
     std::map<std::string, uint32_t> codes;
     const std::regex define(R"(#define\s+(RFID_API_\w+)\s+(\d+)u)");
-    for (auto it = std::sregex_iterator(source.begin(), source.end(), define); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), define); it != std::sregex_iterator();
+         ++it)
         codes[(*it)[1]] = static_cast<uint32_t>(std::stoul((*it)[2]));
     return codes;
 }
@@ -140,7 +141,8 @@ TEST(TagAccessErrors, TextsByIndexWithOutOfRangeAsNull)
     for (uint32_t i = 0; i < rfidlink::log::kTagAccessErrorCount; ++i)
         EXPECT_STREQ(rfidlink::log::TagAccessErrorText(i), expected[i]) << i;
     EXPECT_STREQ(rfidlink::log::TagAccessErrorText(9), "Null");
-    EXPECT_STREQ(rfidlink::log::TagAccessErrorText(rfidlink::log::TagAccessError::MemoryLocked), "Tag Memory Locked");
+    EXPECT_STREQ(rfidlink::log::TagAccessErrorText(rfidlink::log::TagAccessError::MemoryLocked),
+                 "Tag Memory Locked");
 }
 
 } // namespace

@@ -29,8 +29,9 @@ inline std::string ReadFile(const std::filesystem::path &path)
 
 inline std::optional<TraceLine> ParseTraceLine(const std::string &text)
 {
-    static const std::regex pattern(R"(^(\d{2})-(\d{2})-(\d{4}), (\d{2}):(\d{2}):(\d{2})\.(\d{5}) )"
-                                    R"(\((?:Begin   |(\d{6,})ms)\)\t(.{3})\t([^\t]{35,})\t\[(-?\d+)\]\t(.*)$)");
+    static const std::regex pattern(
+        R"(^(\d{2})-(\d{2})-(\d{4}), (\d{2}):(\d{2}):(\d{2})\.(\d{5}) )"
+        R"(\((?:Begin   |(\d{6,})ms)\)\t(.{3})\t([^\t]{35,})\t\[(-?\d+)\]\t(.*)$)");
     std::smatch m;
     if (!std::regex_match(text, m, pattern))
         return std::nullopt;

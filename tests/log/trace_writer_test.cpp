@@ -18,7 +18,10 @@ namespace fs = std::filesystem;
 
 class TraceWriterTest : public ::testing::Test {
 protected:
-    TraceOptions Options(uint64_t fileLimit = kTraceFileLimit) const { return {fileLimit, m_folder.path().string()}; }
+    TraceOptions Options(uint64_t fileLimit = kTraceFileLimit) const
+    {
+        return {fileLimit, m_folder.path().string()};
+    }
     fs::path File(const std::string &name) const { return m_folder.path() / name; }
     std::set<std::string> FileNames() const
     {
@@ -51,7 +54,8 @@ TEST_F(TraceWriterTest, LinesFollowTheFormatWithBeginThenMillisecondsSincePrevio
     writer.InitTrace(L"localhost", RFID_TRACE_LEVEL_ALL);
     const SYSTEMTIME before = rfidlink::platform::LocalTime();
     const int firstLine = __LINE__ + 1;
-    writer.TraceInfo(RFIDLINK_SITE("CGenericReader::SetRFMode"), "EXIT Status: %s %d", "Function succeeded", 7);
+    writer.TraceInfo(RFIDLINK_SITE("CGenericReader::SetRFMode"), "EXIT Status: %s %d", "Function succeeded",
+                     7);
     const int secondLine = __LINE__ + 1;
     RFIDLINK_TRACE_VERBOSE(writer, "CLlrpFW::disableROSpec_with_a_name_longer_than_35", "LEAVE");
 
@@ -203,8 +207,12 @@ TEST_F(TraceWriterTest, AFileThatCannotBeOpenedLeavesTracingSilentUntilTheLevelI
 TEST_F(TraceWriterTest, AFullFirstFileMakesANewWriterStartTheNextNumberEmpty)
 {
     constexpr uint64_t kLimit = 400;
-    { std::ofstream(File("host_0.txt")) << std::string(kLimit, 'x'); }
-    { std::ofstream(File("host_1.txt")) << "stale content\n"; }
+    {
+        std::ofstream(File("host_0.txt")) << std::string(kLimit, 'x');
+    }
+    {
+        std::ofstream(File("host_1.txt")) << "stale content\n";
+    }
 
     TraceWriter writer(Options(kLimit));
     writer.InitTrace(L"host", kTraceInfo);
@@ -221,7 +229,9 @@ TEST_F(TraceWriterTest, AFullFirstFileMakesANewWriterStartTheNextNumberEmpty)
 
 TEST_F(TraceWriterTest, AFirstFileWithRoomIsAppendedTo)
 {
-    { std::ofstream(File("host_0.txt")) << "earlier run\n"; }
+    {
+        std::ofstream(File("host_0.txt")) << "earlier run\n";
+    }
     TraceWriter writer(Options(400));
     writer.InitTrace(L"host", kTraceInfo);
     writer.TraceInfo(RFIDLINK_SITE("RFID_Host"), "appended");
