@@ -37,7 +37,7 @@ std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts)
 }
 
 class ConnectionIo : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         ASSERT_TRUE(peer.listening());

@@ -23,7 +23,7 @@ namespace rfidlink::llrp::testing {
 
 // Owns one descriptor.
 class Fd {
-  public:
+public:
     Fd() = default;
     explicit Fd(int fd) : m_fd(fd) {}
     ~Fd() { Reset(); }
@@ -46,7 +46,7 @@ class Fd {
     }
     explicit operator bool() const { return m_fd >= 0; }
 
-  private:
+private:
     int m_fd = -1;
 };
 
@@ -85,7 +85,7 @@ inline Fd BindLoopback(const std::string &address, uint16_t &port, bool listen =
 
 // The reader's end: a listener and, once accepted, the connected socket.
 class LoopbackPeer {
-  public:
+public:
     explicit LoopbackPeer(std::string address = "127.0.0.1")
         : m_address(std::move(address)), m_listener(BindLoopback(m_address, m_port))
     {
@@ -162,7 +162,7 @@ class LoopbackPeer {
     void StopListening() { m_listener.Reset(); }
     int listenerFd() const { return m_listener.get(); }
 
-  private:
+private:
     std::string m_address;
     uint16_t m_port = 0;
     Fd m_listener;
