@@ -4,6 +4,7 @@
 
 #include "platform/text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -38,20 +39,6 @@ std::size_t SequenceLength(unsigned char lead)
     if ((lead & 0xF8) == 0xF0)
         return 4;
     return 0;
-}
-
-// Drops a multi-byte sequence that vsnprintf cut off at the end of its buffer.
-std::string_view WithoutCutTail(std::string_view text)
-{
-    for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
-        const auto byte = static_cast<unsigned char>(text[text.size() - back]);
-        if ((byte & 0xC0) != 0x80) {
-            if (SequenceLength(byte) > back)
-                text.remove_suffix(back);
-            break;
-        }
-    }
-    return text;
 }
 
 } // namespace
@@ -123,13 +110,13 @@ void FormatWide(wchar_t (&out)[MAX_PATH], const char *format, va_list args)
         Utf8FormatScope scope;
         length = std::vsnprintf(narrow, sizeof narrow, format, args);
     }
+    // A character cut off at the end of the buffer lies past the
+    // MAX_PATH - 1 characters that are kept.
     std::string_view text;
     if (length < 0)
         text = format;
-    else if (static_cast<std::size_t>(length) >= sizeof narrow)
-        text = WithoutCutTail(std::string_view(narrow, sizeof narrow - 1));
     else
-        text = std::string_view(narrow, static_cast<std::size_t>(length));
+        text = std::string_view(narrow, std::min(static_cast<std::size_t>(length), sizeof narrow - 1));
     DecodeUtf8Lossy(text, out, MAX_PATH);
 }
 

@@ -150,9 +150,13 @@ TEST_F(ErrorManagerTest, ErrorsAreRecordedWithTracingOff)
 TEST_F(ErrorManagerTest, DetailsAreFormattedAsUtf8AndCutToTheRecord)
 {
     const std::string longAscii(400, 'a');
+    // Both run past the formatting buffer, ending inside a character.
     std::string longTwoByte;
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 600; ++i)
         longTwoByte += "\xc3\xa9";
+    std::string longFourByte = "ab";
+    for (int i = 0; i < 400; ++i)
+        longFourByte += "\xf0\x9f\x98\x80";
     struct Case {
         const char *what;
         std::string argument;
@@ -165,7 +169,9 @@ TEST_F(ErrorManagerTest, DetailsAreFormattedAsUtf8AndCutToTheRecord)
          "b\xc3",
          L"a\ufffdb\ufffd"},
         {"cut to 259", longAscii, std::wstring(MAX_PATH - 1, L'a')},
-        {"cut at a whole character", longTwoByte, std::wstring(MAX_PATH - 1, L'\u00e9')},
+        {"cut at a whole two-byte character", longTwoByte, std::wstring(MAX_PATH - 1, L'\u00e9')},
+        {"cut at a whole four-byte character", longFourByte,
+         L"ab" + std::wstring(MAX_PATH - 3, L'\U0001F600')},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
