@@ -66,6 +66,11 @@ constexpr Route kRoutes[] = {
     {Msg::CUSTOM_MESSAGE, &CustomMessage},
 };
 
+uint32_t ReadU32(std::span<const uint8_t> bytes, std::size_t at)
+{
+    return (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) | (uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
+}
+
 // The answer type for a request type, when it has one.
 const TypeDef *ResponseOf(uint16_t messageType)
 {
@@ -125,11 +130,19 @@ void ReaderSession::Start(SimClock::time_point, Outbox &out)
 
 void ReaderSession::HandleFrame(std::span<const uint8_t> frame, SimClock::time_point now, Outbox &out)
 {
-    const FrameResult header = ExtractFrame(frame, frame.size() < kFrameHeaderBytes ? kFrameHeaderBytes : frame.size());
+    const FrameResult header = ExtractFrame(frame, std::max(frame.size(), kFrameHeaderBytes));
+    if (header.status == FrameStatus::FrameError && header.error == ResultCode::BadVersion &&
+        frame.size() >= kFrameHeaderBytes && ReadU32(frame, 2) == frame.size()) {
+        // A whole frame of another protocol version: refused, the stream stays in step.
+        Emit(StatusMessage(Msg::ERROR_MESSAGE, ReadU32(frame, 6) + messageIdOffset_, StatusCode::M_UnsupportedVersion,
+                           "only LLRP version 1 is supported"),
+             out);
+        return;
+    }
     if (!header.ready() || header.header.length != frame.size()) {
         // Without a whole frame nothing after it can be trusted.
-        Emit(StatusMessage(Msg::ERROR_MESSAGE, header.header.messageId, StatusCode::M_ParameterError,
-                           "malformed message header"),
+        Emit(StatusMessage(Msg::ERROR_MESSAGE, frame.size() >= kFrameHeaderBytes ? ReadU32(frame, 6) : 0,
+                           StatusCode::M_ParameterError, "malformed message header"),
              out);
         out.close = true;
         return;
