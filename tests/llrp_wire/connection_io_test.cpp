@@ -263,7 +263,10 @@ TEST_F(ConnectionIo, CloseFromAnotherThreadUnblocksReceiveAndSend)
     });
     started.get_future().wait();
     sendStarted.get_future().wait();
+    // Two closers at once: both return once the socket is released.
+    std::thread otherCloser([&] { conn.Close(); });
     conn.Close();
+    otherCloser.join();
     const ReceiveResult r = receiving.get();
     EXPECT_CODE(r.error, ResultCode::NotConnected);
     const ErrorDetails s = sending.get();
