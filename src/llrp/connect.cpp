@@ -1,0 +1,213 @@
+// Opening a connection to the reader or adopting one the reader opened, and
+// the rest of connect: the reader's ConnectionAttemptEvent, capabilities (or
+// the configuration check of a reconnect) and the registrations.
+#include "llrp/llrp_fw.h"
+
+#include "llrp/session_trace.h"
+
+namespace rfidlink::llrp {
+
+namespace {
+// Results of opening the socket, as connect reports them.
+constexpr int kOpenOk = 0;
+constexpr int kOpenAlreadyConnected = -1;
+constexpr int kOpenLookupFailed = -2;
+constexpr int kOpenNoSocket = -3;
+constexpr int kOpenConnectFailed = -4;
+constexpr int kOpenSocketOptionFailed = -5;
+
+int OpenResult(const ErrorDetails &error)
+{
+    switch (error.code) {
+    case ResultCode::Ok: return kOpenOk;
+    case ResultCode::AlreadyConnected: return kOpenAlreadyConnected;
+    case ResultCode::ResolveFailed: return kOpenLookupFailed;
+    case ResultCode::InvalidArgument: return kOpenNoSocket;
+    default: return kOpenConnectFailed;
+    }
+}
+
+constexpr uint32_t kVendorId = 161;
+// The vendor parameter that tells why a reader refused a connection.
+constexpr uint32_t kConnectionFailureReasonSubtype = 465;
+constexpr uint8_t kRegionNotConfigured = 1;
+} // namespace
+
+RFID_STATUS CLlrpFW::prepareConnectionObject(std::size_t frameBufferBytes)
+{
+    RFID_STATUS status = RFID_API_SUCCESS;
+    if (!m_pTypeRegistry) {
+        auto registry = std::make_unique<TypeRegistry>();
+        ErrorDetails enrolled = m_enrolVendorTypes(*registry);
+        if (enrolled.ok())
+            m_pTypeRegistry = std::move(registry);
+        else
+            status = LLRP_ERROR(RFID_API_UNKNOWN_ERROR, "openConnection", "getTheTypeRegistry failed");
+    }
+    if (!m_pConnection)
+        m_pConnection = std::make_unique<Connection>();
+    m_frameBufferBytes = frameBufferBytes;
+    return status;
+}
+
+void CLlrpFW::setState(uint32_t newState)
+{
+    std::lock_guard stateLock(m_stateLock);
+    m_previousConnectionState = m_connectionState.load();
+    m_connectionState = newState;
+}
+
+RFID_STATUS CLlrpFW::openConnection(const std::string &host, uint16_t port)
+{
+    LLRP_ENTER_LEAVE("openConnection");
+    std::lock_guard stateLock(m_stateLock);
+    if (m_connectionState == Connected)
+        return LLRP_ERROR(RFID_API_CONNECTION_EXISTS, "openConnection", "already connected");
+    if (RFID_STATUS prepared = prepareConnectionObject(kClientFrameBufferBytes); prepared != RFID_API_SUCCESS)
+        return prepared;
+
+    // A reconnect keeps the connection object, its threads and the reader's settings.
+    uint32_t state = m_connectionState.load();
+    setState(isLostState(state) ? Reconnecting : Connecting);
+    m_pConnection->Close();
+    return postConnectInitialize(OpenResult(m_pConnection->Open(host, port, m_timings.openTimeoutMs)));
+}
+
+RFID_STATUS CLlrpFW::acceptConnection(int socketFd)
+{
+    LLRP_ENTER_LEAVE("acceptConnection");
+    if (m_connectionState == Connected)
+        return LLRP_ERROR(RFID_API_CONNECTION_EXISTS, "acceptConnection", "already connected");
+    if (RFID_STATUS prepared = prepareConnectionObject(kAcceptedFrameBufferBytes); prepared != RFID_API_SUCCESS)
+        return prepared;
+    setState(Connecting);
+    m_pConnection->Close();
+    ErrorDetails adopted = m_pConnection->Adopt(socketFd);
+    int result = OpenResult(adopted);
+    if (adopted.code == ResultCode::ConnectFailed)
+        result = kOpenSocketOptionFailed;
+    return postConnectInitialize(result);
+}
+
+void CLlrpFW::startReceiveAndProcessingThreads()
+{
+    if (m_receiveThread.joinable())
+        return;
+    m_receiveStopEvent->Reset();
+    m_processingStopEvent->Reset();
+    m_receiveThread = std::thread([this] { awaitAndSignalLLRPFw(); });
+    m_processingThread = std::thread([this] { processReportsAndEvents(); });
+}
+
+RFID_STATUS CLlrpFW::postConnectInitialize(int openResult)
+{
+    LLRP_ENTER_LEAVE("postConnectInitialize");
+    LlrpReaderData &data = *m_pGlobalData;
+    data.keepAlivePeriodMs = data.responseTimeoutMs.load() * 10 / 3;
+
+    if (openResult != kOpenOk) {
+        uint32_t previous = m_previousConnectionState.load();
+        m_previousConnectionState = m_connectionState.load();
+        m_connectionState = previous;
+        if (openResult == kOpenAlreadyConnected)
+            return LLRP_ERROR(RFID_API_CONNECTION_EXISTS, "postConnectInitialize", "already connected");
+        if (openResult == kOpenLookupFailed)
+            return LLRP_ERROR(RFID_API_RESOLVE_HOST_FAILED, "postConnectInitialize", "host lookup failed");
+        return LLRP_ERROR(RFID_API_OPEN_CONNECTION_FAILED, "postConnectInitialize", "socket/connection failed");
+    }
+
+    LLRP_INFO("postConnectInitialize", "Socket Connected");
+    if (m_connectionState == Connecting)
+        startReceiveAndProcessingThreads();
+
+    if (RFID_STATUS attempt = checkConnectionStatus(); attempt != RFID_API_SUCCESS)
+        return attempt;
+    {
+        std::lock_guard lock(m_keepAliveCountLock);
+        m_pendingKeepAlives = 0;
+    }
+
+    if (m_connectionState == Reconnecting) {
+        uint32_t remembered = m_configStateValue.load();
+        getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue);
+        if (m_configStateValue.load() != remembered) {
+            m_configStateValue = remembered;
+            LLRP_ERROR(RFID_API_RECONNECT_FAILED, "postConnectInitialize",
+                       "Reader State is different from previous connection state. Cannot Reconnect.");
+            updateConnectionState(m_previousConnectionState.load());
+            return RFID_API_RECONNECT_FAILED;
+        }
+    } else {
+        RFID_STATUS caps = getAllCapabilities();
+        if (caps == RFID_API_SUCCESS)
+            caps = PopulateReaderCapabilities();
+        if (caps != RFID_API_SUCCESS) {
+            updateConnectionState(m_previousConnectionState.load());
+            return caps;
+        }
+    }
+
+    RFID_STATUS registered = registerNotificationsAndInitialize();
+    if (registered == RFID_API_SUCCESS)
+        updateConnectionState(Connected);
+    LLRP_INFO("postConnectInitialize", "Connected");
+    return registered;
+}
+
+RFID_STATUS CLlrpFW::connectionFailureStatus(const Element &data)
+{
+    for (const Element &custom : data.Children(Param::Custom)) {
+        // Read as a plain Custom parameter: its first data byte is the error code.
+        if (custom.Get<uint32_t>(Field::VendorIdentifier) != kVendorId ||
+            custom.Get<uint32_t>(Field::ParameterSubtype) != kConnectionFailureReasonSubtype)
+            continue;
+        std::span<const uint8_t> bytes = custom.Bytes(Field::Data);
+        if (!bytes.empty() && bytes[0] == kRegionNotConfigured)
+            return RFID_API_REGION_NOT_CONFIGURED;
+        return RFID_API_UNKNOWN_ERROR;
+    }
+    return RFID_API_OPEN_CONNECTION_FAILED;
+}
+
+RFID_STATUS CLlrpFW::checkConnectionStatus()
+{
+    LLRP_ENTER_LEAVE("checkConnectionStatus");
+    if (waitUnlessClosing(*m_responseEvent, m_timings.connectionAttemptWaitMs) != RFID_WAIT_OBJECT_0)
+        return LLRP_ERROR(RFID_API_COMMAND_TIMEOUT, "checkConnectionStatus", "No response from Reader");
+    std::unique_ptr<Message> message;
+    {
+        std::lock_guard lock(m_responseLock);
+        message = std::move(m_responseMessage);
+    }
+    if (!message)
+        return LLRP_ERROR(RFID_API_OPEN_CONNECTION_FAILED, "checkConnectionStatus",
+                          "LLRP expected CREADER_EVENT_NOTIFICATION, but not received");
+    if (!message->Is(Msg::READER_EVENT_NOTIFICATION))
+        return LLRP_ERROR(RFID_API_OPEN_CONNECTION_FAILED, "checkConnectionStatus",
+                          "LLRP expected CREADER_EVENT_NOTIFICATION, but received %u",
+                          static_cast<unsigned>(message->Type()));
+    const Element *data = message->Child(Param::ReaderEventNotificationData);
+    if (!data)
+        return LLRP_ERROR(RFID_API_OPEN_CONNECTION_FAILED, "checkConnectionStatus",
+                          "getReaderEventNotificationData Failed");
+    const Element *attempt = data->Child(Param::ConnectionAttemptEvent);
+    if (!attempt)
+        return LLRP_ERROR(RFID_API_OPEN_CONNECTION_FAILED, "checkConnectionStatus", "getConnectionAttemptEvent Failed");
+
+    auto status = attempt->Get<uint16_t>(Field::Status);
+    switch (static_cast<ConnectionAttemptStatusType>(status)) {
+    case ConnectionAttemptStatusType::Success:
+    case ConnectionAttemptStatusType::Another_Connection_Attempted: return RFID_API_SUCCESS;
+    case ConnectionAttemptStatusType::Failed_A_Reader_Initiated_Connection_Already_Exists:
+    case ConnectionAttemptStatusType::Failed_A_Client_Initiated_Connection_Already_Exists:
+        return LLRP_ERROR_NO_TEXT(RFID_API_CONNECTION_EXISTS, "checkConnectionStatus");
+    case ConnectionAttemptStatusType::Failed_Reason_Other_Than_A_Connection_Already_Exists: {
+        RFID_STATUS reason = connectionFailureStatus(*data);
+        return LLRP_ERROR_NO_TEXT(reason, "checkConnectionStatus");
+    }
+    }
+    LLRP_WARNING("checkConnectionStatus", "unknown status: %u", static_cast<unsigned>(status));
+    return LLRP_ERROR_NO_TEXT(RFID_API_OPEN_CONNECTION_FAILED, "checkConnectionStatus");
+}
+
+} // namespace rfidlink::llrp

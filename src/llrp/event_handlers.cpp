@@ -1,0 +1,183 @@
+// Reader event notifications into the caller's events: buffer levels,
+// antennas, reader exceptions, GPI changes, ROSpec start and end, and the
+// vendor's NXP EAS alarms. Handlers never fail the processing thread:
+// missing data is logged and the notification dropped.
+#include "llrp/llrp_fw.h"
+
+#include "llrp/session_trace.h"
+#include "llrp/vendor_types.h"
+#include "platform/text.h"
+
+#include <rfidlink/event_data.h>
+
+#include <cerrno>
+
+namespace rfidlink::llrp {
+
+namespace {
+constexpr uint32_t kBufferLevelForReport = 75;
+constexpr std::size_t kExceptionTextLimit = MAX_PATH - 1;
+} // namespace
+
+void CLlrpFW::handleReaderEventNotification(const Element &data)
+{
+    bool handled = false;
+    auto each = [&](Param type, void (CLlrpFW::*handler)(const Element &), const char *before = nullptr) {
+        if (const Element *event = data.Child(type)) {
+            if (before)
+                LLRP_INFO("handleReaderEventNotification", "%s", before);
+            (this->*handler)(*event);
+            handled = true;
+        }
+    };
+    each(Param::ReportBufferLevelWarningEvent, &CLlrpFW::handleBufferFillEvent);
+    each(Param::ReportBufferOverflowErrorEvent, &CLlrpFW::handleBufferOverflowEvent);
+    each(Param::AntennaEvent, &CLlrpFW::handleAntennaEvent);
+    each(Param::ReaderExceptionEvent, &CLlrpFW::handleReaderExceptionEvent, "Response received: ReaderExceptionEvent");
+    each(Param::GPIEvent, &CLlrpFW::handleGPIEvent);
+    each(Param::ROSpecEvent, &CLlrpFW::handleROSpecEvent);
+    for (const Element &custom : data.Children(Param::Custom)) {
+        if (std::string_view(custom.TypeName()) == vendor::kNXPEASAlarmNotification) {
+            handleNXPEASAlarmEvent(custom);
+            handled = true;
+        }
+    }
+    if (!handled)
+        LLRP_INFO("handleReaderEventNotification", "Unexpected (unhandled) ReaderEvent");
+}
+
+void CLlrpFW::handleBufferFillEvent(const Element &event)
+{
+    auto percent = event.Get<uint8_t>(Field::ReportBufferPercentageFull);
+    LLRP_INFO("handleBufferFillEvent", "BufferLevelWarningEvent: %u", percent);
+    if (percent >= kBufferLevelForReport)
+        getReport();
+}
+
+void CLlrpFW::handleBufferOverflowEvent(const Element &)
+{
+    LLRP_INFO("handleBufferOverflowEvent", "BufferOverflowErrorEvent");
+    getReport();
+}
+
+void CLlrpFW::handleAntennaEvent(const Element &event)
+{
+    auto type = event.Get<uint16_t>(Field::EventType);
+    auto antenna = event.Get<uint16_t>(Field::AntennaID);
+    const char *what = type == 1 ? "connected" : type == 0 ? "disconnected" : "?unknown-event?";
+    LLRP_INFO("handleAntennaEvent", "Antenna %u is %s", antenna, what);
+    if (!m_events.IsEventRegistered(ANTENNA_EVENT))
+        return;
+    ANTENNA_EVENT_DATA record{};
+    record.antennaId = antenna;
+    record.connected = type == 1 ? 1u : 0u;
+    m_events.QueueEventData(ANTENNA_EVENT, &record);
+    m_events.SignalEvent(ANTENNA_EVENT);
+}
+
+void CLlrpFW::handleReaderExceptionEvent(const Element &event)
+{
+    std::string_view text = event.Text(Field::Message);
+    READER_EXCEPTION_EVENT_DATA record{};
+    record.kind = 0;
+    platform::Utf8ToWide(text, record.message, kExceptionTextLimit + 1);
+    LLRP_INFO("handleReaderExceptionEvent", "ReaderException %ls", record.message);
+    if (!m_events.IsEventRegistered(READER_EXCEPTION_EVENT))
+        return;
+    m_events.QueueEventData(READER_EXCEPTION_EVENT, &record);
+    m_events.SignalEvent(READER_EXCEPTION_EVENT);
+}
+
+void CLlrpFW::handleGPIEvent(const Element &event)
+{
+    auto port = event.Get<uint16_t>(Field::GPIPortNumber);
+    bool state = event.Get<bool>(Field::GPIEvent);
+    LLRP_INFO("handleGPIEvent", "GPI Port %u state is %d", port, state ? 1 : 0);
+    if (!m_events.IsEventRegistered(GPI_EVENT) && !m_events.IsEventRegistered(HANDHELD_TRIGGER_EVENT))
+        return;
+    GPI_EVENT_DATA record{};
+    record.port = port;
+    record.state = state ? 1 : 0;
+    m_events.QueueEventData(GPI_EVENT, &record);
+    m_events.SignalEvent(GPI_EVENT);
+}
+
+void CLlrpFW::handleNXPEASAlarmEvent(const Element &event)
+{
+    NXP_EAS_ALARM_DATA record{};
+    if (auto code = vendor::FieldOf(event.Def(), "EASAlarmCode"))
+        record.alarmCode = event.Get<uint64_t>(*code);
+    if (const Element *antenna = event.Child(Param::AntennaID))
+        record.antennaId = antenna->Get<uint16_t>(Field::AntennaID);
+    LLRP_INFO("handleNXPEASAlarmEvent", "EASAlarm Code %llu received on antenna ID %hu",
+              static_cast<unsigned long long>(record.alarmCode), record.antennaId);
+    if (!m_events.IsEventRegistered(NXP_EAS_ALARM_EVENT))
+        return;
+    m_events.QueueEventData(NXP_EAS_ALARM_EVENT, &record);
+    m_events.SignalEvent(NXP_EAS_ALARM_EVENT);
+}
+
+void CLlrpFW::handleROSpecEvent(const Element &event)
+{
+    LlrpReaderData &data = *m_pGlobalData;
+    uint32_t operation = data.currentOperation.load();
+    auto type = event.Get<uint16_t>(Field::EventType);
+    auto id = event.Get<uint32_t>(Field::ROSpecID);
+    LLRP_INFO("handleROSpecEvent", "RoSpecID = %u, State = %s", id, type == 0 ? "Start" : "Stop");
+    if (id != data.roSpecId.load()) {
+        LLRP_WARNING("handleROSpecEvent", "RoSpecID mismatch currentId %u - receivedId %u", data.roSpecId.load(), id);
+        return;
+    }
+
+    switch (static_cast<ROSpecEventType>(type)) {
+    case ROSpecEventType::Start_Of_ROSpec:
+        if (operation == 1 || operation == 3 || operation == 4) {
+            m_events.SignalEvent(INVENTORY_START_EVENT);
+        } else if (operation == 2) {
+            m_events.SignalEvent(ACCESS_START_EVENT);
+        } else if (data.triggeredStart.load()) {
+            uint32_t mode = data.reportMode.load();
+            if (mode == 1 || mode == 2) {
+                data.stopRequested = false;
+                data.currentOperation = 1;
+                m_events.SignalEvent(INVENTORY_START_EVENT);
+            } else if (mode == 5) {
+                data.stopRequested = false;
+                data.currentOperation = 2;
+                m_events.SignalEvent(ACCESS_START_EVENT);
+            }
+        } else {
+            LLRP_WARNING("handleROSpecEvent", "Reader-State (Start of RoSpec)NOT matching in handleRoSpecEvent()");
+        }
+        return;
+    case ROSpecEventType::End_Of_ROSpec:
+        break;
+    case ROSpecEventType::Preemption_Of_ROSpec:
+        LLRP_WARNING("handleROSpecEvent", "Reader-State (Preemption of RoSpec) in handleRoSpecEvent()");
+        return;
+    }
+
+    data.currentOperation = 0;
+    if (operation == 1 || operation == 3 || operation == 4 || operation == 5) {
+        m_events.SignalEvent(INVENTORY_STOP_EVENT);
+    } else if (operation == 2) {
+        CurrentAccessOpInfo &access = data.m_CurrentAccessOpInfo;
+        access.opIndex = 255;
+        access.seqIndex = 255;
+        if (access.singleAccessOpEvent && data.reportMode.load() == 3) {
+            if (access.singleAccessOpEvent->Set())
+                LLRP_INFO("handleROSpecEvent", "m_CurrentAccessOpInfo.singleAccessOpEvent signaled");
+            else
+                LLRP_WARNING("handleROSpecEvent", "Error %d signaling m_CurrentAccessOpInfo.singleAccessOpEvent", EBADF);
+        }
+        m_events.SignalEvent(ACCESS_STOP_EVENT);
+    }
+    if (operation >= 1 && operation <= 4 && !data.startTriggerPeriodic.load())
+        disableTriggerGPIPorts();
+    if (!data.triggeredStart.load() && data.rssiFilterActive.load())
+        setQuonRSSIFilter(nullptr);
+    if (m_accessSpecEndsItself.load())
+        getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue);
+}
+
+} // namespace rfidlink::llrp

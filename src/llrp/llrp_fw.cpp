@@ -1,0 +1,81 @@
+// The session object itself: construction and destruction, message IDs, and
+// the waits that end early when the session shuts down.
+#include "llrp/llrp_fw.h"
+
+#include "llrp/session_trace.h"
+
+#include <array>
+
+namespace rfidlink::llrp {
+
+namespace {
+std::shared_ptr<platform::EventObject> MakeEvent(bool manualReset)
+{
+    auto event = platform::EventObject::Create(manualReset, false);
+    // Without descriptors the session cannot run at all; there is no partial mode to fall back to.
+    if (!event)
+        std::abort();
+    return event;
+}
+} // namespace
+
+CLlrpFW::CLlrpFW(LlrpSessionContext context)
+    : m_pLogger(&context.logger), m_events(context.events), m_timings(context.timings),
+      m_enrolVendorTypes(context.enrolVendorTypes ? std::move(context.enrolVendorTypes)
+                                                  : VendorTypeEnroller(EnrolDefaultVendorTypes)),
+      m_pGlobalData(&context.data)
+{
+    m_queueEvent = MakeEvent(true);
+    m_trafficEvent = MakeEvent(true);
+    m_responseEvent = MakeEvent(false);
+    m_keepAliveEvent = MakeEvent(true);
+    m_receiveStopEvent = MakeEvent(false);
+    m_processingStopEvent = MakeEvent(true);
+    m_deregisterKeepAliveEventHandle = MakeEvent(false);
+}
+
+CLlrpFW::~CLlrpFW()
+{
+    updateConnectionState(Closing);
+    // A session that never had a connection object has no threads but may
+    // still hold a keep-alive thread started by hand; join whatever runs.
+    stopThreadsAndEvents();
+    closeKeepAliveMonitorThread();
+    m_connectionState = Idle;
+    m_previousConnectionState = Idle;
+    std::lock_guard lock(m_queueLock);
+    m_messageQueue.clear();
+    m_queuedReportCount = 0;
+}
+
+uint32_t CLlrpFW::nextMessageId()
+{
+    std::lock_guard lock(m_messageIdLock);
+    if (m_lastMessageId == kMaxMessageId)
+        m_lastMessageId = 0;
+    return ++m_lastMessageId;
+}
+
+Message CLlrpFW::newRequest(Msg type)
+{
+    return Message(type, nextMessageId());
+}
+
+uint32_t CLlrpFW::waitUnlessClosing(platform::EventObject &event, uint32_t timeoutMs)
+{
+    std::array<platform::EventObject *, 2> events{&event, m_processingStopEvent.get()};
+    uint32_t result = platform::EventObject::WaitMultiple(events, false, timeoutMs);
+    if (result == RFID_WAIT_OBJECT_0 + 1)
+        return RFID_WAIT_FAILED;
+    return result;
+}
+
+void CLlrpFW::processTagReportData(const Message &report)
+{
+    // Tags are made from the report's TagReportData by report processing;
+    // until it is in place the report is counted and released.
+    (void)report;
+    m_reportsProcessed.fetch_add(1);
+}
+
+} // namespace rfidlink::llrp

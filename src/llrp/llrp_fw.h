@@ -1,0 +1,284 @@
+// CLlrpFW: the LLRP session of one reader.
+//
+// One session per reader, created with the reader's per-reader data and
+// driven only by it. The session owns the connection, the type registry, the
+// single response slot that every transaction waits on, the message queue
+// of reports and notifications, and three threads:
+//   receive    (awaitAndSignalLLRPFw)   reads every message and sorts it;
+//   processing (processReportsAndEvents) works through the queue;
+//   keep-alive (monitorKeepaliveEvents) acknowledges KEEPALIVEs and declares
+//              the connection lost after three silent keep-alive periods.
+// The receive and processing threads run from the first socket open of the
+// session until disconnect; the keep-alive thread from keep-alive
+// registration until disconnect. updateConnectionState(Closing) is their one
+// owner: it stops and joins all three (the destructor calls it).
+//
+// Locks, where they nest: transaction lock -> send lock -> response lock. The
+// state lock serialises state changes and openConnection; it is never held
+// while a thread of the session is joined. The queue lock is never held with
+// another lock.
+//
+// The files of the session, by concern:
+//   llrp_fw.cpp           construction, message IDs, small helpers
+//   connect.cpp           opening, adopting, connect-time initialisation
+//   transact.cpp          sending, transactions, LLRP status mapping
+//   receive_thread.cpp    the receive thread
+//   processing_thread.cpp the processing thread
+//   event_handlers.cpp    reader event notifications into the caller's events
+//   keepalive.cpp         keep-alive registration and thread
+//   connection_state.cpp  state changes, the reader's close, shutdown
+//   capabilities.cpp      capability query and the scalar capabilities
+//   reader_config.cpp     configuration queries and the settings connect uses
+#pragma once
+
+#include "events/event_manager.h"
+#include "llrp/codec/connection.h"
+#include "llrp/codec/element.h"
+#include "llrp/codec/registry.h"
+#include "llrp/reader_data.h"
+#include "log/error_manager.h"
+#include "platform/event_object.h"
+
+#include <rfidlink/rfidlink.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace rfidlink::llrp {
+
+// Connection states; stored and compared as numbers.
+enum ConnectionState : uint32_t {
+    Idle = 0,
+    Connecting = 1,
+    Connected = 2,
+    KeepAliveLost = 3,
+    ReceiveLost = 4,
+    ClosedByReader = 5,
+    Reconnecting = 6,
+    Closing = 7,
+    Closed = 8,
+};
+
+inline constexpr uint32_t kMaxMessageId = 9999;
+inline constexpr uint32_t kTransactWaits = 10;
+inline constexpr uint32_t RO_ACCESS_REPORT_QUEUE_MAX_SIZE = 4096;
+inline constexpr std::size_t kClientFrameBufferBytes = 524288;
+inline constexpr std::size_t kAcceptedFrameBufferBytes = 32768;
+
+// Waits of the session that are not the response time-out. Each one can be
+// shortened for one session (tests), none is global.
+struct LlrpSessionTimings {
+    // How long connect waits for the reader's ConnectionAttemptEvent.
+    uint32_t connectionAttemptWaitMs = 10000;
+    // Limit of the TCP connect itself.
+    int openTimeoutMs = 10000;
+    // Pause of the receive thread before each pass while the connection is lost.
+    uint32_t lostRetryMs = 100;
+    // Pause of the receive thread after a pass that brought nothing.
+    uint32_t idleReceiveMs = 10;
+};
+
+// Adds the vendor types to a new type registry.
+using VendorTypeEnroller = std::function<ErrorDetails(TypeRegistry &)>;
+// The enroller used when the context names none (vendor_types.cpp).
+ErrorDetails EnrolDefaultVendorTypes(TypeRegistry &registry);
+
+// The library status for an LLRP StatusCode.
+RFID_STATUS MapLlrpStatusCode(uint16_t code);
+
+// What a session is built on: the reader's error manager, event manager and
+// per-reader data, all owned by the reader and outliving the session.
+struct LlrpSessionContext {
+    log::CErrorManager &logger;
+    events::CEventManager &events;
+    LlrpReaderData &data;
+    LlrpSessionTimings timings{};
+    VendorTypeEnroller enrolVendorTypes{};
+};
+
+class CLlrpFW {
+public:
+    explicit CLlrpFW(LlrpSessionContext context);
+    // Closes the session (as a disconnect) and releases what is left.
+    ~CLlrpFW();
+    CLlrpFW(const CLlrpFW &) = delete;
+    CLlrpFW &operator=(const CLlrpFW &) = delete;
+
+    // --- connection and transactions
+    RFID_STATUS openConnection(const std::string &host, uint16_t port);
+    // Adopts a socket the reader connected to us; on success the session owns it.
+    RFID_STATUS acceptConnection(int socketFd);
+    RFID_STATUS postConnectInitialize(int openResult);
+    RFID_STATUS checkConnectionStatus();
+    RFID_STATUS registerNotificationsAndInitialize();
+    RFID_STATUS deregisterNotificationsAndCleanup();
+
+    // The next request MessageID: 1 to 9999, then 1 again.
+    uint32_t nextMessageId();
+    // A request of `type` carrying the next MessageID.
+    Message newRequest(Msg type);
+    RFID_STATUS sendMessage(const Message &message);
+    // Sends `request` and waits for the response with its MessageID, which
+    // passes to the caller on success.
+    RFID_STATUS transact(const Message &request, std::unique_ptr<Message> &response);
+    // `status` may be NULL; `context` names the caller in the log line.
+    RFID_STATUS checkLLRPStatus(const Element *status, const char *context);
+    // The LLRPStatus of a response (NULL when it has none).
+    static const Element *StatusOf(const Message &response);
+
+    RFID_STATUS getConfigurations(GetReaderConfigRequestedData requestedData);
+    RFID_STATUS GetReaderID(uint32_t &idType, std::wstring &text);
+    RFID_STATUS waitForResponse();
+
+    // --- capabilities
+    RFID_STATUS getAllCapabilities();
+    RFID_STATUS PopulateReaderCapabilities();
+
+    // --- configuration used at connect and by the event handlers
+    RFID_STATUS registerKeepAliveNotification(bool on);
+    RFID_STATUS registerAntennaEventNotification(bool on);
+    RFID_STATUS registerGPIEventNotification(bool on);
+    RFID_STATUS configureReportsAndEvents(bool on);
+    RFID_STATUS enableEventsAndReports();
+    RFID_STATUS getReport();
+    RFID_STATUS purgeTags();
+    // NULL: no filter (filtering off).
+    RFID_STATUS setQuonRSSIFilter(const RssiRangeFilter *filter);
+    RFID_STATUS deleteAllAccessSpecs();
+    RFID_STATUS deleteAllROSpecs();
+    // Switches off the GPI ports the library enabled as triggers of the operation that ended.
+    RFID_STATUS disableTriggerGPIPorts();
+
+    // --- connection state
+    RFID_STATUS updateConnectionState(uint32_t newState);
+    void closeKeepAliveMonitorThread();
+
+    uint32_t connectionState() const { return m_connectionState.load(); }
+    uint32_t previousConnectionState() const { return m_previousConnectionState.load(); }
+    uint32_t configStateValue() const { return m_configStateValue.load(); }
+    // Reports handed to report processing so far.
+    uint64_t reportsProcessed() const { return m_reportsProcessed.load(); }
+
+    // --- fields the ROSpec, AccessSpec and report Parts of the session use
+    std::atomic<uint32_t> m_currentROSpecId{kNoROSpec};
+    std::atomic<uint32_t> m_tagsPerReport{0};
+    std::atomic<uint32_t> m_accessSpecEndsItself{0};
+
+protected:
+    // Report processing into tags; counts and releases the report for now.
+    void processTagReportData(const Message &report);
+
+private:
+    // receive_thread.cpp
+    void awaitAndSignalLLRPFw();
+    bool discardTag();
+    void sortReaderEventNotification(std::unique_ptr<Message> message);
+    void putIntoResponseSlot(std::unique_ptr<Message> message);
+    void appendToQueue(std::unique_ptr<Message> message, bool isReport);
+    void handleReceiveFailure(const ErrorDetails &error);
+    // Waits up to `ms`; true when the receive thread is told to end meanwhile.
+    bool receivePauseEnds(uint32_t ms);
+
+    // processing_thread.cpp
+    void processReportsAndEvents();
+    std::unique_ptr<Message> takeOldestQueued();
+
+    // event_handlers.cpp
+    void handleReaderEventNotification(const Element &data);
+    void handleBufferFillEvent(const Element &event);
+    void handleBufferOverflowEvent(const Element &event);
+    void handleAntennaEvent(const Element &event);
+    void handleReaderExceptionEvent(const Element &event);
+    void handleGPIEvent(const Element &event);
+    void handleROSpecEvent(const Element &event);
+    void handleNXPEASAlarmEvent(const Element &event);
+
+    // keepalive.cpp
+    void monitorKeepaliveEvents();
+
+    // connection_state.cpp
+    void handleConnectionCloseEvent(const Element &closeEvent);
+    void stopThreadsAndEvents();
+    void raiseDisconnection(uint32_t reason);
+    // A loss (KeepAliveLost, ReceiveLost, ClosedByReader) while connected;
+    // false when the session was not connected any more.
+    bool markConnectionLost(uint32_t newState);
+
+    // connect.cpp
+    RFID_STATUS prepareConnectionObject(std::size_t frameBufferBytes);
+    void startReceiveAndProcessingThreads();
+    RFID_STATUS connectionFailureStatus(const Element &data);
+    // Records a new state without acting on it (connect's own moves).
+    void setState(uint32_t newState);
+
+    // reader_config.cpp
+    RFID_STATUS setReaderConfig(Message &request, RFID_STATUS statusFor5, const char *context,
+                                const char *failureText);
+    RFID_STATUS registerEventNotification(NotificationEventType type, bool on, const char *context,
+                                          const char *failureText);
+    RFID_STATUS deleteAllSpecs(Msg type, Field idField, const char *context);
+
+    bool isLostState(uint32_t state) const
+    {
+        return state == KeepAliveLost || state == ReceiveLost || state == ClosedByReader || state == Reconnecting;
+    }
+    // Waits for `event` or the session's shutdown; RFID_WAIT_OBJECT_0 when the event came.
+    uint32_t waitUnlessClosing(platform::EventObject &event, uint32_t timeoutMs);
+
+    // 1
+    log::CErrorManager *m_pLogger;
+    events::CEventManager &m_events;
+    const LlrpSessionTimings m_timings;
+    VendorTypeEnroller m_enrolVendorTypes;
+    // 2
+    std::mutex m_messageIdLock; // guards m_lastMessageId
+    uint32_t m_lastMessageId = 0;
+    // 4
+    std::atomic<uint32_t> m_configStateValue{0};
+    // 7, 8
+    std::recursive_mutex m_stateLock;
+    std::mutex m_sendLock;
+    // 9 to 11
+    std::thread m_processingThread;
+    std::thread m_receiveThread;
+    std::thread m_keepAliveThread;
+    // 12, 13
+    std::shared_ptr<platform::EventObject> m_deregisterKeepAliveEventHandle;
+    std::shared_ptr<platform::EventObject> m_queueEvent;
+    // 14, 15
+    std::mutex m_transactionLock;
+    std::shared_ptr<platform::EventObject> m_trafficEvent;
+    // 16 to 18
+    std::mutex m_queueLock; // guards m_messageQueue and m_queuedReportCount
+    std::deque<std::unique_ptr<Message>> m_messageQueue;
+    uint32_t m_queuedReportCount = 0;
+    // 19 to 21
+    std::shared_ptr<platform::EventObject> m_responseEvent;
+    std::mutex m_responseLock; // guards m_responseMessage
+    std::unique_ptr<Message> m_responseMessage;
+    // 22 to 24
+    std::shared_ptr<platform::EventObject> m_keepAliveEvent;
+    std::mutex m_keepAliveCountLock; // guards m_pendingKeepAlives
+    int32_t m_pendingKeepAlives = 0;
+    // 25, 26
+    std::shared_ptr<platform::EventObject> m_receiveStopEvent;
+    std::shared_ptr<platform::EventObject> m_processingStopEvent;
+    // 27, 28
+    std::unique_ptr<Connection> m_pConnection;
+    std::atomic<std::size_t> m_frameBufferBytes{kClientFrameBufferBytes};
+    std::unique_ptr<TypeRegistry> m_pTypeRegistry;
+    // 29 to 31
+    LlrpReaderData *m_pGlobalData;
+    std::atomic<uint32_t> m_connectionState{Idle};
+    std::atomic<uint32_t> m_previousConnectionState{Idle};
+
+    std::atomic<uint64_t> m_reportsProcessed{0};
+};
+
+} // namespace rfidlink::llrp

@@ -1,0 +1,226 @@
+// Reader configuration queries and the settings the session makes at
+// connect: the configuration state value, the reader's identity, event and
+// report registration, spec clean-up and the vendor steps (tag purge, RSSI
+// filter reset).
+#include "llrp/llrp_fw.h"
+
+#include "llrp/session_trace.h"
+#include "llrp/vendor_types.h"
+#include "platform/text.h"
+
+#include <cstdio>
+
+namespace rfidlink::llrp {
+
+RFID_STATUS CLlrpFW::setReaderConfig(Message &request, RFID_STATUS statusFor5, const char *context,
+                                     const char *failureText)
+{
+    std::unique_ptr<Message> response;
+    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
+        return status;
+    RFID_STATUS status = checkLLRPStatus(StatusOf(*response), context);
+    if (status == RFID_API_UNKNOWN_ERROR) {
+        if (failureText)
+            m_pLogger->SetError(statusFor5, log::CallSite{context, __LINE__}, "%s", failureText);
+        else
+            m_pLogger->SetError(statusFor5, log::CallSite{context, __LINE__});
+        return statusFor5;
+    }
+    if (status == RFID_API_SUCCESS)
+        m_configStateValue.fetch_add(1);
+    return status;
+}
+
+RFID_STATUS CLlrpFW::getConfigurations(GetReaderConfigRequestedData requestedData)
+{
+    LLRP_ENTER_LEAVE("getConfigurations");
+    Message request = newRequest(Msg::GET_READER_CONFIG);
+    request.Set(Field::AntennaID, uint16_t{0})
+        .Set(Field::RequestedData, requestedData)
+        .Set(Field::GPIPortNum, uint16_t{0})
+        .Set(Field::GPOPortNum, uint16_t{0});
+    std::unique_ptr<Message> response;
+    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
+        return status;
+    RFID_STATUS status = checkLLRPStatus(StatusOf(*response), "CLlrpFW::getConfigurations");
+    if (status == RFID_API_UNKNOWN_ERROR)
+        return LLRP_ERROR_NO_TEXT(RFID_API_GET_CONFIG_FAILED, "getConfigurations");
+    if (status != RFID_API_SUCCESS)
+        return status;
+    if (requestedData == GetReaderConfigRequestedData::All ||
+        requestedData == GetReaderConfigRequestedData::Identification) {
+        m_pGlobalData->readerConfig.Replace(std::move(response));
+    } else if (requestedData == GetReaderConfigRequestedData::LLRPConfigurationStateValue) {
+        if (const Element *value = response->Child(Param::LLRPConfigurationStateValue)) {
+            m_configStateValue = value->Get<uint32_t>(Field::LLRPConfigurationStateValue);
+            LLRP_INFO("getConfigurations", "LLRPConfigurationStateValue: %u", m_configStateValue.load());
+        }
+    }
+    return RFID_API_SUCCESS;
+}
+
+RFID_STATUS CLlrpFW::GetReaderID(uint32_t &idType, std::wstring &text)
+{
+    LLRP_ENTER_LEAVE("GetReaderID");
+    std::shared_ptr<const Message> config = m_pGlobalData->readerConfig.Get();
+    if (!config) {
+        getConfigurations(GetReaderConfigRequestedData::Identification);
+        config = m_pGlobalData->readerConfig.Get();
+    }
+    const Element *identification = config ? config->Child(Param::Identification) : nullptr;
+    if (!identification)
+        return LLRP_ERROR(RFID_API_GET_CONFIG_FAILED, "GetReaderID", "ReaderID not available");
+    std::span<const uint8_t> id = identification->Bytes(Field::ReaderID);
+    auto type = identification->Get<uint16_t>(Field::IDType);
+    if (type == static_cast<uint16_t>(IdentificationType::MAC_Address)) {
+        idType = 0;
+        if (id.size() != 8)
+            return LLRP_ERROR(RFID_API_GET_CONFIG_FAILED, "GetReaderID", "Invalid MAC Length: %zu", id.size());
+        // An EUI-64 given back as its 48-bit MAC address: the middle two bytes go.
+        wchar_t mac[18];
+        std::swprintf(mac, std::size(mac), L"%02X:%02X:%02X:%02X:%02X:%02X", id[0], id[1], id[2], id[5], id[6],
+                      id[7]);
+        text = mac;
+        return RFID_API_SUCCESS;
+    }
+    if (type == static_cast<uint16_t>(IdentificationType::EPC)) {
+        idType = 1;
+        std::size_t count = std::min<std::size_t>(id.size(), MAX_PATH);
+        // Each byte of the EPC ReaderID is one character of the text.
+        text.assign(id.begin(), id.begin() + static_cast<std::ptrdiff_t>(count));
+        if (text.size() >= MAX_PATH)
+            text.resize(MAX_PATH - 1);
+        return RFID_API_SUCCESS;
+    }
+    return LLRP_ERROR(RFID_API_GET_CONFIG_FAILED, "GetReaderID", "Invalid ReaderID Type");
+}
+
+RFID_STATUS CLlrpFW::registerEventNotification(NotificationEventType type, bool on, const char *context,
+                                               const char *failureText)
+{
+    Message request = newRequest(Msg::SET_READER_CONFIG);
+    request.Set(Field::ResetToFactoryDefault, false);
+    request.Add(Param::ReaderEventNotificationSpec)
+        .Add(Param::EventNotificationState)
+        .Set(Field::EventType, type)
+        .Set(Field::NotificationState, on);
+    return setReaderConfig(request, RFID_API_SET_CONFIG_FAILED, context, failureText);
+}
+
+RFID_STATUS CLlrpFW::registerAntennaEventNotification(bool on)
+{
+    LLRP_ENTER_LEAVE("registerAntennaEventNotification");
+    return registerEventNotification(NotificationEventType::Antenna_Event, on,
+                                     "CLlrpFW::registerAntennaEventNotification",
+                                     "Failed to register for AntennaEventNotification");
+}
+
+RFID_STATUS CLlrpFW::registerGPIEventNotification(bool on)
+{
+    LLRP_ENTER_LEAVE("registerGPIEventNotification");
+    return registerEventNotification(NotificationEventType::GPI_Event, on, "CLlrpFW::registerGPIEventNotification",
+                                     "Failed to register for GPIEventNotification");
+}
+
+RFID_STATUS CLlrpFW::configureReportsAndEvents(bool on)
+{
+    LLRP_ENTER_LEAVE("configureReportsAndEvents");
+    Message request = newRequest(Msg::SET_READER_CONFIG);
+    request.Set(Field::ResetToFactoryDefault, false);
+    Element &spec = request.Add(Param::ReaderEventNotificationSpec);
+    for (NotificationEventType type : {NotificationEventType::ROSpec_Event, NotificationEventType::Report_Buffer_Fill_Warning,
+                                       NotificationEventType::Reader_Exception_Event})
+        spec.Add(Param::EventNotificationState).Set(Field::EventType, type).Set(Field::NotificationState, on);
+    request.Add(Param::EventsAndReports).Set(Field::HoldEventsAndReportsUponReconnect, on);
+    return setReaderConfig(request, RFID_API_SET_CONFIG_FAILED, "CLlrpFW::configureReportsAndEvents",
+                           "Failed to register for InventoryEventNotification");
+}
+
+RFID_STATUS CLlrpFW::enableEventsAndReports()
+{
+    LLRP_ENTER_LEAVE("enableEventsAndReports");
+    return sendMessage(newRequest(Msg::ENABLE_EVENTS_AND_REPORTS));
+}
+
+RFID_STATUS CLlrpFW::getReport()
+{
+    LLRP_ENTER_LEAVE("getReport");
+    return sendMessage(newRequest(Msg::GET_REPORT));
+}
+
+RFID_STATUS CLlrpFW::purgeTags()
+{
+    LLRP_ENTER_LEAVE("purgeTags");
+    if (!m_pGlobalData->caps.tagEventReportingSupported.load())
+        return LLRP_ERROR_NO_TEXT(RFID_API_FEATURE_NOT_SUPPORTED, "purgeTags");
+    const TypeDef *def = vendor::Find(*m_pTypeRegistry, vendor::kPurgeTags);
+    if (!def)
+        return LLRP_ERROR(RFID_API_FEATURE_NOT_SUPPORTED, "purgeTags", "vendor message not known");
+    Message request(*def, nextMessageId());
+    if (auto only = vendor::FieldOf(*def, "PurgeTagEventStateOnly"))
+        request.Set(*only, false);
+    std::unique_ptr<Message> response;
+    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
+        return status;
+    return checkLLRPStatus(StatusOf(*response), "CLlrpFW::purgeTags");
+}
+
+RFID_STATUS CLlrpFW::setQuonRSSIFilter(const RssiRangeFilter *filter)
+{
+    LLRP_ENTER_LEAVE("setQuonRSSIFilter");
+    if (!m_pGlobalData->caps.rssiFilterSupported.load())
+        return LLRP_ERROR(RFID_API_PARAM_ERROR, "setQuonRSSIFilter", "RSSI Filtering is not supported by Reader");
+    const TypeDef *listDef = vendor::Find(*m_pTypeRegistry, vendor::kFilterList);
+    const TypeDef *ruleDef = vendor::Find(*m_pTypeRegistry, vendor::kFilterRule);
+    const TypeDef *rangeDef = vendor::Find(*m_pTypeRegistry, vendor::kFilterRSSIRange);
+    if (!listDef || (filter && (!ruleDef || !rangeDef)))
+        return LLRP_ERROR(RFID_API_FEATURE_NOT_SUPPORTED, "setQuonRSSIFilter", "vendor parameter not known");
+
+    Message request = newRequest(Msg::SET_READER_CONFIG);
+    request.Set(Field::ResetToFactoryDefault, false);
+    Element &list = request.Add(*listDef);
+    if (auto use = vendor::FieldOf(*listDef, "UseFilter"))
+        list.Set(*use, filter != nullptr);
+    if (filter) {
+        Element &rule = list.Add(*ruleDef);
+        if (auto ruleType = vendor::FieldOf(*ruleDef, "RuleType"))
+            rule.Set(*ruleType, uint8_t{0});
+        Element &range = rule.Add(*rangeDef);
+        if (auto match = vendor::FieldOf(*rangeDef, "Match"))
+            range.Set(*match, static_cast<uint8_t>(filter->matchRange));
+        range.Add(Param::PeakRSSI).Set(Field::PeakRSSI, filter->peakRSSILowerLimit);
+        range.Add(Param::PeakRSSI).Set(Field::PeakRSSI, filter->peakRSSIUpperLimit);
+    }
+    RFID_STATUS status =
+        setReaderConfig(request, RFID_API_UNKNOWN_ERROR, "CLlrpFW::setQuonRSSIFilter", "setQuonRSSIFilter failed");
+    if (status == RFID_API_SUCCESS)
+        m_pGlobalData->rssiFilterActive = filter != nullptr;
+    return status;
+}
+
+RFID_STATUS CLlrpFW::deleteAllSpecs(Msg type, Field idField, const char *context)
+{
+    Message request = newRequest(type);
+    request.Set(idField, uint32_t{0});
+    std::unique_ptr<Message> response;
+    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
+        return status;
+    RFID_STATUS status = checkLLRPStatus(StatusOf(*response), context);
+    if (status == RFID_API_SUCCESS)
+        m_configStateValue.fetch_add(1);
+    return status;
+}
+
+RFID_STATUS CLlrpFW::deleteAllAccessSpecs()
+{
+    LLRP_ENTER_LEAVE("deleteAllAccessSpecs");
+    return deleteAllSpecs(Msg::DELETE_ACCESSSPEC, Field::AccessSpecID, "CLlrpFW::deleteAllAccessSpecs");
+}
+
+RFID_STATUS CLlrpFW::deleteAllROSpecs()
+{
+    LLRP_ENTER_LEAVE("deleteAllROSpecs");
+    return deleteAllSpecs(Msg::DELETE_ROSPEC, Field::ROSpecID, "CLlrpFW::deleteAllROSpecs");
+}
+
+} // namespace rfidlink::llrp
