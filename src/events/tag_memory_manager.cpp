@@ -39,10 +39,17 @@ CTagMemoryManager::~CTagMemoryManager() = default;
 
 TAG_DATA *CTagMemoryManager::AllocateTagMemory()
 {
-    std::lock_guard lock(m_lock);
+    // Built outside the lock; only the listing is under it.
+    uint32_t epcSize, memorySize;
+    {
+        std::lock_guard lock(m_lock);
+        epcSize = m_maxSizeEPC;
+        memorySize = m_maxSizeMemoryBank;
+    }
     try {
-        auto record = std::make_unique<TagRecord>(m_buffers, m_maxSizeEPC, m_maxSizeMemoryBank);
+        auto record = std::make_unique<TagRecord>(m_buffers, epcSize, memorySize);
         TAG_DATA *tag = &record->data;
+        std::lock_guard lock(m_lock);
         m_records.push_back(std::move(record));
         return tag;
     } catch (const std::bad_alloc &failure) {
@@ -65,22 +72,28 @@ TagRecord *CTagMemoryManager::FindLocked(const TAG_DATA *tag, bool newestFirst) 
     return found == m_records.end() ? nullptr : found->get();
 }
 
-std::ptrdiff_t CTagMemoryManager::ReleaseLocked(const TAG_DATA *tag)
+std::unique_ptr<TagRecord> CTagMemoryManager::ReleaseLocked(const TAG_DATA *tag, std::ptrdiff_t *position)
 {
-    auto found =
+    const auto found =
         std::find_if(m_records.begin(), m_records.end(),
                      [tag](const std::unique_ptr<TagRecord> &record) { return &record->data == tag; });
-    if (tag == nullptr || found == m_records.end())
-        return -1;
-    const std::ptrdiff_t position = found - m_records.begin();
+    if (tag == nullptr || found == m_records.end()) {
+        *position = -1;
+        return nullptr;
+    }
+    *position = found - m_records.begin();
+    std::unique_ptr<TagRecord> released = std::move(*found);
     m_records.erase(found);
-    return position;
+    return released;
 }
 
 std::ptrdiff_t CTagMemoryManager::FreeTagMemory(const TAG_DATA *tag)
 {
+    std::ptrdiff_t position;
+    std::unique_ptr<TagRecord> released; // freed after the lock
     std::lock_guard lock(m_lock);
-    return ReleaseLocked(tag);
+    released = ReleaseLocked(tag, &position);
+    return position;
 }
 
 bool CTagMemoryManager::IsTagAllocated(const TAG_DATA *tag) const
@@ -154,6 +167,8 @@ PORTAL_EVENTS *CTagMemoryManager::AttachPortalEvents(TAG_DATA *tag, uint16_t cou
 
 bool CTagMemoryManager::DeliverTag(TAG_DATA *target, const TAG_DATA *queued)
 {
+    std::unique_ptr<TagRecord> released; // freed after the lock
+    std::ptrdiff_t position;
     std::lock_guard lock(m_lock);
     TagRecord *to = FindLocked(target, false);
     const TagRecord *from = FindLocked(queued, false);
@@ -217,7 +232,7 @@ bool CTagMemoryManager::DeliverTag(TAG_DATA *target, const TAG_DATA *queued)
     if (from->accessResult && AttachBlock(to->accessResult, out.accessResult))
         *out.accessResult = *from->accessResult;
 
-    ReleaseLocked(queued);
+    released = ReleaseLocked(queued, &position);
     return true;
 }
 

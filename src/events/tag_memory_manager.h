@@ -63,7 +63,9 @@ public:
 private:
     // Under m_lock.
     TagRecord *FindLocked(const TAG_DATA *tag, bool newestFirst) const;
-    std::ptrdiff_t ReleaseLocked(const TAG_DATA *tag);
+    // Takes a record out of the list (position -1 when not listed); the
+    // caller destroys it once the lock is released.
+    std::unique_ptr<TagRecord> ReleaseLocked(const TAG_DATA *tag, std::ptrdiff_t *position);
 
     EventLog m_log;
     std::pmr::memory_resource *const m_buffers;
