@@ -117,11 +117,15 @@ TEST_F(EventManagerTest, EveryTypeAnswersWithItsStatusDetailAndTraceWhenEmpty)
         SCOPED_TRACE(c.detail);
         READER_EXCEPTION_EVENT_DATA buffer{}; // large enough for every record
         const std::size_t errLines = m_recorder.CountTag("ERR");
+        const std::size_t lines = m_recorder.LineCount();
         EXPECT_EQ(m_events.GetEventData(c.type, &buffer), c.status);
         EXPECT_EQ(m_recorder.LastStatus(), c.status);
         EXPECT_EQ(m_recorder.LastDetail(), Wide(c.detail));
         const std::size_t after = m_recorder.CountTag("ERR");
         EXPECT_EQ(after > errLines, c.traced);
+        if (!c.traced) {
+            EXPECT_EQ(m_recorder.LineCount(), lines); // no line of any level
+        }
     }
 }
 

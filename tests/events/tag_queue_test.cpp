@@ -421,6 +421,17 @@ TEST(TagMemoryTest, RecordsStillHeldGoWithTheManagers)
     tags.reset(); // the leak checker sees whether anything stayed behind
 }
 
+TEST(TagMemoryTest, DeliveryIntoAnUnlistedRecordReleasesNothing)
+{
+    CTagMemoryManager tags(nullptr);
+    TAG_DATA *queued = tags.AllocateTagMemory();
+    TAG_DATA own{};
+    EXPECT_FALSE(tags.DeliverTag(&own, queued));
+    EXPECT_TRUE(tags.IsTagAllocated(queued));
+    EXPECT_FALSE(tags.DeliverTag(queued, queued));
+    EXPECT_EQ(own.epc, nullptr);
+}
+
 TEST(TagMemoryTest, BlocksAttachOnlyToListedRecords)
 {
     CTagMemoryManager tags(nullptr);
