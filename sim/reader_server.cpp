@@ -24,6 +24,9 @@ struct ReaderServer::Live {
     std::unique_ptr<ReaderSession> session;
     std::atomic<bool> ended{false};
     std::thread receiver;
+    // Frames a test injected, sent by the serving thread so the caller never
+    // blocks on a client that does not read (guarded by the session lock).
+    Outbox injected;
 };
 
 namespace {
@@ -234,6 +237,14 @@ void ReaderServer::ServeConnection(std::shared_ptr<Live> live)
 
     std::unique_lock lock(sessionLock_);
     while (!stopping_ && !live->ended) {
+        if (!live->injected.frames.empty() || live->injected.close) {
+            Outbox out = std::move(live->injected);
+            live->injected = Outbox{};
+            lock.unlock();
+            Deliver(*live, out, true);
+            lock.lock();
+            continue;
+        }
         const auto now = SimClock::now();
         const auto deadline = live->session->NextDeadline();
         if (deadline > now) {
@@ -269,7 +280,7 @@ void ReaderServer::ReceiveLoop(Live &live)
                 code == ResultCode::BadVersion ? StatusCode::M_UnsupportedVersion : StatusCode::M_ParameterError;
             Emit(StatusMessage(Msg::ERROR_MESSAGE, received.header.messageId, status, received.error.text), out);
             out.close = code != ResultCode::FrameTooLarge;
-            Deliver(live, out, true);
+            Deliver(live, out, false);
             continue;
         }
         Outbox out;
@@ -284,20 +295,19 @@ void ReaderServer::ReceiveLoop(Live &live)
             std::unique_lock lock(sessionLock_);
             wake_.wait_for(lock, delay, [&] { return stopping_ || live.ended; });
         }
-        Deliver(live, out, true);
+        Deliver(live, out, false);
     }
     live.ended = true;
     wake_.notify_all();
 }
 
-void ReaderServer::Deliver(Live &live, Outbox &out, bool answer)
+void ReaderServer::Deliver(Live &live, Outbox &out, bool injected)
 {
     bool silent;
     {
         std::lock_guard lock(sessionLock_);
-        silent = faults_.silent;
+        silent = faults_.silent && !injected;
     }
-    (void)answer;
     if (!silent) {
         for (const auto &frame : out.frames) {
             if (!live.conn.Send(frame).ok()) {
@@ -315,25 +325,17 @@ void ReaderServer::Deliver(Live &live, Outbox &out, bool answer)
 
 bool ReaderServer::WithSession(const std::function<void(ReaderSession &, Outbox &)> &fn)
 {
-    std::shared_ptr<Live> live;
-    Outbox out;
     {
         std::lock_guard lock(sessionLock_);
-        live = live_;
-        if (!live || live->ended)
+        if (!live_ || live_->ended)
             return false;
-        fn(*live->session, out);
+        Outbox out;
+        fn(*live_->session, out);
+        for (auto &frame : out.frames)
+            live_->injected.frames.push_back(std::move(frame));
+        live_->injected.close = live_->injected.close || out.close;
     }
     wake_.notify_all();
-    // Injected messages go out even to a client the reader otherwise ignores.
-    for (const auto &frame : out.frames)
-        if (!live->conn.Send(frame).ok())
-            break;
-    if (out.close) {
-        live->ended = true;
-        live->conn.Close();
-        wake_.notify_all();
-    }
     return true;
 }
 

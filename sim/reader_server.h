@@ -75,7 +75,8 @@ public:
     void SetFaults(const Faults &faults);
     void SetThroughput(uint32_t tagsPerReport);
 
-    // Act on the current connection; false when none.
+    // Act on the current connection; false when none. What they send is
+    // queued for the serving thread, so they return at once.
     bool CloseConnection();
     bool SendRaw(std::vector<uint8_t> frame);
     bool SendConnectionCloseEvent();
@@ -93,7 +94,8 @@ private:
     void Serve();
     void ServeConnection(std::shared_ptr<Live> live);
     void ReceiveLoop(Live &live);
-    void Deliver(Live &live, Outbox &out, bool answer);
+    // Sends what a session produced; injected frames go out even when silent.
+    void Deliver(Live &live, Outbox &out, bool injected);
     void Log(const std::string &line) const;
     void ApplyFaults(ReaderSession &session) const;
     // Runs fn on the current session under the session lock and sends its output.
