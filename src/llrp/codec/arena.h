@@ -21,14 +21,17 @@ class Arena {
     Arena(const Arena &) = delete;
     Arena &operator=(const Arena &) = delete;
 
+    // Every allocation is rounded up to kGrain bytes, so the cursor stays
+    // aligned for anything up to kGrain without padding arithmetic.
+    static constexpr std::size_t kGrain = 8;
+
     void *Allocate(std::size_t size, std::size_t align)
     {
-        auto address = reinterpret_cast<std::uintptr_t>(cursor_);
-        std::size_t pad = (align - (address & (align - 1))) & (align - 1);
-        if (cursor_ == nullptr || static_cast<std::size_t>(end_ - cursor_) < size + pad)
+        std::size_t rounded = (size + kGrain - 1) & ~(kGrain - 1);
+        if (align > kGrain || static_cast<std::size_t>(end_ - cursor_) < rounded)
             return AllocateSlow(size, align);
-        std::byte *result = cursor_ + pad;
-        cursor_ = result + size;
+        std::byte *result = cursor_;
+        cursor_ += rounded;
         return result;
     }
 
@@ -36,6 +39,13 @@ class Arena {
     {
         static_assert(std::is_trivially_destructible_v<T>);
         return static_cast<T *>(Allocate(sizeof(T) * count, alignof(T)));
+    }
+
+    // Makes sure the next `bytes` bytes come from one block.
+    void Reserve(std::size_t bytes)
+    {
+        if (static_cast<std::size_t>(end_ - cursor_) < bytes)
+            AddBlock(bytes);
     }
 
     // Forgets everything allocated, keeping the largest block for reuse.
@@ -47,6 +57,7 @@ class Arena {
     static constexpr std::size_t kInlineSize = 1024;
 
     void *AllocateSlow(std::size_t size, std::size_t align);
+    void AddBlock(std::size_t size);
 
     alignas(std::max_align_t) std::byte inline_[kInlineSize];
     std::vector<std::unique_ptr<std::byte[]>> blocks_;

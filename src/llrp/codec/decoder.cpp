@@ -7,6 +7,7 @@
 #include "llrp/codec/rule_cursor.h"
 #include "llrp/codec/standard_defs.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -19,14 +20,6 @@ using detail::ElementAccess;
 constexpr std::size_t kTlvHeader = 4;
 constexpr std::size_t kCustomParamPrefix = 8;   // vendor u32, subtype u32
 constexpr std::size_t kCustomMessagePrefix = 5; // vendor u32, subtype u8
-
-std::size_t TvBodySize(const TypeDef &def)
-{
-    unsigned bits = 0;
-    for (const FieldDef &field : def.fields)
-        bits += FixedBits(field);
-    return bits / 8;
-}
 
 class DecodeRun {
   public:
@@ -51,10 +44,36 @@ class DecodeRun {
     }
 
   private:
+    bool RuleFailure(ResultCode code, const detail::RuleCursor &cursor, std::size_t pos, const TypeDef &parent,
+                     const TypeDef &child)
+    {
+        if (code == ResultCode::TooManyParameters)
+            return Fail(code, pos, &parent, nullptr, std::string("too many ") + child.name);
+        return Fail(ResultCode::UnexpectedParameter, pos, &parent, nullptr,
+                    std::string(child.name) + (cursor.OutOfOrder() ? " is out of order" : " is not allowed here"));
+    }
     // The type of the parameter starting at pos, with the bounds of its body.
     const TypeDef *Header(std::size_t pos, std::size_t end, std::size_t &bodyStart, std::size_t &paramEnd,
                           const TypeDef &parent);
     bool Bits(std::size_t &pos, unsigned &bit, std::size_t end, unsigned count, uint64_t &value);
+    void ReadSingle(FieldKind kind, std::size_t pos, FieldValue &value)
+    {
+        const uint8_t *p = data_ + pos;
+        switch (kind) {
+        case FieldKind::U8: value.scalar = p[0]; break;
+        case FieldKind::S8: value.scalar = static_cast<uint64_t>(int64_t{static_cast<int8_t>(p[0])}); break;
+        case FieldKind::U16: value.scalar = ReadU16(p); break;
+        case FieldKind::S16: value.scalar = static_cast<uint64_t>(int64_t{static_cast<int16_t>(ReadU16(p))}); break;
+        case FieldKind::U32: value.scalar = ReadU32(p); break;
+        case FieldKind::S32: value.scalar = static_cast<uint64_t>(int64_t{static_cast<int32_t>(ReadU32(p))}); break;
+        case FieldKind::U64: value.scalar = ReadU64(p); break;
+        case FieldKind::U96:
+            value.data = Copy(pos, 12);
+            value.count = 12;
+            break;
+        default: break;
+        }
+    }
     const void *Copy(std::size_t pos, std::size_t bytes)
     {
         if (bytes == 0)
@@ -207,23 +226,20 @@ bool DecodeRun::Fields(const TypeDef &def, Element &element, std::size_t &pos, s
 const TypeDef *DecodeRun::Header(std::size_t pos, std::size_t end, std::size_t &bodyStart, std::size_t &paramEnd,
                                  const TypeDef &parent)
 {
-    uint8_t first = data_[pos];
-    if (first & 0x80) {
-        uint16_t type = first & 0x7F;
-        const TypeDef *def = registry_.FindParameter(type);
-        if (!def || !def->IsTV()) {
+    if (data_[pos] & 0x80) {
+        const TypeRegistry::TvType &tv = registry_.FindTv(data_[pos]);
+        if (!tv.def) {
             Fail(ResultCode::UnknownParameterType, pos, &parent, nullptr,
-                 "unknown TV parameter type " + std::to_string(type));
+                 "unknown TV parameter type " + std::to_string(data_[pos] & 0x7F));
             return nullptr;
         }
-        std::size_t size = TvBodySize(*def);
-        if (end - pos - 1 < size) {
-            Fail(ResultCode::BadLength, pos, def, nullptr, "TV parameter runs past the end of its parent");
+        if (end - pos - 1 < tv.bodySize) {
+            Fail(ResultCode::BadLength, pos, tv.def, nullptr, "TV parameter runs past the end of its parent");
             return nullptr;
         }
         bodyStart = pos + 1;
-        paramEnd = pos + 1 + size;
-        return def;
+        paramEnd = pos + 1 + tv.bodySize;
+        return tv.def;
     }
     if (end - pos < kTlvHeader) {
         Fail(ResultCode::BadLength, pos, &parent, nullptr, "parameter header runs past the end of its parent");
@@ -269,23 +285,33 @@ bool DecodeRun::Children(const TypeDef &def, Element &element, std::size_t pos, 
     }
     detail::RuleCursor cursor(def);
     while (pos < end) {
+        if (data_[pos] & 0x80) {
+            // TV items of one plain field, the bulk of a tag report, are read
+            // straight from their type's entry.
+            const TypeRegistry::TvType &tv = registry_.FindTv(data_[pos]);
+            if (tv.def && tv.single != FieldKind::Reserved && end - pos - 1 >= tv.bodySize) {
+                ResultCode accepted = cursor.Accept(*tv.def, data_[pos] & 0x7F);
+                if (accepted != ResultCode::Ok)
+                    return RuleFailure(accepted, cursor, pos, def, *tv.def);
+                Element *child = ElementAccess::New(arena_, *tv.def);
+                ReadSingle(tv.single, pos + 1, ElementAccess::Values(*child)[0]);
+                ElementAccess::Append(element, *child);
+                pos += 1u + tv.bodySize;
+                continue;
+            }
+        }
         std::size_t bodyStart = 0, childEnd = 0;
         const TypeDef *childDef = Header(pos, end, bodyStart, childEnd, def);
         if (!childDef)
             return false;
-        switch (cursor.Accept(*childDef)) {
-        case ResultCode::Ok: break;
-        case ResultCode::TooManyParameters:
-            return Fail(ResultCode::TooManyParameters, pos, &def, nullptr,
-                        std::string("too many ") + childDef->name);
-        default:
-            return Fail(ResultCode::UnexpectedParameter, pos, &def, nullptr,
-                        std::string(childDef->name) +
-                            (cursor.OutOfOrder() ? " is out of order" : " is not allowed here"));
-        }
+        ResultCode accepted = cursor.Accept(*childDef);
+        if (accepted != ResultCode::Ok)
+            return RuleFailure(accepted, cursor, pos, def, *childDef);
         Element *child = ElementAccess::New(arena_, *childDef);
         std::size_t at = bodyStart;
-        if (!Fields(*childDef, *child, at, childEnd) || !Children(*childDef, *child, at, childEnd))
+        if (!childDef->fields.empty() && !Fields(*childDef, *child, at, childEnd))
+            return false;
+        if (!childDef->IsTV() && !Children(*childDef, *child, at, childEnd))
             return false;
         ElementAccess::Append(element, *child);
         pos = childEnd;
@@ -339,6 +365,11 @@ ErrorDetails Decode(std::span<const uint8_t> frame, Message &out, const TypeRegi
         }
     }
     detail::ElementAccess::Reset(out, *def);
+    // A tag report's tree takes about ten times its wire size; one block of
+    // that size spares the growth steps (capped, larger trees grow from it).
+    constexpr std::size_t kTreeBytesPerWireByte = 11;
+    constexpr std::size_t kLargestFirstBlock = 1u << 20;
+    detail::ElementAccess::ArenaOf(out).Reserve(std::min(length * kTreeBytesPerWireByte, kLargestFirstBlock));
     out.SetId(id);
     out.SetVersion(version);
     if (!run.Fields(*def, out, pos, length) || !run.Children(*def, out, pos, length)) {

@@ -16,11 +16,15 @@ extern const TypeDef kNoType;
 struct ElementAccess {
     static Element *New(Arena &arena, const TypeDef &def)
     {
+        // The element and its field values in one block, values behind it.
+        static_assert(sizeof(Element) % alignof(FieldValue) == 0);
         std::size_t n = def.fields.size();
-        FieldValue *values = n ? arena.AllocateArray<FieldValue>(n) : nullptr;
-        if (n)
-            std::memset(static_cast<void *>(values), 0, n * sizeof(FieldValue));
-        void *place = arena.Allocate(sizeof(Element), alignof(Element));
+        void *place = arena.Allocate(sizeof(Element) + n * sizeof(FieldValue), alignof(Element));
+        auto *values = n ? reinterpret_cast<FieldValue *>(static_cast<std::byte *>(place) + sizeof(Element)) : nullptr;
+        for (std::size_t i = 0; i < n; ++i) {
+            values[i].scalar = 0;
+            values[i].count = 0;
+        }
         // Placement into the arena: the message, not this pointer, owns it.
         return ::new (place) Element(def, &arena, values);
     }

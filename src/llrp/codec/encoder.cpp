@@ -4,6 +4,8 @@
 #include "llrp/codec/byte_order.h"
 #include "llrp/codec/rule_cursor.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace rfidlink::llrp {
@@ -25,36 +27,35 @@ class EncodeRun {
         error_.code = ResultCode::InvalidElement;
         error_.typeName = def.name;
         error_.fieldName = field ? FieldName(*field) : "";
-        error_.offset = out_.size();
+        error_.offset = size_;
         error_.text = error_.typeName + (field ? "." + error_.fieldName : std::string()) + ": " + text;
         return false;
     }
-    void Put8(uint8_t v) { out_.push_back(v); }
-    void Put16(uint16_t v)
+    // Room for n more bytes; the vector grows geometrically and is cut to
+    // the written size at the end.
+    uint8_t *Room(std::size_t n)
     {
-        std::size_t at = out_.size();
-        out_.resize(at + 2);
-        WriteU16(out_.data() + at, v);
+        if (size_ + n > out_.size())
+            out_.resize(std::max(out_.size() * 2, size_ + n + 256));
+        uint8_t *at = out_.data() + size_;
+        size_ += n;
+        return at;
     }
-    void Put32(uint32_t v)
-    {
-        std::size_t at = out_.size();
-        out_.resize(at + 4);
-        WriteU32(out_.data() + at, v);
-    }
-    void Put64(uint64_t v)
-    {
-        std::size_t at = out_.size();
-        out_.resize(at + 8);
-        WriteU64(out_.data() + at, v);
-    }
+    void Put8(uint8_t v) { *Room(1) = v; }
+    void Put16(uint16_t v) { WriteU16(Room(2), v); }
+    void Put32(uint32_t v) { WriteU32(Room(4), v); }
+    void Put64(uint64_t v) { WriteU64(Room(8), v); }
     void PutBytes(const void *data, std::size_t size)
     {
-        const auto *bytes = static_cast<const uint8_t *>(data);
         if (size)
-            out_.insert(out_.end(), bytes, bytes + size);
+            std::memcpy(Room(size), data, size);
     }
 
+  public:
+    std::size_t Size() const { return size_; }
+
+  private:
+    std::size_t size_ = 0;
     std::vector<uint8_t> &out_;
     ErrorDetails &error_;
 };
@@ -71,12 +72,11 @@ bool EncodeRun::Fields(const Element &element)
         const EnumDef *enumeration = FieldEnum(field);
         if (enumeration && IsScalar(field.kind) && !enumeration->Contains(static_cast<uint32_t>(value.scalar)))
             return Fail(def, &field, "value " + std::to_string(value.scalar) + " is not one of " + enumeration->name);
-        unsigned bits = FixedBits(field);
         switch (field.kind) {
         case FieldKind::U1:
         case FieldKind::U2:
         case FieldKind::Reserved:
-            for (unsigned k = bits; k-- > 0;) {
+            for (unsigned k = FixedBits(field); k-- > 0;) {
                 unsigned b = field.kind == FieldKind::Reserved ? 0u : static_cast<unsigned>((value.scalar >> k) & 1u);
                 partial = static_cast<uint8_t>(partial | (b << (7 - bit)));
                 if (++bit == 8) {
@@ -95,7 +95,7 @@ bool EncodeRun::Fields(const Element &element)
         case FieldKind::U64: Put64(value.scalar); break;
         case FieldKind::U96:
             if (value.count == 0)
-                out_.resize(out_.size() + 12, 0);
+                std::memset(Room(12), 0, 12);
             else
                 PutBytes(value.data, 12);
             break;
@@ -160,9 +160,23 @@ bool EncodeRun::Parameter(const Element &element)
     const TypeDef &def = element.Def();
     if (def.IsTV()) {
         Put8(static_cast<uint8_t>(0x80 | def.typeNum));
+        if (def.fields.size() == 1 && !FieldEnum(def.fields[0])) {
+            // TV items of one plain field, the bulk of a tag report.
+            const FieldValue &value = element.Values()[0];
+            switch (def.fields[0].kind) {
+            case FieldKind::U8:
+            case FieldKind::S8: Put8(static_cast<uint8_t>(value.scalar)); return true;
+            case FieldKind::U16:
+            case FieldKind::S16: Put16(static_cast<uint16_t>(value.scalar)); return true;
+            case FieldKind::U32:
+            case FieldKind::S32: Put32(static_cast<uint32_t>(value.scalar)); return true;
+            case FieldKind::U64: Put64(value.scalar); return true;
+            default: break;
+            }
+        }
         return Fields(element);
     }
-    std::size_t start = out_.size();
+    std::size_t start = size_;
     Put16(def.typeNum & 0x3FF);
     Put16(0);
     if (def.vendorDefined) {
@@ -171,7 +185,7 @@ bool EncodeRun::Parameter(const Element &element)
     }
     if (!Fields(element) || !Children(element))
         return false;
-    std::size_t length = out_.size() - start;
+    std::size_t length = size_ - start;
     if (length > 0xFFFF)
         return Fail(def, nullptr, "parameter longer than 65535 bytes");
     WriteU16(out_.data() + start + 2, static_cast<uint16_t>(length));
@@ -194,7 +208,7 @@ bool EncodeRun::Message(const llrp::Message &message)
     }
     if (!Fields(message) || !Children(message))
         return false;
-    WriteU32(out_.data() + 2, static_cast<uint32_t>(out_.size()));
+    WriteU32(out_.data() + 2, static_cast<uint32_t>(size_));
     return true;
 }
 
@@ -205,7 +219,9 @@ ErrorDetails Encode(const Message &message, std::vector<uint8_t> &out)
     ErrorDetails error;
     out.clear();
     EncodeRun run(out, error);
-    if (!run.Message(message))
+    if (run.Message(message))
+        out.resize(run.Size());
+    else
         out.clear();
     return error;
 }

@@ -49,6 +49,15 @@ TypeRegistry::TypeRegistry()
     for (const TypeDef *def : StandardTypes()) {
         (def->IsMessage() ? messages_ : params_)[def->typeNum] = def;
         all_.push_back(def);
+        if (def->IsTV()) {
+            unsigned bits = 0;
+            for (const FieldDef &field : def->fields)
+                bits += FixedBits(field);
+            bool single = def->fields.size() == 1 && IsScalar(def->fields[0].kind) && !FieldEnum(def->fields[0]);
+            bool epc = def->fields.size() == 1 && def->fields[0].kind == FieldKind::U96;
+            tv_[def->typeNum] = {def, static_cast<uint8_t>(bits / 8),
+                                 single || epc ? def->fields[0].kind : FieldKind::Reserved};
+        }
     }
 }
 

@@ -44,6 +44,15 @@ class TypeRegistry {
     {
         return typeNum < params_.size() ? params_[typeNum] : nullptr;
     }
+    // A TV parameter type with the size of its body, for the decoder.
+    struct TvType {
+        const TypeDef *def = nullptr;
+        uint8_t bodySize = 0;
+        // The kind of its only field when it has one, not enumerated; else
+        // Reserved, and the decoder takes the general path.
+        FieldKind single = FieldKind::Reserved;
+    };
+    const TvType &FindTv(uint8_t typeNum) const { return tv_[typeNum & 0x7F]; }
     const TypeDef *FindCustomParameter(uint32_t vendor, uint32_t subtype) const;
     const TypeDef *FindCustomMessage(uint32_t vendor, uint8_t subtype) const;
     // By type name, standard or vendor; nullptr when unknown.
@@ -57,6 +66,7 @@ class TypeRegistry {
 
     std::array<const TypeDef *, 1024> messages_{};
     std::array<const TypeDef *, 1024> params_{};
+    std::array<TvType, 128> tv_{};
     std::unordered_map<uint64_t, const TypeDef *> vendorMessages_;
     std::unordered_map<uint64_t, const TypeDef *> vendorParams_;
     std::vector<const TypeDef *> all_;

@@ -20,11 +20,4 @@ const char *FieldName(const FieldDef &field)
     return FieldName(field.id);
 }
 
-const EnumDef *FieldEnum(const FieldDef &field)
-{
-    if (field.vendorEnum)
-        return field.vendorEnum;
-    return field.enumeration == EnumId::None ? nullptr : &EnumDefinition(field.enumeration);
-}
-
 } // namespace rfidlink::llrp

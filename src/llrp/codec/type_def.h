@@ -136,7 +136,12 @@ const char *FieldName(Field field);
 const char *FieldName(const FieldDef &field);
 const EnumDef &EnumDefinition(EnumId id);
 // The enumeration of a field, or nullptr.
-const EnumDef *FieldEnum(const FieldDef &field);
+inline const EnumDef *FieldEnum(const FieldDef &field)
+{
+    if (field.vendorEnum)
+        return field.vendorEnum;
+    return field.enumeration == EnumId::None ? nullptr : &EnumDefinition(field.enumeration);
+}
 
 // Whether the kind is a single number (as opposed to an array or text).
 constexpr bool IsScalar(FieldKind kind)
