@@ -162,4 +162,33 @@ TEST(TagConcurrencyTest, HundredThousandTagsRaceTwoFetchersWithoutLossOrLeak)
     EXPECT_EQ(events.TagQueueSize(), 0u);
 }
 
+TEST(EventSignalConcurrencyTest, AHandleIsNeverSetAfterItsDeregistrationReturned)
+{
+    CTagMemoryManager tags(nullptr);
+    std::atomic<bool> wide{true};
+    CEventManager events(tags, nullptr, wide);
+    AppEvent event;
+    events.SetEventHandle(ANTENNA_EVENT, event.handle());
+
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> signals{0};
+    std::thread session([&] {
+        while (!stop.load()) {
+            events.SignalEvent(ANTENNA_EVENT);
+            signals.fetch_add(1);
+        }
+    });
+    while (signals.load() < 100)
+        std::this_thread::yield();
+    events.SetEventHandle(ANTENNA_EVENT, nullptr);
+    event.reset();
+    // Many more signals after the deregistration returned: none may reach the handle.
+    const uint64_t after = signals.load();
+    while (signals.load() < after + 10000)
+        std::this_thread::yield();
+    stop.store(true);
+    session.join();
+    EXPECT_FALSE(event.signalled());
+}
+
 } // namespace
