@@ -1,9 +1,11 @@
 // CEventManager: registration, signalling and the event record queues.
 #include "events/event_manager.h"
 
+#include "log/text_format.h"
 #include "platform/event_object.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -180,9 +182,8 @@ RFID_STATUS CEventManager::DeliverRecord(const EventTypeInfo &info, void *buffer
         READER_EXCEPTION_EVENT_DATA stored;
         std::memcpy(&stored, block.get(), sizeof stored);
         const std::wstring_view text(stored.message, platform::BoundedLength(stored.message, MAX_PATH - 1));
-        std::string narrow;
-        if (!platform::WideToUtf8(text, narrow))
-            narrow = "?";
+        // Characters that are no Unicode scalar value come out as U+FFFD.
+        const std::string narrow = log::EncodeUtf8Lossy(text);
         if (m_wideCaller.load()) {
             READER_EXCEPTION_EVENT_DATA out{};
             out.kind = stored.kind;
@@ -193,7 +194,7 @@ RFID_STATUS CEventManager::DeliverRecord(const EventTypeInfo &info, void *buffer
             // 259-character message always fits.
             READER_EXCEPTION_EVENT_DATAA out{};
             out.kind = stored.kind;
-            platform::WideToUtf8(text, out.message, sizeof out.message);
+            narrow.copy(out.message, std::min(narrow.size(), sizeof out.message - 1));
             std::memcpy(buffer, &out, sizeof out);
         }
         EVENTS_INFO(m_log, "CEventManager::GetEventData", "ReaderException %s", narrow.c_str());

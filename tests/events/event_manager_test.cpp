@@ -238,6 +238,18 @@ TEST_F(EventManagerTest, ReaderExceptionTextIsUtf8ForANarrowCaller)
     EXPECT_STREQ(got.message, "Antenne \xc3\xa9teinte");
 }
 
+TEST_F(EventManagerTest, AnInvalidCharacterInAReaderExceptionIsReplacedNotDropped)
+{
+    m_wide = false;
+    const wchar_t text[] = {L'a', static_cast<wchar_t>(0xD800), L'b', 0};
+    const auto record = ExceptionRecord(text);
+    m_events.QueueEventData(READER_EXCEPTION_EVENT, &record);
+    READER_EXCEPTION_EVENT_DATAA got{};
+    ASSERT_EQ(m_events.GetEventData(READER_EXCEPTION_EVENT, &got), RFID_API_SUCCESS);
+    EXPECT_STREQ(got.message, "a\xef\xbf\xbd"
+                              "b");
+}
+
 TEST_F(EventManagerTest, ALongestReaderExceptionFitsForBothForms)
 {
     const std::wstring longest(MAX_PATH - 1, L'\u20ac'); // three UTF-8 bytes each
