@@ -1,0 +1,107 @@
+// The rfidlink-sim program: starts on an ephemeral port, tells the port
+// through --port-file, greets a client and stops cleanly on SIGTERM.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "sim_client.h"
+
+extern char **environ;
+
+namespace rfidlink::sim {
+namespace {
+
+using namespace rfidlink::llrp;
+
+// Waits for `name` to appear in `dir` (the program renames it into place).
+bool WaitForFile(const std::filesystem::path &dir, const std::string &name, int timeoutMs)
+{
+    int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (fd < 0)
+        return false;
+    inotify_add_watch(fd, dir.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
+    bool found = std::filesystem::exists(dir / name);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!found && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        poll(&p, 1, 200);
+        char buffer[4096];
+        while (read(fd, buffer, sizeof buffer) > 0) {
+        }
+        found = std::filesystem::exists(dir / name);
+    }
+    close(fd);
+    return found;
+}
+
+TEST(SimProgram, ServesOnAnEphemeralPortAndStopsOnSigterm)
+{
+    char dirTemplate[] = "/tmp/rfidlink-sim-XXXXXX";
+    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+    const std::filesystem::path dir = dirTemplate;
+    const std::string portFile = (dir / "port").string();
+
+    std::vector<std::string> args = {RFIDLINK_SIM_PROGRAM, "--port", "0", "--port-file", portFile, "--tags", "3"};
+    std::vector<char *> argv;
+    for (std::string &arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+
+    ASSERT_TRUE(WaitForFile(dir, "port", 20000));
+    unsigned port = 0;
+    std::ifstream(portFile) >> port;
+    ASSERT_GT(port, 0u);
+
+    testing::SimClient client;
+    ASSERT_TRUE(client.Connect(static_cast<uint16_t>(port)));
+    auto greeting = client.Next();
+    ASSERT_TRUE(greeting);
+    EXPECT_NE(greeting->Child(Param::ReaderEventNotificationData)->Child(Param::ConnectionAttemptEvent), nullptr);
+    Message caps(Msg::GET_READER_CAPABILITIES);
+    caps.Set(Field::RequestedData, GetReaderCapabilitiesRequestedData::All);
+    auto answer = client.Transact(caps);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(testing::StatusOf(*answer), StatusCode::M_Success);
+
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SimProgram, RejectsABadConfiguration)
+{
+    char path[] = "/tmp/rfidlink-sim-config-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string text = R"({"tags": [{"epc": "30G0"}]})";
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+    std::vector<std::string> args = {RFIDLINK_SIM_PROGRAM, "--port", "0", "--config", path};
+    std::vector<char *> argv;
+    for (std::string &arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    unlink(path);
+}
+
+} // namespace
+} // namespace rfidlink::sim

@@ -1,0 +1,69 @@
+// The emulator's JSON configuration: capabilities, tags and the errors a bad
+// file gets.
+#include <gtest/gtest.h>
+
+#include "sim/sim_config.h"
+
+namespace rfidlink::sim {
+namespace {
+
+TEST(SimConfig, ReadsCapabilitiesAndTags)
+{
+    const std::string text = R"({
+      "capabilities": {"model": 9100, "firmware": "1.2.3", "antennas": 2, "gpis": 1, "gpos": 3,
+                       "utc_clock": false, "hopping": false, "fixed_frequencies": [865700, 866300],
+                       "transmit_power": [1000, 3000],
+                       "rf_modes": [{"id": 7, "m": 3, "bdr": 40000}]},
+      "generate_tags": 2,
+      "tags": [{"epc": "300011112222", "user": "ABCD0001", "user_words": 8, "access_password": 305419896,
+                "antennas": {"2": -41}, "locks": {"user": "permalocked", "access_password": "locked"}}]
+    })";
+    std::string error;
+    auto config = ParseConfig(text, error);
+    ASSERT_TRUE(config) << error;
+    const Capabilities &caps = config->capabilities;
+    EXPECT_EQ(caps.model, 9100u);
+    EXPECT_EQ(caps.firmware, "1.2.3");
+    EXPECT_EQ(caps.antennas, 2);
+    EXPECT_EQ(caps.gpos, 3);
+    EXPECT_FALSE(caps.utcClock);
+    EXPECT_EQ(caps.fixedFrequencies.size(), 2u);
+    ASSERT_EQ(caps.rfModes.size(), 1u);
+    EXPECT_EQ(caps.rfModes[0].m, 3);
+    ASSERT_EQ(config->tags.size(), 3u);
+    const Gen2Tag &tag = config->tags[2];
+    EXPECT_EQ(WordsToHex(tag.Epc()), "300011112222");
+    EXPECT_EQ(tag.Bank(MemoryBank::User).size(), 8u);
+    EXPECT_EQ(tag.Bank(MemoryBank::User)[0], 0xABCD);
+    EXPECT_FALSE(tag.RssiAt(1));
+    EXPECT_EQ(tag.RssiAt(2), -41);
+    EXPECT_EQ(tag.Lock(LockField::User), LockState::Permalocked);
+    EXPECT_EQ(tag.Lock(LockField::AccessPassword), LockState::Locked);
+    EXPECT_EQ(tag.Bank(MemoryBank::Reserved)[2], 0x1234);
+}
+
+TEST(SimConfig, RejectsBadInputWithAReason)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"[1, 2]", "JSON object"},
+        {"{", "parse"},
+        {R"({"tags": [{"tid": "E280"}]})", "epc"},
+        {R"({"tags": [{"epc": "30G0"}]})", "hex"},
+        {R"({"tags": [{"epc": "3000", "antennas": {"9": -50}}]})", "antenna 9"},
+        {R"({"tags": [{"epc": "3000", "locks": {"user": "welded"}}]})", "welded"},
+        {R"({"capabilities": {"antennas": 0}})", "antennas"},
+        {R"({"capabilities": {"antennas": "four"}})", "type"},
+        {R"({"tags": [{"epc": "3000", "user": "00010002", "user_words": 1}]})", "user_words"},
+    };
+    for (const auto &[text, reason] : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseConfig(text, error)) << text;
+        EXPECT_NE(error.find(reason), std::string::npos) << text << " gave: " << error;
+    }
+    std::string error;
+    EXPECT_FALSE(LoadConfigFile("/nonexistent/sim.json", error));
+    EXPECT_NE(error.find("cannot open"), std::string::npos);
+}
+
+} // namespace
+} // namespace rfidlink::sim
