@@ -115,7 +115,7 @@ TextResult Utf8ToWide(std::string_view in, wchar_t *out, std::size_t capacity)
     if (!ValidUtf8(in))
         return TextResult::Invalid;
     std::size_t written = 0;
-    uint32_t cp;
+    uint32_t cp = 0;
     for (std::size_t pos = 0; pos < in.size();) {
         if (written + 1 == capacity) {
             out[written] = L'\0';
@@ -156,7 +156,7 @@ bool Utf8ToWide(std::string_view in, std::wstring &out)
     if (!ValidUtf8(in))
         return false;
     out.reserve(in.size());
-    uint32_t cp;
+    uint32_t cp = 0;
     for (std::size_t pos = 0; pos < in.size();) {
         DecodeOne(in, pos, cp);
         out.push_back(static_cast<wchar_t>(cp));
