@@ -94,7 +94,8 @@ constexpr ChildRule kFilterListChildren[] = {Any(VP::QuonFilterRule)};
 constexpr FieldDef kFilterRule[] = {
     F<QuonFilterRuleType>(VF::RuleType, FK::U8),
 };
-constexpr ChildRule kFilterRuleChildren[] = {Optional(VP::QuonFilterRSSIRange), Optional(VP::QuonFilterTimeRange)};
+constexpr ChildRule kFilterRuleChildren[] = {Optional(VP::QuonFilterRSSIRange),
+                                             Optional(VP::QuonFilterTimeRange)};
 constexpr FieldDef kFilterRSSIRange[] = {
     F<QuonFilterMatch>(VF::Match, FK::U8),
     Reserved(8),

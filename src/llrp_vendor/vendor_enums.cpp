@@ -5,7 +5,7 @@ namespace rfidlink::llrp_vendor::tables {
 
 namespace {
 #define RFIDLINK_VENDOR_ENUM_ENTRY(name, value) {value, #name},
-#define RFIDLINK_VENDOR_ENUM_ENTRIES(type, values)                                                             \
+#define RFIDLINK_VENDOR_ENUM_ENTRIES(type, values)                                                           \
     constexpr llrp::EnumEntry k##type##Entries[] = {values(RFIDLINK_VENDOR_ENUM_ENTRY)};
 RFIDLINK_VENDOR_ENUMS(RFIDLINK_VENDOR_ENUM_ENTRIES)
 #undef RFIDLINK_VENDOR_ENUM_ENTRIES

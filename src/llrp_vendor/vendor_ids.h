@@ -21,6 +21,7 @@ namespace rfidlink::llrp_vendor {
 // The vendor number that marks these Custom parameters and messages.
 inline constexpr uint32_t kVendorId = 161;
 
+// clang-format off
 // Vendor-only field names, in the order of their numbers.
 #define RFIDLINK_VENDOR_FIELDS(X)                                                                              \
     X(Version) X(CanGetGeneralParams) X(CanReportPartNumber) X(CanReportRadioVersion)                          \
@@ -52,6 +53,8 @@ inline constexpr uint32_t kVendorId = 161;
     X(KillPassword) X(MB) X(Match) X(Microseconds) X(OpSpecID) X(ReadData) X(RequestedData) X(Result)          \
     X(Status) X(WordCount) X(WordPointer)
 
+// clang-format on
+
 namespace detail {
 enum class VendorFieldIndex : uint16_t {
 #define RFIDLINK_VENDOR_FIELD_INDEX(name) name,
@@ -62,9 +65,9 @@ enum class VendorFieldIndex : uint16_t {
 } // namespace detail
 
 namespace VendorField {
-#define RFIDLINK_VENDOR_FIELD_CONSTANT(name)                                                                   \
-    inline constexpr llrp::Field name{                                                                         \
-        static_cast<uint16_t>(llrp::kFirstVendorField + static_cast<uint16_t>(detail::VendorFieldIndex::name))};
+#define RFIDLINK_VENDOR_FIELD_CONSTANT(name)                                                                 \
+    inline constexpr llrp::Field name{static_cast<uint16_t>(                                                 \
+        llrp::kFirstVendorField + static_cast<uint16_t>(detail::VendorFieldIndex::name))};
 RFIDLINK_VENDOR_FIELDS(RFIDLINK_VENDOR_FIELD_CONSTANT)
 #undef RFIDLINK_VENDOR_FIELD_CONSTANT
 #define RFIDLINK_VENDOR_STANDARD_FIELD_CONSTANT(name) inline constexpr llrp::Field name = llrp::Field::name;
@@ -88,9 +91,10 @@ constexpr const char *VendorFieldName(llrp::Field field)
         return nullptr;
     number = static_cast<uint16_t>(number - llrp::kFirstVendorField);
     return number < static_cast<uint16_t>(detail::VendorFieldIndex::Count) ? detail::kVendorFieldNames[number]
-                                                                            : nullptr;
+                                                                           : nullptr;
 }
 
+// clang-format off
 // Enumerations: (C++ name, list of (value name, number)).
 #define RFIDLINK_QUON_CAPABILITIES_REQUESTED_DATA(V)                                                           \
     V(All, 0) V(General_Capabilities, 1) V(Autonomous_Mode_Capabilities, 2)                                    \
@@ -153,8 +157,11 @@ constexpr const char *VendorFieldName(llrp::Field field)
     E(QuonGenericParam, RFIDLINK_QUON_GENERIC_PARAM)                                                           \
     E(QuonGenericResponse, RFIDLINK_QUON_GENERIC_RESPONSE)
 
+// clang-format on
+
 #define RFIDLINK_VENDOR_ENUMERATOR(name, value) name = value,
-#define RFIDLINK_VENDOR_ENUM_TYPE(type, values) enum class type : uint16_t { values(RFIDLINK_VENDOR_ENUMERATOR) };
+#define RFIDLINK_VENDOR_ENUM_TYPE(type, values)                                                              \
+    enum class type : uint16_t { values(RFIDLINK_VENDOR_ENUMERATOR) };
 RFIDLINK_VENDOR_ENUMS(RFIDLINK_VENDOR_ENUM_TYPE)
 #undef RFIDLINK_VENDOR_ENUM_TYPE
 #undef RFIDLINK_VENDOR_ENUMERATOR
@@ -176,10 +183,11 @@ enum class VendorEnumIndex : uint8_t {
 } // namespace rfidlink::llrp_vendor
 
 namespace rfidlink::llrp {
-#define RFIDLINK_VENDOR_ENUM_CODEC_TRAITS(type, values)                                                        \
-    template <> struct EnumTraits<llrp_vendor::type> {                                                         \
-        static constexpr EnumId id{static_cast<uint8_t>(                                                       \
-            llrp_vendor::kFirstVendorEnumId + static_cast<uint8_t>(llrp_vendor::detail::VendorEnumIndex::type))}; \
+#define RFIDLINK_VENDOR_ENUM_CODEC_TRAITS(type, values)                                                      \
+    template <> struct EnumTraits<llrp_vendor::type> {                                                       \
+        static constexpr EnumId id{                                                                          \
+            static_cast<uint8_t>(llrp_vendor::kFirstVendorEnumId +                                           \
+                                 static_cast<uint8_t>(llrp_vendor::detail::VendorEnumIndex::type))};         \
     };
 RFIDLINK_VENDOR_ENUMS(RFIDLINK_VENDOR_ENUM_CODEC_TRAITS)
 #undef RFIDLINK_VENDOR_ENUM_CODEC_TRAITS

@@ -81,6 +81,7 @@ constexpr FieldDef kFujitsuBurstWrite[] = {
     Reserved(16),
     F(VF::BurstWriteData, FK::U16V, FieldFormat::Hex),
 };
+// clang-format off
 constexpr FieldDef kFujitsuBurstErase[] = {
     F(VF::OpSpecID, FK::U16),
     F(VF::AccessPassword, FK::U32),
@@ -89,6 +90,7 @@ constexpr FieldDef kFujitsuBurstErase[] = {
     F(VF::WordPointer, FK::U16),
     F(VF::WordCount, FK::U8),
 };
+// clang-format on
 constexpr FieldDef kFujitsuAreaReadLock[] = {
     F(VF::OpSpecID, FK::U16),
     F(VF::AreaGroupPointer, FK::U8),

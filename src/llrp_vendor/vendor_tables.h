@@ -29,8 +29,11 @@ RFIDLINK_VENDOR_ENUMS(RFIDLINK_VENDOR_ENUM_DEF)
 
 // The value table of a vendor enumeration type.
 template <class E> constexpr const EnumDef *EnumOf();
-#define RFIDLINK_VENDOR_ENUM_OF(type, values)                                                                  \
-    template <> constexpr const EnumDef *EnumOf<type>() { return &k##type##Enum; }
+#define RFIDLINK_VENDOR_ENUM_OF(type, values)                                                                \
+    template <> constexpr const EnumDef *EnumOf<type>()                                                      \
+    {                                                                                                        \
+        return &k##type##Enum;                                                                               \
+    }
 RFIDLINK_VENDOR_ENUMS(RFIDLINK_VENDOR_ENUM_OF)
 #undef RFIDLINK_VENDOR_ENUM_OF
 
@@ -50,15 +53,31 @@ constexpr FieldDef F(Field id, FieldKind kind, FieldFormat format = FieldFormat:
 // An enumerated field, with the values of E.
 template <class E> constexpr FieldDef F(Field id, FieldKind kind)
 {
-    return FieldDef{id, kind, llrp::EnumTraits<E>::id, FieldFormat::Normal, 0, VendorFieldName(id), EnumOf<E>()};
+    const EnumDef *values = EnumOf<E>();
+    return FieldDef{id, kind, llrp::EnumTraits<E>::id, FieldFormat::Normal, 0, VendorFieldName(id), values};
 }
 
 // Sub-parameter rules.
-constexpr ChildRule One(const TypeDef &def) { return {&def, nullptr, 1, 1}; }
-constexpr ChildRule Optional(const TypeDef &def) { return {&def, nullptr, 0, 1}; }
-constexpr ChildRule Any(const TypeDef &def) { return {&def, nullptr, 0, kMany}; }
-constexpr ChildRule AtLeastOne(const TypeDef &def) { return {&def, nullptr, 1, kMany}; }
-constexpr ChildRule Choice(const ChoiceDef &choice, uint16_t min, uint16_t max) { return {nullptr, &choice, min, max}; }
+constexpr ChildRule One(const TypeDef &def)
+{
+    return {&def, nullptr, 1, 1};
+}
+constexpr ChildRule Optional(const TypeDef &def)
+{
+    return {&def, nullptr, 0, 1};
+}
+constexpr ChildRule Any(const TypeDef &def)
+{
+    return {&def, nullptr, 0, kMany};
+}
+constexpr ChildRule AtLeastOne(const TypeDef &def)
+{
+    return {&def, nullptr, 1, kMany};
+}
+constexpr ChildRule Choice(const ChoiceDef &choice, uint16_t min, uint16_t max)
+{
+    return {nullptr, &choice, min, max};
+}
 
 // A vendor parameter or message of our vendor.
 constexpr TypeDef P(const char *name, uint32_t subtype, std::span<const FieldDef> fields,
