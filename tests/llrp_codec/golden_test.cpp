@@ -54,12 +54,16 @@ TEST(Golden, AddROSpecWithInventoryFilterAndSingulation)
     ai.SetU16s(Field::AntennaIDs, antennas);
     ai.Add(Param::AISpecStopTrigger).Set(Field::AISpecStopTriggerType, AISpecStopTriggerType::Null);
     Element &inventory = ai.Add(Param::InventoryParameterSpec);
-    inventory.Set(Field::InventoryParameterSpecID, 1).Set(Field::ProtocolID, AirProtocols::EPCGlobalClass1Gen2);
+    inventory.Set(Field::InventoryParameterSpecID, 1)
+        .Set(Field::ProtocolID, AirProtocols::EPCGlobalClass1Gen2);
     Element &antenna = inventory.Add(Param::AntennaConfiguration).Set(Field::AntennaID, 1);
     Element &command = antenna.Add(Param::C1G2InventoryCommand).Set(Field::TagInventoryStateAware, false);
     Element &filter = command.Add(Param::C1G2Filter).Set(Field::T, C1G2TruncateAction::Do_Not_Truncate);
     const std::array<uint8_t, 2> mask{0x30, 0x08};
-    filter.Add(Param::C1G2TagInventoryMask).Set(Field::MB, 1).Set(Field::Pointer, 0x20).SetBits(Field::TagMask, mask, 16);
+    filter.Add(Param::C1G2TagInventoryMask)
+        .Set(Field::MB, 1)
+        .Set(Field::Pointer, 0x20)
+        .SetBits(Field::TagMask, mask, 16);
     filter.Add(Param::C1G2TagInventoryStateUnawareFilterAction)
         .Set(Field::Action, C1G2StateUnawareAction::Select_Unselect);
     command.Add(Param::C1G2RFControl).Set(Field::ModeIndex, 0).Set(Field::Tari, 0);
@@ -68,8 +72,8 @@ TEST(Golden, AddROSpecWithInventoryFilterAndSingulation)
     report.Set(Field::ROReportTrigger, ROReportTriggerType::Upon_N_Tags_Or_End_Of_ROSpec).Set(Field::N, 1);
     Element &content = report.Add(Param::TagReportContentSelector);
     for (Field enable : {Field::EnableAntennaID, Field::EnableChannelIndex, Field::EnablePeakRSSI,
-                         Field::EnableFirstSeenTimestamp, Field::EnableLastSeenTimestamp, Field::EnableTagSeenCount,
-                         Field::EnableAccessSpecID})
+                         Field::EnableFirstSeenTimestamp, Field::EnableLastSeenTimestamp,
+                         Field::EnableTagSeenCount, Field::EnableAccessSpecID})
         content.Set(enable, true);
     ExpectEncodesTo(msg, "add_rospec");
 
@@ -78,7 +82,8 @@ TEST(Golden, AddROSpecWithInventoryFilterAndSingulation)
     EXPECT_EQ(back.Id(), 101u);
     const Element *decodedAi = back.Child(Param::ROSpec)->Child(Param::AISpec);
     ASSERT_NE(decodedAi, nullptr);
-    EXPECT_EQ(std::vector<uint16_t>(decodedAi->U16s(Field::AntennaIDs).begin(), decodedAi->U16s(Field::AntennaIDs).end()),
+    EXPECT_EQ(std::vector<uint16_t>(decodedAi->U16s(Field::AntennaIDs).begin(),
+                                    decodedAi->U16s(Field::AntennaIDs).end()),
               (std::vector<uint16_t>{1, 2}));
     const Element *decodedMask = decodedAi->Child(Param::InventoryParameterSpec)
                                      ->Child(Param::AntennaConfiguration)
@@ -125,7 +130,8 @@ TEST(Golden, AddAccessSpecWithReadWriteLockAndKill)
         .Set(Field::Privilege, C1G2LockPrivilege::Read_Write)
         .Set(Field::DataField, C1G2LockDataField::User_Memory);
     command.Add(Param::C1G2Kill).Set(Field::OpSpecID, 4).Set(Field::KillPassword, 0xCAFEBABEu);
-    spec.Add(Param::AccessReportSpec).Set(Field::AccessReportTrigger, AccessReportTriggerType::End_Of_AccessSpec);
+    spec.Add(Param::AccessReportSpec)
+        .Set(Field::AccessReportTrigger, AccessReportTriggerType::End_Of_AccessSpec);
     ExpectEncodesTo(msg, "add_accessspec");
 
     Message back = Decoded("add_accessspec");
@@ -133,8 +139,9 @@ TEST(Golden, AddAccessSpecWithReadWriteLockAndKill)
     ASSERT_NE(decodedCommand, nullptr);
     EXPECT_EQ(decodedCommand->ChildCount(), 5u);
     EXPECT_EQ(decodedCommand->Child(Param::C1G2Kill)->Get<uint32_t>(Field::KillPassword), 0xCAFEBABEu);
-    EXPECT_EQ(decodedCommand->Child(Param::C1G2Lock)->Child(Param::C1G2LockPayload)->Get<C1G2LockDataField>(
-                  Field::DataField),
+    EXPECT_EQ(decodedCommand->Child(Param::C1G2Lock)
+                  ->Child(Param::C1G2LockPayload)
+                  ->Get<C1G2LockDataField>(Field::DataField),
               C1G2LockDataField::User_Memory);
 }
 
@@ -177,7 +184,8 @@ TEST(Golden, ROAccessReportWithTvItemsEpcDataAndOpSpecResults)
     EXPECT_TRUE(std::equal(epc.begin(), epc.end(), epc96->Bytes(Field::EPC).begin()));
     EXPECT_EQ(tags[0]->Child(Param::PeakRSSI)->Get<int8_t>(Field::PeakRSSI), -55);
     EXPECT_EQ(tags[0]->Child(Param::ChannelIndex)->Get<uint16_t>(Field::ChannelIndex), 5);
-    EXPECT_EQ(tags[0]->Child(Param::LastSeenTimestampUTC)->Get<uint64_t>(Field::Microseconds), 0x00060A2B3C4D6000u);
+    EXPECT_EQ(tags[0]->Child(Param::LastSeenTimestampUTC)->Get<uint64_t>(Field::Microseconds),
+              0x00060A2B3C4D6000u);
     EXPECT_EQ(tags[0]->Child(Param::TagSeenCount)->Get<uint16_t>(Field::TagCount), 3);
     EXPECT_EQ(tags[0]->Child(Param::C1G2ReadOpSpecResult)->U16s(Field::ReadData)[1], 0x2222);
     EXPECT_EQ(tags[1]->Child(Param::EPC_96), nullptr);
@@ -194,7 +202,8 @@ TEST(Golden, ReaderEventNotificationWithConnectionAttempt)
     ExpectEncodesTo(msg, "reader_event_connection_attempt");
 
     Message back = Decoded("reader_event_connection_attempt");
-    const Element *event = back.Child(Param::ReaderEventNotificationData)->Child(Param::ConnectionAttemptEvent);
+    const Element *event =
+        back.Child(Param::ReaderEventNotificationData)->Child(Param::ConnectionAttemptEvent);
     ASSERT_NE(event, nullptr);
     EXPECT_EQ(event->Get<ConnectionAttemptStatusType>(Field::Status), ConnectionAttemptStatusType::Success);
 }
@@ -207,10 +216,14 @@ TEST(Golden, GetReaderCapabilitiesResponseWithGen2Capabilities)
                               .Set(Field::CountryCode, 840)
                               .Set(Field::CommunicationsStandard, CommunicationsStandard::US_FCC_Part_15);
     Element &band = regulatory.Add(Param::UHFBandCapabilities);
-    band.Add(Param::TransmitPowerLevelTableEntry).Set(Field::Index, 1).Set(Field::TransmitPowerValue, int16_t{3000});
+    band.Add(Param::TransmitPowerLevelTableEntry)
+        .Set(Field::Index, 1)
+        .Set(Field::TransmitPowerValue, int16_t{3000});
     const std::array<uint32_t, 1> frequencies{915250};
-    band.Add(Param::FrequencyInformation).Set(Field::Hopping, false).Add(Param::FixedFrequencyTable).SetU32s(
-        Field::Frequency, frequencies);
+    band.Add(Param::FrequencyInformation)
+        .Set(Field::Hopping, false)
+        .Add(Param::FixedFrequencyTable)
+        .SetU32s(Field::Frequency, frequencies);
     band.Add(Param::C1G2UHFRFModeTable)
         .Add(Param::C1G2UHFRFModeTableEntry)
         .Set(Field::ModeIdentifier, 0u)
@@ -243,7 +256,8 @@ TEST(Golden, GetReaderCapabilitiesResponseWithGen2Capabilities)
                               ->Child(Param::C1G2UHFRFModeTableEntry);
     ASSERT_NE(mode, nullptr);
     EXPECT_EQ(mode->Get<uint32_t>(Field::BDRValue), 640000u);
-    EXPECT_EQ(mode->Get<C1G2SpectralMaskIndicator>(Field::SpectralMaskIndicator), C1G2SpectralMaskIndicator::MI);
+    EXPECT_EQ(mode->Get<C1G2SpectralMaskIndicator>(Field::SpectralMaskIndicator),
+              C1G2SpectralMaskIndicator::MI);
 }
 
 } // namespace

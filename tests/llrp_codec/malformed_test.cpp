@@ -29,12 +29,13 @@ const MalformedCase kCases[] = {
     {"SubParameterOverrunsParent",
      "043F 00000020 00000000 00F6 0016 0080 000C 0005F1A2B3C4D5E6 0100 0007 0000", ResultCode::BadLength,
      "ConnectionAttemptEvent", "", 26},
-    {"ParameterLengthBelowHeader", "043D 0000000E 00000001 00F0 0002", ResultCode::BadLength, "TagReportData", "",
-     10},
+    {"ParameterLengthBelowHeader", "043D 0000000E 00000001 00F0 0002", ResultCode::BadLength, "TagReportData",
+     "", 10},
     {"ParameterHeaderCut", "043D 0000000C 00000001 00F0", ResultCode::BadLength, "RO_ACCESS_REPORT", "", 10},
-    {"TvParameterOverrunsParent", "043D 00000010 00000001 00F0 0006 8D 00", ResultCode::BadLength, "EPC_96", "", 14},
-    {"UnknownTvType", "043D 0000000F 00000001 00F0 0005 FF", ResultCode::UnknownParameterType, "TagReportData", "",
-     14},
+    {"TvParameterOverrunsParent", "043D 00000010 00000001 00F0 0006 8D 00", ResultCode::BadLength, "EPC_96",
+     "", 14},
+    {"UnknownTvType", "043D 0000000F 00000001 00F0 0005 FF", ResultCode::UnknownParameterType,
+     "TagReportData", "", 14},
     {"UnknownTlvType", "043D 00000010 00000001 03E7 0006 0000", ResultCode::UnknownParameterType,
      "RO_ACCESS_REPORT", "", 10},
     {"MissingRequiredParameter", "043F 00000014 00000000 00F6 000A 0100 0006 0000",
@@ -55,9 +56,10 @@ const MalformedCase kCases[] = {
     {"BytesLeftAfterFields",
      "043F 00000022 00000000 00F6 0018 0080 000C 0005F1A2B3C4D5E6 0100 0008 0000 0000", ResultCode::ExtraData,
      "ConnectionAttemptEvent", "", 32},
-    {"TextRunsPastParameter", "040B 00000012 00000068 011F 0008 0000 0005", ResultCode::BadLength, "LLRPStatus",
-     "ErrorDescription", 16},
-    {"MessageFieldCut", "0415 0000000C 00000001 0000", ResultCode::BadLength, "DELETE_ROSPEC", "ROSpecID", 10},
+    {"TextRunsPastParameter", "040B 00000012 00000068 011F 0008 0000 0005", ResultCode::BadLength,
+     "LLRPStatus", "ErrorDescription", 16},
+    {"MessageFieldCut", "0415 0000000C 00000001 0000", ResultCode::BadLength, "DELETE_ROSPEC", "ROSpecID",
+     10},
 };
 
 class Malformed : public ::testing::TestWithParam<MalformedCase> {};
@@ -109,7 +111,8 @@ TEST(MalformedFrames, EveryCutOfEverySampleIsRefused)
 {
     for (const auto &frame : testing::SampleFrames()) {
         for (std::size_t size = 10; size < frame.bytes.size(); ++size) {
-            std::vector<uint8_t> cut(frame.bytes.begin(), frame.bytes.begin() + static_cast<std::ptrdiff_t>(size));
+            std::vector<uint8_t> cut(frame.bytes.begin(),
+                                     frame.bytes.begin() + static_cast<std::ptrdiff_t>(size));
             WriteU32Length(cut);
             Message message;
             ErrorDetails error = Decode(cut, message);

@@ -7,8 +7,8 @@
 
 #include <array>
 #include <functional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rfidlink::llrp {
@@ -17,7 +17,7 @@ namespace {
 std::vector<ErrorDetails> g_misuses;
 
 class Model : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         g_misuses.clear();
@@ -64,7 +64,8 @@ TEST_F(Model, WrongFieldKindIsReportedAndReadsAsZero)
         {"array read of text", [&] { (void)status.U16s(Field::ErrorDescription); }},
         {"value too large", [&] { status.Set(Field::StatusCode, 70000); }},
         {"negative into unsigned", [&] { status.Set(Field::StatusCode, -1); }},
-        {"enumeration of another field set", [&] { status.Set(Field::StatusCode, AirProtocols::Unspecified); }},
+        {"enumeration of another field set",
+         [&] { status.Set(Field::StatusCode, AirProtocols::Unspecified); }},
         {"child the type never carries", [&] { status.Add(Param::ROSpec); }},
         {"message as child", [&] { status.Add(Definition(Msg::KEEPALIVE)); }},
     };

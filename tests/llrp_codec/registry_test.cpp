@@ -34,7 +34,8 @@ constexpr ChildRule kOuterChildren[] = {{&kInner, nullptr, 0, kMany}};
 constinit const TypeDef kOuter = VendorParameter("TestOuter", kVendor, 1, kOuterFields, kOuterChildren);
 
 constexpr ChildRule kVendorMessageChildren[] = {{&defs::LLRPStatus, nullptr, 1, 1}};
-constinit const TypeDef kVendorMessage = VendorMessage("TEST_VENDOR_RESPONSE", kVendor, 9, {}, kVendorMessageChildren);
+constinit const TypeDef kVendorMessage =
+    VendorMessage("TEST_VENDOR_RESPONSE", kVendor, 9, {}, kVendorMessageChildren);
 
 constexpr const TypeDef *kTestTypes[] = {&kOuter, &kInner, &kVendorMessage};
 
@@ -85,7 +86,8 @@ TEST(Registry, KnownVendorParameterDecodesAsItsType)
 TEST(Registry, UnknownSubtypeStaysGenericAndVendorMessageDecodes)
 {
     TypeRegistry registry = VendorRegistry();
-    std::vector<uint8_t> unknown = testing::FromHex("0401 0000001B 00000008 00 03FF 0010 00001092 00000063 AABBCCDD");
+    std::vector<uint8_t> unknown =
+        testing::FromHex("0401 0000001B 00000008 00 03FF 0010 00001092 00000063 AABBCCDD");
     Message message;
     ASSERT_TRUE(Decode(unknown, message, registry).ok());
     ASSERT_NE(message.Child(Param::Custom), nullptr);
@@ -108,14 +110,15 @@ TEST(Registry, InsideAVendorParameterOnlyItsOwnChildrenAreAccepted)
 {
     TypeRegistry registry = VendorRegistry();
     // TestOuter carrying a generic Custom of another vendor.
-    std::vector<uint8_t> bytes =
-        testing::FromHex("0401 00000025 00000008 00 03FF 001A 00001092 00000001 01 80 03FF 000C 00000001 00000001");
+    std::vector<uint8_t> bytes = testing::FromHex(
+        "0401 00000025 00000008 00 03FF 001A 00001092 00000001 01 80 03FF 000C 00000001 00000001");
     Message message;
     ErrorDetails error = Decode(bytes, message, registry);
     EXPECT_EQ(error.code, ResultCode::UnexpectedParameter) << error.text;
     EXPECT_EQ(error.typeName, "TestOuter");
     // Its enumeration is checked like a standard one.
-    std::vector<uint8_t> badLevel = testing::FromHex("0401 00000019 00000008 00 03FF 000E 00001092 00000001 05 80");
+    std::vector<uint8_t> badLevel =
+        testing::FromHex("0401 00000019 00000008 00 03FF 000E 00001092 00000001 05 80");
     error = Decode(badLevel, message, registry);
     EXPECT_EQ(error.code, ResultCode::FieldOutOfRange) << error.text;
     EXPECT_EQ(error.fieldName, "Level");

@@ -49,7 +49,8 @@ TEST(RoundTrip, EveryMessageTypeInMinimalAndFullShape)
     for (const TypeDef *def : StandardTypes()) {
         if (!def->IsMessage())
             continue;
-        ExpectRoundTrip(SampleMessage(*def, SampleShape::Minimal), std::string(def->name) + " minimal", &seen);
+        ExpectRoundTrip(SampleMessage(*def, SampleShape::Minimal), std::string(def->name) + " minimal",
+                        &seen);
         for (unsigned variant = 0; variant < testing::kSampleVariants; ++variant)
             ExpectRoundTrip(SampleMessage(*def, SampleShape::Full, variant),
                             std::string(def->name) + " full " + std::to_string(variant), &seen);

@@ -10,7 +10,8 @@ TEST(TextDump, ShowsEveryFieldWithEnumerationNamesAndNesting)
 {
     Message msg(Msg::ADD_ACCESSSPEC_RESPONSE, 42);
     Element &status = msg.Add(Param::LLRPStatus);
-    status.Set(Field::StatusCode, StatusCode::M_FieldError).SetText(Field::ErrorDescription, "bad word count");
+    status.Set(Field::StatusCode, StatusCode::M_FieldError)
+        .SetText(Field::ErrorDescription, "bad word count");
     status.Add(Param::FieldError).Set(Field::FieldNum, 5).Set(Field::ErrorCode, StatusCode::M_FieldError);
     EXPECT_EQ(ToText(msg), "ADD_ACCESSSPEC_RESPONSE id=42 version=1\n"
                            "  LLRPStatus\n"

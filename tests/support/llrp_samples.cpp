@@ -29,12 +29,20 @@ void FillFields(Element &element)
         const FieldDef &field = def.fields[i];
         Field id = field.id;
         switch (field.kind) {
-        case FieldKind::Reserved: break;
-        case FieldKind::S8: element.Set(id, static_cast<int8_t>(-5 - static_cast<int>(i))); break;
-        case FieldKind::S16: element.Set(id, static_cast<int16_t>(-300 - static_cast<int>(i))); break;
-        case FieldKind::S32: element.Set(id, static_cast<int32_t>(-70000 - static_cast<int>(i))); break;
+        case FieldKind::Reserved:
+            break;
+        case FieldKind::S8:
+            element.Set(id, static_cast<int8_t>(-5 - static_cast<int>(i)));
+            break;
+        case FieldKind::S16:
+            element.Set(id, static_cast<int16_t>(-300 - static_cast<int>(i)));
+            break;
+        case FieldKind::S32:
+            element.Set(id, static_cast<int32_t>(-70000 - static_cast<int>(i)));
+            break;
         case FieldKind::U96: {
-            std::array<uint8_t, 12> epc{0x30, 0x08, 0x33, 0xB2, 0xDD, 0xD9, 0x01, 0x40, 0x00, 0x00, 0x00, 0x01};
+            std::array<uint8_t, 12> epc{0x30, 0x08, 0x33, 0xB2, 0xDD, 0xD9,
+                                        0x01, 0x40, 0x00, 0x00, 0x00, 0x01};
             element.SetBytes(id, epc);
             break;
         }
@@ -65,7 +73,9 @@ void FillFields(Element &element)
             element.SetU32s(id, values);
             break;
         }
-        case FieldKind::Utf8V: element.SetText(id, "sample \xC3\xA9"); break;
+        case FieldKind::Utf8V:
+            element.SetText(id, "sample \xC3\xA9");
+            break;
         case FieldKind::BytesToEnd: {
             std::array<uint8_t, 3> bytes{0xDE, 0xAD, 0x01};
             element.SetBytes(id, bytes);
@@ -93,7 +103,6 @@ void FillFields(Element &element)
             element.Set(Field::ParameterSubtype, uint32_t{7});
     }
 }
-
 
 // Worked out by hand, field by field; the codec tests build the same
 // messages through the object model and compare.
@@ -253,9 +262,11 @@ std::vector<NamedFrame> SampleFrames()
         for (int shape = 0; shape < 2; ++shape) {
             unsigned variants = shape == 0 ? 1 : kSampleVariants;
             for (unsigned variant = 0; variant < variants; ++variant) {
-                Message message = SampleMessage(*def, shape == 0 ? SampleShape::Minimal : SampleShape::Full, variant);
+                Message message =
+                    SampleMessage(*def, shape == 0 ? SampleShape::Minimal : SampleShape::Full, variant);
                 NamedFrame frame;
-                frame.name = std::string(def->name) + (shape == 0 ? ".minimal" : ".full" + std::to_string(variant));
+                frame.name =
+                    std::string(def->name) + (shape == 0 ? ".minimal" : ".full" + std::to_string(variant));
                 if (Encode(message, frame.bytes).ok())
                     frames.push_back(std::move(frame));
             }

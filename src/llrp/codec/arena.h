@@ -16,7 +16,7 @@
 namespace rfidlink::llrp {
 
 class Arena {
-  public:
+public:
     Arena() = default;
     Arena(const Arena &) = delete;
     Arena &operator=(const Arena &) = delete;
@@ -53,7 +53,7 @@ class Arena {
 
     std::size_t BytesReserved() const;
 
-  private:
+private:
     static constexpr std::size_t kInlineSize = 1024;
 
     void *AllocateSlow(std::size_t size, std::size_t align);

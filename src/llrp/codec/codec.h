@@ -6,6 +6,7 @@
 #include "llrp/codec/decoder.h"
 #include "llrp/codec/element.h"
 #include "llrp/codec/encoder.h"
+#include "llrp/codec/llrp_enums.h"
 #include "llrp/codec/llrp_ids.h"
 #include "llrp/codec/registry.h"
 #include "llrp/codec/standard_defs.h"

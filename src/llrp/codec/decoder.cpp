@@ -22,7 +22,7 @@ constexpr std::size_t kCustomParamPrefix = 8;   // vendor u32, subtype u32
 constexpr std::size_t kCustomMessagePrefix = 5; // vendor u32, subtype u8
 
 class DecodeRun {
-  public:
+public:
     DecodeRun(std::span<const uint8_t> frame, const TypeRegistry &registry, Arena &arena, ErrorDetails &error)
         : data_(frame.data()), registry_(registry), arena_(arena), error_(error)
     {
@@ -31,7 +31,8 @@ class DecodeRun {
     bool Fields(const TypeDef &def, Element &element, std::size_t &pos, std::size_t end);
     bool Children(const TypeDef &def, Element &element, std::size_t pos, std::size_t end);
 
-    bool Fail(ResultCode code, std::size_t offset, const TypeDef *type, const FieldDef *field, std::string text)
+    bool Fail(ResultCode code, std::size_t offset, const TypeDef *type, const FieldDef *field,
+              std::string text)
     {
         error_.code = code;
         error_.offset = offset;
@@ -43,14 +44,15 @@ class DecodeRun {
         return false;
     }
 
-  private:
-    bool RuleFailure(ResultCode code, const detail::RuleCursor &cursor, std::size_t pos, const TypeDef &parent,
-                     const TypeDef &child)
+private:
+    bool RuleFailure(ResultCode code, const detail::RuleCursor &cursor, std::size_t pos,
+                     const TypeDef &parent, const TypeDef &child)
     {
         if (code == ResultCode::TooManyParameters)
             return Fail(code, pos, &parent, nullptr, std::string("too many ") + child.name);
         return Fail(ResultCode::UnexpectedParameter, pos, &parent, nullptr,
-                    std::string(child.name) + (cursor.OutOfOrder() ? " is out of order" : " is not allowed here"));
+                    std::string(child.name) +
+                        (cursor.OutOfOrder() ? " is out of order" : " is not allowed here"));
     }
     // The type of the parameter starting at pos, with the bounds of its body.
     const TypeDef *Header(std::size_t pos, std::size_t end, std::size_t &bodyStart, std::size_t &paramEnd,
@@ -60,18 +62,33 @@ class DecodeRun {
     {
         const uint8_t *p = data_ + pos;
         switch (kind) {
-        case FieldKind::U8: value.scalar = p[0]; break;
-        case FieldKind::S8: value.scalar = static_cast<uint64_t>(int64_t{static_cast<int8_t>(p[0])}); break;
-        case FieldKind::U16: value.scalar = ReadU16(p); break;
-        case FieldKind::S16: value.scalar = static_cast<uint64_t>(int64_t{static_cast<int16_t>(ReadU16(p))}); break;
-        case FieldKind::U32: value.scalar = ReadU32(p); break;
-        case FieldKind::S32: value.scalar = static_cast<uint64_t>(int64_t{static_cast<int32_t>(ReadU32(p))}); break;
-        case FieldKind::U64: value.scalar = ReadU64(p); break;
+        case FieldKind::U8:
+            value.scalar = p[0];
+            break;
+        case FieldKind::S8:
+            value.scalar = static_cast<uint64_t>(int64_t{static_cast<int8_t>(p[0])});
+            break;
+        case FieldKind::U16:
+            value.scalar = ReadU16(p);
+            break;
+        case FieldKind::S16:
+            value.scalar = static_cast<uint64_t>(int64_t{static_cast<int16_t>(ReadU16(p))});
+            break;
+        case FieldKind::U32:
+            value.scalar = ReadU32(p);
+            break;
+        case FieldKind::S32:
+            value.scalar = static_cast<uint64_t>(int64_t{static_cast<int32_t>(ReadU32(p))});
+            break;
+        case FieldKind::U64:
+            value.scalar = ReadU64(p);
+            break;
         case FieldKind::U96:
             value.data = Copy(pos, 12);
             value.count = 12;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     const void *Copy(std::size_t pos, std::size_t bytes)
@@ -136,8 +153,9 @@ bool DecodeRun::Fields(const TypeDef &def, Element &element, std::size_t &pos, s
         case FieldKind::S8:
             if (!need(1))
                 return truncated();
-            value.scalar = field.kind == FieldKind::S8 ? static_cast<uint64_t>(int64_t{static_cast<int8_t>(data_[pos])})
-                                                       : data_[pos];
+            value.scalar = field.kind == FieldKind::S8
+                               ? static_cast<uint64_t>(int64_t{static_cast<int8_t>(data_[pos])})
+                               : data_[pos];
             pos += 1;
             break;
         case FieldKind::U16:
@@ -216,15 +234,16 @@ bool DecodeRun::Fields(const TypeDef &def, Element &element, std::size_t &pos, s
                 for (uint32_t k = 0; k < value.count; ++k)
                     if (!enumeration->Contains(bytes[k]))
                         return Fail(ResultCode::FieldOutOfRange, at, &def, &field,
-                                    "value " + std::to_string(bytes[k]) + " is not one of " + enumeration->name);
+                                    "value " + std::to_string(bytes[k]) + " is not one of " +
+                                        enumeration->name);
             }
         }
     }
     return true;
 }
 
-const TypeDef *DecodeRun::Header(std::size_t pos, std::size_t end, std::size_t &bodyStart, std::size_t &paramEnd,
-                                 const TypeDef &parent)
+const TypeDef *DecodeRun::Header(std::size_t pos, std::size_t end, std::size_t &bodyStart,
+                                 std::size_t &paramEnd, const TypeDef &parent)
 {
     if (data_[pos] & 0x80) {
         const TypeRegistry::TvType &tv = registry_.FindTv(data_[pos]);
@@ -242,7 +261,8 @@ const TypeDef *DecodeRun::Header(std::size_t pos, std::size_t end, std::size_t &
         return tv.def;
     }
     if (end - pos < kTlvHeader) {
-        Fail(ResultCode::BadLength, pos, &parent, nullptr, "parameter header runs past the end of its parent");
+        Fail(ResultCode::BadLength, pos, &parent, nullptr,
+             "parameter header runs past the end of its parent");
         return nullptr;
     }
     uint16_t type = ReadU16(data_ + pos) & 0x3FF;
@@ -254,7 +274,8 @@ const TypeDef *DecodeRun::Header(std::size_t pos, std::size_t end, std::size_t &
         return nullptr;
     }
     if (length < kTlvHeader) {
-        Fail(ResultCode::BadLength, pos, def, nullptr, "length " + std::to_string(length) + " is below the header");
+        Fail(ResultCode::BadLength, pos, def, nullptr,
+             "length " + std::to_string(length) + " is below the header");
         return nullptr;
     }
     if (length > end - pos) {
@@ -345,15 +366,18 @@ ErrorDetails Decode(std::span<const uint8_t> frame, Message &out, const TypeRegi
     if (version != Message::kVersion)
         return fail(ResultCode::BadVersion, 0, "protocol version " + std::to_string(version));
     if (length > options.maxFrameSize || frame.size() > options.maxFrameSize)
-        return fail(ResultCode::FrameTooLarge, 2, "length " + std::to_string(length) + " exceeds the limit of " +
-                                                      std::to_string(options.maxFrameSize));
+        return fail(ResultCode::FrameTooLarge, 2,
+                    "length " + std::to_string(length) + " exceeds the limit of " +
+                        std::to_string(options.maxFrameSize));
     if (length < kFrameHeaderBytes)
         return fail(ResultCode::BadLength, 2, "length " + std::to_string(length) + " is below the header");
     if (length > frame.size())
         return fail(ResultCode::FrameTruncated, 2,
-                    "length " + std::to_string(length) + " is beyond the frame of " + std::to_string(frame.size()));
+                    "length " + std::to_string(length) + " is beyond the frame of " +
+                        std::to_string(frame.size()));
     if (length < frame.size())
-        return fail(ResultCode::ExtraData, length, std::to_string(frame.size() - length) + " bytes after the message");
+        return fail(ResultCode::ExtraData, length,
+                    std::to_string(frame.size() - length) + " bytes after the message");
     const TypeDef *def = registry.FindMessage(type);
     if (!def)
         return fail(ResultCode::UnknownMessageType, 0, "unknown message type " + std::to_string(type));

@@ -26,6 +26,7 @@ struct DecodeOptions {
 // Decodes `frame`, which must hold exactly one message, into `out` (its
 // previous tree is dropped, its memory reused). On failure `out` is empty.
 ErrorDetails Decode(std::span<const uint8_t> frame, Message &out,
-                    const TypeRegistry &registry = TypeRegistry::Standard(), const DecodeOptions &options = {});
+                    const TypeRegistry &registry = TypeRegistry::Standard(),
+                    const DecodeOptions &options = {});
 
 } // namespace rfidlink::llrp

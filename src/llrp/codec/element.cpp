@@ -4,6 +4,7 @@
 #include "llrp/codec/standard_defs.h"
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -47,7 +48,7 @@ void DefaultMisuse(const ErrorDetails &error)
 #endif
 }
 
-MisuseHandler g_misuseHandler = DefaultMisuse;
+std::atomic<MisuseHandler> g_misuseHandler{DefaultMisuse};
 
 void ReportMisuse(const TypeDef &def, const char *field, std::string text)
 {
@@ -55,9 +56,9 @@ void ReportMisuse(const TypeDef &def, const char *field, std::string text)
     error.code = ResultCode::InvalidArgument;
     error.typeName = def.name;
     error.fieldName = field ? field : "";
-    error.text = std::string(def.name) + (field && *field ? std::string(".") + field : std::string()) + ": " +
-                 text;
-    g_misuseHandler(error);
+    error.text =
+        std::string(def.name) + (field && *field ? std::string(".") + field : std::string()) + ": " + text;
+    g_misuseHandler.load()(error);
 }
 
 struct StandardIndex {
@@ -81,18 +82,28 @@ bool IsByteKind(FieldKind kind)
     return kind == FieldKind::U8V || kind == FieldKind::U96 || kind == FieldKind::U1V ||
            kind == FieldKind::Utf8V || kind == FieldKind::BytesToEnd;
 }
-bool IsTextKind(FieldKind kind) { return kind == FieldKind::Utf8V; }
-bool IsU16Kind(FieldKind kind) { return kind == FieldKind::U16V; }
-bool IsU32Kind(FieldKind kind) { return kind == FieldKind::U32V; }
-bool IsBitsKind(FieldKind kind) { return kind == FieldKind::U1V; }
+bool IsTextKind(FieldKind kind)
+{
+    return kind == FieldKind::Utf8V;
+}
+bool IsU16Kind(FieldKind kind)
+{
+    return kind == FieldKind::U16V;
+}
+bool IsU32Kind(FieldKind kind)
+{
+    return kind == FieldKind::U32V;
+}
+bool IsBitsKind(FieldKind kind)
+{
+    return kind == FieldKind::U1V;
+}
 
 } // namespace
 
 MisuseHandler SetMisuseHandler(MisuseHandler handler)
 {
-    MisuseHandler old = g_misuseHandler;
-    g_misuseHandler = handler ? handler : DefaultMisuse;
-    return old;
+    return g_misuseHandler.exchange(handler ? handler : DefaultMisuse);
 }
 
 const TypeDef &Definition(Param type)
@@ -172,8 +183,9 @@ void Element::WriteScalar(Field field, const detail::ScalarRequest &request, uin
         return ReportMisuse(*def_, name, "the type has no such field");
     const FieldDef &def = def_->fields[static_cast<std::size_t>(index)];
     if (!IsScalar(def.kind))
-        return ReportMisuse(*def_, name, "not a scalar field: set it with SetBytes, SetText, SetU16s, "
-                                         "SetU32s or SetBits");
+        return ReportMisuse(*def_, name,
+                            "not a scalar field: set it with SetBytes, SetText, SetU16s, "
+                            "SetU32s or SetBits");
     if (request.isEnum) {
         if (!FieldEnum(def))
             return ReportMisuse(*def_, name, "not an enumerated field");
@@ -231,7 +243,8 @@ std::span<const uint8_t> Element::Bytes(Field field) const
 std::string_view Element::Text(Field field) const
 {
     const FieldValue *value = ArrayField(field, IsTextKind, "text");
-    return value ? std::string_view(static_cast<const char *>(value->data), value->count) : std::string_view();
+    return value ? std::string_view(static_cast<const char *>(value->data), value->count)
+                 : std::string_view();
 }
 
 std::span<const uint16_t> Element::U16s(Field field) const
@@ -406,7 +419,10 @@ Message &Message::operator=(Message &&other) noexcept
 
 Message::~Message() = default;
 
-bool Message::Empty() const { return def_ == &detail::kNoType; }
+bool Message::Empty() const
+{
+    return def_ == &detail::kNoType;
+}
 
 void Message::Reset(const TypeDef &def)
 {

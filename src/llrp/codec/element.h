@@ -43,7 +43,9 @@ struct FieldValue {
 };
 
 // Receives reports of misuse of the model. The default writes the report to
-// stderr; tests install their own to assert on it. Returns the previous one.
+// stderr and, in builds with assertions, aborts so the fault is found where it
+// is made; tests install their own to assert on it. Returns the previous one.
+// May be called from any thread; the handler may be called from any thread.
 using MisuseHandler = void (*)(const ErrorDetails &);
 MisuseHandler SetMisuseHandler(MisuseHandler handler);
 
@@ -79,9 +81,9 @@ class Element;
 
 // Forward range over the children of an element, optionally of one type.
 class ChildRange {
-  public:
+public:
     class Iterator {
-      public:
+    public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = Element;
         using difference_type = std::ptrdiff_t;
@@ -101,7 +103,7 @@ class ChildRange {
         }
         bool operator==(const Iterator &other) const { return at_ == other.at_; }
 
-      private:
+    private:
         void Skip();
         const Element *at_ = nullptr;
         const TypeDef *only_ = nullptr;
@@ -113,7 +115,7 @@ class ChildRange {
     bool empty() const { return begin() == end(); }
     std::size_t size() const { return static_cast<std::size_t>(std::distance(begin(), end())); }
 
-  private:
+private:
     const Element *first_;
     const TypeDef *only_;
 };
@@ -123,7 +125,7 @@ const TypeDef &Definition(Param type);
 const TypeDef &Definition(Msg type);
 
 class Element {
-  public:
+public:
     Element(const Element &) = delete;
     Element &operator=(const Element &) = delete;
 
@@ -200,7 +202,7 @@ class Element {
     const Element *FirstChild() const { return first_; }
     const Element *NextSibling() const { return next_; }
 
-  protected:
+protected:
     Element(const TypeDef &def, Arena *arena, FieldValue *values) : def_(&def), arena_(arena), values_(values)
     {
     }
@@ -213,7 +215,7 @@ class Element {
     Element *last_ = nullptr;
     Element *next_ = nullptr;
 
-  private:
+private:
     friend struct detail::ElementAccess;
     friend class ChildRange::Iterator;
 
@@ -228,7 +230,7 @@ class Element {
 
 // An LLRP message: header (type, version, message ID) and body. Owns its tree.
 class Message : public Element {
-  public:
+public:
     static constexpr uint8_t kVersion = 1;
 
     // An empty message (no type); decoding fills it.
@@ -249,7 +251,7 @@ class Message : public Element {
     uint8_t Version() const { return version_; }
     void SetVersion(uint8_t version) { version_ = version; }
 
-  private:
+private:
     friend struct detail::ElementAccess;
 
     // Drops the tree and starts a new one of the given type, reusing memory.

@@ -20,7 +20,8 @@ struct ElementAccess {
         static_assert(sizeof(Element) % alignof(FieldValue) == 0);
         std::size_t n = def.fields.size();
         void *place = arena.Allocate(sizeof(Element) + n * sizeof(FieldValue), alignof(Element));
-        auto *values = n ? reinterpret_cast<FieldValue *>(static_cast<std::byte *>(place) + sizeof(Element)) : nullptr;
+        auto *values =
+            n ? reinterpret_cast<FieldValue *>(static_cast<std::byte *>(place) + sizeof(Element)) : nullptr;
         for (std::size_t i = 0; i < n; ++i) {
             values[i].scalar = 0;
             values[i].count = 0;

@@ -13,12 +13,12 @@ namespace rfidlink::llrp {
 namespace {
 
 class EncodeRun {
-  public:
+public:
     EncodeRun(std::vector<uint8_t> &out, ErrorDetails &error) : out_(out), error_(error) {}
 
     bool Message(const llrp::Message &message);
 
-  private:
+private:
     bool Parameter(const Element &element);
     bool Fields(const Element &element);
     bool Children(const Element &element);
@@ -51,10 +51,10 @@ class EncodeRun {
             std::memcpy(Room(size), data, size);
     }
 
-  public:
+public:
     std::size_t Size() const { return size_; }
 
-  private:
+private:
     std::size_t size_ = 0;
     std::vector<uint8_t> &out_;
     ErrorDetails &error_;
@@ -70,14 +70,17 @@ bool EncodeRun::Fields(const Element &element)
         const FieldDef &field = def.fields[i];
         const FieldValue &value = values[i];
         const EnumDef *enumeration = FieldEnum(field);
-        if (enumeration && IsScalar(field.kind) && !enumeration->Contains(static_cast<uint32_t>(value.scalar)))
-            return Fail(def, &field, "value " + std::to_string(value.scalar) + " is not one of " + enumeration->name);
+        if (enumeration && IsScalar(field.kind) &&
+            !enumeration->Contains(static_cast<uint32_t>(value.scalar)))
+            return Fail(def, &field,
+                        "value " + std::to_string(value.scalar) + " is not one of " + enumeration->name);
         switch (field.kind) {
         case FieldKind::U1:
         case FieldKind::U2:
         case FieldKind::Reserved:
             for (unsigned k = FixedBits(field); k-- > 0;) {
-                unsigned b = field.kind == FieldKind::Reserved ? 0u : static_cast<unsigned>((value.scalar >> k) & 1u);
+                unsigned b =
+                    field.kind == FieldKind::Reserved ? 0u : static_cast<unsigned>((value.scalar >> k) & 1u);
                 partial = static_cast<uint8_t>(partial | (b << (7 - bit)));
                 if (++bit == 8) {
                     Put8(partial);
@@ -87,12 +90,20 @@ bool EncodeRun::Fields(const Element &element)
             }
             break;
         case FieldKind::U8:
-        case FieldKind::S8: Put8(static_cast<uint8_t>(value.scalar)); break;
+        case FieldKind::S8:
+            Put8(static_cast<uint8_t>(value.scalar));
+            break;
         case FieldKind::U16:
-        case FieldKind::S16: Put16(static_cast<uint16_t>(value.scalar)); break;
+        case FieldKind::S16:
+            Put16(static_cast<uint16_t>(value.scalar));
+            break;
         case FieldKind::U32:
-        case FieldKind::S32: Put32(static_cast<uint32_t>(value.scalar)); break;
-        case FieldKind::U64: Put64(value.scalar); break;
+        case FieldKind::S32:
+            Put32(static_cast<uint32_t>(value.scalar));
+            break;
+        case FieldKind::U64:
+            Put64(value.scalar);
+            break;
         case FieldKind::U96:
             if (value.count == 0)
                 std::memset(Room(12), 0, 12);
@@ -122,13 +133,16 @@ bool EncodeRun::Fields(const Element &element)
                     for (uint32_t k = 0; k < value.count; ++k)
                         if (!enumeration->Contains(bytes[k]))
                             return Fail(def, &field,
-                                        "value " + std::to_string(bytes[k]) + " is not one of " + enumeration->name);
+                                        "value " + std::to_string(bytes[k]) + " is not one of " +
+                                            enumeration->name);
                 }
                 PutBytes(value.data, size);
             }
             break;
         }
-        case FieldKind::BytesToEnd: PutBytes(value.data, value.count); break;
+        case FieldKind::BytesToEnd:
+            PutBytes(value.data, value.count);
+            break;
         }
     }
     return true;
@@ -140,12 +154,14 @@ bool EncodeRun::Children(const Element &element)
     detail::RuleCursor cursor(def);
     for (const Element *child = element.FirstChild(); child; child = child->NextSibling()) {
         switch (cursor.Accept(child->Def())) {
-        case ResultCode::Ok: break;
+        case ResultCode::Ok:
+            break;
         case ResultCode::TooManyParameters:
             return Fail(def, nullptr, std::string("too many ") + child->TypeName());
         default:
-            return Fail(def, nullptr, std::string(child->TypeName()) +
-                                          (cursor.OutOfOrder() ? " is out of order" : " is not allowed here"));
+            return Fail(def, nullptr,
+                        std::string(child->TypeName()) +
+                            (cursor.OutOfOrder() ? " is out of order" : " is not allowed here"));
         }
         if (!Parameter(*child))
             return false;
@@ -165,13 +181,22 @@ bool EncodeRun::Parameter(const Element &element)
             const FieldValue &value = element.Values()[0];
             switch (def.fields[0].kind) {
             case FieldKind::U8:
-            case FieldKind::S8: Put8(static_cast<uint8_t>(value.scalar)); return true;
+            case FieldKind::S8:
+                Put8(static_cast<uint8_t>(value.scalar));
+                return true;
             case FieldKind::U16:
-            case FieldKind::S16: Put16(static_cast<uint16_t>(value.scalar)); return true;
+            case FieldKind::S16:
+                Put16(static_cast<uint16_t>(value.scalar));
+                return true;
             case FieldKind::U32:
-            case FieldKind::S32: Put32(static_cast<uint32_t>(value.scalar)); return true;
-            case FieldKind::U64: Put64(value.scalar); return true;
-            default: break;
+            case FieldKind::S32:
+                Put32(static_cast<uint32_t>(value.scalar));
+                return true;
+            case FieldKind::U64:
+                Put64(value.scalar);
+                return true;
+            default:
+                break;
             }
         }
         return Fields(element);

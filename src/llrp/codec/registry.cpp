@@ -24,10 +24,11 @@ ErrorDetails CheckDefinition(const TypeDef &def)
     unsigned bit = 0;
     for (std::size_t i = 0; i < def.fields.size(); ++i) {
         const FieldDef &field = def.fields[i];
-        bool bitField = field.kind == FieldKind::U1 || field.kind == FieldKind::U2 ||
-                        field.kind == FieldKind::Reserved;
+        bool bitField =
+            field.kind == FieldKind::U1 || field.kind == FieldKind::U2 || field.kind == FieldKind::Reserved;
         if (!bitField && bit % 8 != 0)
-            return DefinitionError(def, &field, "starts inside a byte; close the bit fields with reserved bits");
+            return DefinitionError(def, &field,
+                                   "starts inside a byte; close the bit fields with reserved bits");
         if (def.IsTV() && FixedBits(field) == 0)
             return DefinitionError(def, &field, "a TV parameter has fixed-size fields only");
         if (field.kind == FieldKind::BytesToEnd && (i + 1 != def.fields.size() || !def.children.empty()))
@@ -53,7 +54,8 @@ TypeRegistry::TypeRegistry()
             unsigned bits = 0;
             for (const FieldDef &field : def->fields)
                 bits += FixedBits(field);
-            bool single = def->fields.size() == 1 && IsScalar(def->fields[0].kind) && !FieldEnum(def->fields[0]);
+            bool single =
+                def->fields.size() == 1 && IsScalar(def->fields[0].kind) && !FieldEnum(def->fields[0]);
             bool epc = def->fields.size() == 1 && def->fields[0].kind == FieldKind::U96;
             tv_[def->typeNum] = {def, static_cast<uint8_t>(bits / 8),
                                  single || epc ? def->fields[0].kind : FieldKind::Reserved};
@@ -71,8 +73,7 @@ ErrorDetails TypeRegistry::Enrol(std::span<const TypeDef *const> types)
 {
     std::unordered_map<uint64_t, const TypeDef *> addedMessages, addedParams;
     for (const TypeDef *def : types) {
-        if (!def)
-            {
+        if (!def) {
             ErrorDetails error;
             error.code = ResultCode::InvalidArgument;
             error.text = "null entry in a vendor table";

@@ -24,7 +24,7 @@
 namespace rfidlink::llrp {
 
 class TypeRegistry {
-  public:
+public:
     // Holds the standard types.
     TypeRegistry();
 
@@ -61,7 +61,7 @@ class TypeRegistry {
     // Every type the registry holds, standard ones first.
     std::span<const TypeDef *const> Types() const { return all_; }
 
-  private:
+private:
     static uint64_t Key(uint32_t vendor, uint32_t subtype) { return (uint64_t{vendor} << 32) | subtype; }
 
     std::array<const TypeDef *, 1024> messages_{};

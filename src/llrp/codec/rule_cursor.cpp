@@ -35,7 +35,8 @@ struct Plans {
             std::size_t n = def->children.size();
             plan->nextRequired.assign(n + 1, static_cast<uint8_t>(n));
             for (std::size_t r = n; r-- > 0;)
-                plan->nextRequired[r] = def->children[r].min > 0 ? static_cast<uint8_t>(r) : plan->nextRequired[r + 1];
+                plan->nextRequired[r] =
+                    def->children[r].min > 0 ? static_cast<uint8_t>(r) : plan->nextRequired[r + 1];
             (def->IsMessage() ? messages : params)[def->typeNum] = std::move(plan);
         }
     }

@@ -31,7 +31,7 @@ struct RulePlan {
 const RulePlan *PlanFor(const TypeDef &parent);
 
 class RuleCursor {
-  public:
+public:
     explicit RuleCursor(const TypeDef &parent) : rules_(parent.children), plan_(PlanFor(parent)) {}
 
     // Ok, UnexpectedParameter (not allowed or out of order) or TooManyParameters.
@@ -60,7 +60,7 @@ class RuleCursor {
     // Whether the last UnexpectedParameter was a type allowed earlier.
     bool OutOfOrder() const { return outOfOrder_; }
 
-  private:
+private:
     ResultCode Search(const TypeDef &child);
     // Rules rule_ .. upTo-1 receive no more children; the first whose minimum
     // is unmet is remembered and reported at the end, so that an element out

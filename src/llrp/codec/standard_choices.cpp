@@ -8,8 +8,16 @@ namespace rfidlink::llrp::choices {
 namespace {
 
 constexpr const TypeDef *kSpecParameter[] = {&defs::AISpec, &defs::RFSurveySpec, &defs::Custom};
-constexpr const TypeDef *kAccessCommandOpSpec[] = {&defs::C1G2Read, &defs::C1G2Write, &defs::C1G2Kill, &defs::C1G2Lock, &defs::C1G2BlockErase, &defs::C1G2BlockWrite, &defs::Custom};
-constexpr const TypeDef *kAccessCommandOpSpecResult[] = {&defs::C1G2ReadOpSpecResult, &defs::C1G2WriteOpSpecResult, &defs::C1G2KillOpSpecResult, &defs::C1G2LockOpSpecResult, &defs::C1G2BlockEraseOpSpecResult, &defs::C1G2BlockWriteOpSpecResult, &defs::Custom};
+constexpr const TypeDef *kAccessCommandOpSpec[] = {
+    &defs::C1G2Read,       &defs::C1G2Write,      &defs::C1G2Kill, &defs::C1G2Lock,
+    &defs::C1G2BlockErase, &defs::C1G2BlockWrite, &defs::Custom};
+constexpr const TypeDef *kAccessCommandOpSpecResult[] = {&defs::C1G2ReadOpSpecResult,
+                                                         &defs::C1G2WriteOpSpecResult,
+                                                         &defs::C1G2KillOpSpecResult,
+                                                         &defs::C1G2LockOpSpecResult,
+                                                         &defs::C1G2BlockEraseOpSpecResult,
+                                                         &defs::C1G2BlockWriteOpSpecResult,
+                                                         &defs::Custom};
 constexpr const TypeDef *kEPCParameter[] = {&defs::EPCData, &defs::EPC_96};
 constexpr const TypeDef *kTimestamp[] = {&defs::UTCTimestamp, &defs::Uptime};
 constexpr const TypeDef *kAirProtocolLLRPCapabilities[] = {&defs::C1G2LLRPCapabilities};
@@ -27,13 +35,17 @@ constinit const ChoiceDef AccessCommandOpSpec{"AccessCommandOpSpec", kAccessComm
 constinit const ChoiceDef AccessCommandOpSpecResult{"AccessCommandOpSpecResult", kAccessCommandOpSpecResult};
 constinit const ChoiceDef EPCParameter{"EPCParameter", kEPCParameter};
 constinit const ChoiceDef Timestamp{"Timestamp", kTimestamp};
-constinit const ChoiceDef AirProtocolLLRPCapabilities{"AirProtocolLLRPCapabilities", kAirProtocolLLRPCapabilities};
+constinit const ChoiceDef AirProtocolLLRPCapabilities{"AirProtocolLLRPCapabilities",
+                                                      kAirProtocolLLRPCapabilities};
 constinit const ChoiceDef AirProtocolUHFRFModeTable{"AirProtocolUHFRFModeTable", kAirProtocolUHFRFModeTable};
-constinit const ChoiceDef AirProtocolInventoryCommandSettings{"AirProtocolInventoryCommandSettings", kAirProtocolInventoryCommandSettings};
+constinit const ChoiceDef AirProtocolInventoryCommandSettings{"AirProtocolInventoryCommandSettings",
+                                                              kAirProtocolInventoryCommandSettings};
 constinit const ChoiceDef AirProtocolTagSpec{"AirProtocolTagSpec", kAirProtocolTagSpec};
-constinit const ChoiceDef AirProtocolEPCMemorySelector{"AirProtocolEPCMemorySelector", kAirProtocolEPCMemorySelector};
+constinit const ChoiceDef AirProtocolEPCMemorySelector{"AirProtocolEPCMemorySelector",
+                                                       kAirProtocolEPCMemorySelector};
 constinit const ChoiceDef AirProtocolTagData{"AirProtocolTagData", kAirProtocolTagData};
-constinit const ChoiceDef AirProtocolSingulationDetails{"AirProtocolSingulationDetails", kAirProtocolSingulationDetails};
+constinit const ChoiceDef AirProtocolSingulationDetails{"AirProtocolSingulationDetails",
+                                                        kAirProtocolSingulationDetails};
 
 } // namespace rfidlink::llrp::choices
 
@@ -194,6 +206,9 @@ constexpr const TypeDef *kStandardTypes[] = {
 
 } // namespace
 
-std::span<const TypeDef *const> StandardTypes() { return kStandardTypes; }
+std::span<const TypeDef *const> StandardTypes()
+{
+    return kStandardTypes;
+}
 
 } // namespace rfidlink::llrp

@@ -181,15 +181,9 @@ constexpr EnumEntry kGetReaderCapabilitiesRequestedData[] = {
     {4, "LLRP_Air_Protocol_Capabilities"},
 };
 constexpr EnumEntry kCommunicationsStandard[] = {
-    {0, "Unspecified"},
-    {1, "US_FCC_Part_15"},
-    {2, "ETSI_302_208"},
-    {3, "ETSI_300_220"},
-    {4, "Australia_LIPD_1W"},
-    {5, "Australia_LIPD_4W"},
-    {6, "Japan_ARIB_STD_T89"},
-    {7, "Hong_Kong_OFTA_1049"},
-    {8, "Taiwan_DGT_LP0002"},
+    {0, "Unspecified"},           {1, "US_FCC_Part_15"},      {2, "ETSI_302_208"},
+    {3, "ETSI_300_220"},          {4, "Australia_LIPD_1W"},   {5, "Australia_LIPD_4W"},
+    {6, "Japan_ARIB_STD_T89"},    {7, "Hong_Kong_OFTA_1049"}, {8, "Taiwan_DGT_LP0002"},
     {9, "Korea_MIC_Article_5_2"},
 };
 constexpr EnumEntry kROSpecState[] = {
@@ -364,22 +358,13 @@ constexpr EnumEntry kC1G2StateAwareTarget[] = {
     {4, "Inventoried_State_For_Session_S3"},
 };
 constexpr EnumEntry kC1G2StateAwareAction[] = {
-    {0, "AssertSLOrA_DeassertSLOrB"},
-    {1, "AssertSLOrA_Noop"},
-    {2, "Noop_DeassertSLOrB"},
-    {3, "NegateSLOrABBA_Noop"},
-    {4, "DeassertSLOrB_AssertSLOrA"},
-    {5, "DeassertSLOrB_Noop"},
-    {6, "Noop_AssertSLOrA"},
-    {7, "Noop_NegateSLOrABBA"},
+    {0, "AssertSLOrA_DeassertSLOrB"}, {1, "AssertSLOrA_Noop"},          {2, "Noop_DeassertSLOrB"},
+    {3, "NegateSLOrABBA_Noop"},       {4, "DeassertSLOrB_AssertSLOrA"}, {5, "DeassertSLOrB_Noop"},
+    {6, "Noop_AssertSLOrA"},          {7, "Noop_NegateSLOrABBA"},
 };
 constexpr EnumEntry kC1G2StateUnawareAction[] = {
-    {0, "Select_Unselect"},
-    {1, "Select_DoNothing"},
-    {2, "DoNothing_Unselect"},
-    {3, "Unselect_DoNothing"},
-    {4, "Unselect_Select"},
-    {5, "DoNothing_Select"},
+    {0, "Select_Unselect"},    {1, "Select_DoNothing"}, {2, "DoNothing_Unselect"},
+    {3, "Unselect_DoNothing"}, {4, "Unselect_Select"},  {5, "DoNothing_Select"},
 };
 constexpr EnumEntry kC1G2TagInventoryStateAwareI[] = {
     {0, "State_A"},
@@ -396,11 +381,7 @@ constexpr EnumEntry kC1G2LockPrivilege[] = {
     {3, "Unlock"},
 };
 constexpr EnumEntry kC1G2LockDataField[] = {
-    {0, "Kill_Password"},
-    {1, "Access_Password"},
-    {2, "EPC_Memory"},
-    {3, "TID_Memory"},
-    {4, "User_Memory"},
+    {0, "Kill_Password"}, {1, "Access_Password"}, {2, "EPC_Memory"}, {3, "TID_Memory"}, {4, "User_Memory"},
 };
 constexpr EnumEntry kC1G2ReadResultType[] = {
     {0, "Success"},

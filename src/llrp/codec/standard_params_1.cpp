@@ -282,39 +282,73 @@ constexpr FieldDef kRFReceiverFields[] = {
 constinit const TypeDef UTCTimestamp{"UTCTimestamp", 128, TypeClass::Parameter, kUTCTimestampFields, {}};
 constinit const TypeDef Uptime{"Uptime", 129, TypeClass::Parameter, kUptimeFields, {}};
 constinit const TypeDef Custom{"Custom", 1023, TypeClass::Parameter, kCustomFields, {}};
-constinit const TypeDef GeneralDeviceCapabilities{"GeneralDeviceCapabilities", 137, TypeClass::Parameter, kGeneralDeviceCapabilitiesFields, kGeneralDeviceCapabilitiesChildren};
-constinit const TypeDef ReceiveSensitivityTableEntry{"ReceiveSensitivityTableEntry", 139, TypeClass::Parameter, kReceiveSensitivityTableEntryFields, {}};
-constinit const TypeDef PerAntennaReceiveSensitivityRange{"PerAntennaReceiveSensitivityRange", 149, TypeClass::Parameter, kPerAntennaReceiveSensitivityRangeFields, {}};
-constinit const TypeDef PerAntennaAirProtocol{"PerAntennaAirProtocol", 140, TypeClass::Parameter, kPerAntennaAirProtocolFields, {}};
-constinit const TypeDef GPIOCapabilities{"GPIOCapabilities", 141, TypeClass::Parameter, kGPIOCapabilitiesFields, {}};
-constinit const TypeDef LLRPCapabilities{"LLRPCapabilities", 142, TypeClass::Parameter, kLLRPCapabilitiesFields, {}};
-constinit const TypeDef RegulatoryCapabilities{"RegulatoryCapabilities", 143, TypeClass::Parameter, kRegulatoryCapabilitiesFields, kRegulatoryCapabilitiesChildren};
-constinit const TypeDef UHFBandCapabilities{"UHFBandCapabilities", 144, TypeClass::Parameter, {}, kUHFBandCapabilitiesChildren};
-constinit const TypeDef TransmitPowerLevelTableEntry{"TransmitPowerLevelTableEntry", 145, TypeClass::Parameter, kTransmitPowerLevelTableEntryFields, {}};
-constinit const TypeDef FrequencyInformation{"FrequencyInformation", 146, TypeClass::Parameter, kFrequencyInformationFields, kFrequencyInformationChildren};
-constinit const TypeDef FrequencyHopTable{"FrequencyHopTable", 147, TypeClass::Parameter, kFrequencyHopTableFields, {}};
-constinit const TypeDef FixedFrequencyTable{"FixedFrequencyTable", 148, TypeClass::Parameter, kFixedFrequencyTableFields, {}};
+constinit const TypeDef GeneralDeviceCapabilities{"GeneralDeviceCapabilities", 137, TypeClass::Parameter,
+                                                  kGeneralDeviceCapabilitiesFields,
+                                                  kGeneralDeviceCapabilitiesChildren};
+constinit const TypeDef ReceiveSensitivityTableEntry{
+    "ReceiveSensitivityTableEntry", 139, TypeClass::Parameter, kReceiveSensitivityTableEntryFields, {}};
+constinit const TypeDef PerAntennaReceiveSensitivityRange{"PerAntennaReceiveSensitivityRange",
+                                                          149,
+                                                          TypeClass::Parameter,
+                                                          kPerAntennaReceiveSensitivityRangeFields,
+                                                          {}};
+constinit const TypeDef PerAntennaAirProtocol{
+    "PerAntennaAirProtocol", 140, TypeClass::Parameter, kPerAntennaAirProtocolFields, {}};
+constinit const TypeDef GPIOCapabilities{
+    "GPIOCapabilities", 141, TypeClass::Parameter, kGPIOCapabilitiesFields, {}};
+constinit const TypeDef LLRPCapabilities{
+    "LLRPCapabilities", 142, TypeClass::Parameter, kLLRPCapabilitiesFields, {}};
+constinit const TypeDef RegulatoryCapabilities{"RegulatoryCapabilities", 143, TypeClass::Parameter,
+                                               kRegulatoryCapabilitiesFields,
+                                               kRegulatoryCapabilitiesChildren};
+constinit const TypeDef UHFBandCapabilities{
+    "UHFBandCapabilities", 144, TypeClass::Parameter, {}, kUHFBandCapabilitiesChildren};
+constinit const TypeDef TransmitPowerLevelTableEntry{
+    "TransmitPowerLevelTableEntry", 145, TypeClass::Parameter, kTransmitPowerLevelTableEntryFields, {}};
+constinit const TypeDef FrequencyInformation{"FrequencyInformation", 146, TypeClass::Parameter,
+                                             kFrequencyInformationFields, kFrequencyInformationChildren};
+constinit const TypeDef FrequencyHopTable{
+    "FrequencyHopTable", 147, TypeClass::Parameter, kFrequencyHopTableFields, {}};
+constinit const TypeDef FixedFrequencyTable{
+    "FixedFrequencyTable", 148, TypeClass::Parameter, kFixedFrequencyTableFields, {}};
 constinit const TypeDef ROSpec{"ROSpec", 177, TypeClass::Parameter, kROSpecFields, kROSpecChildren};
-constinit const TypeDef ROBoundarySpec{"ROBoundarySpec", 178, TypeClass::Parameter, {}, kROBoundarySpecChildren};
-constinit const TypeDef ROSpecStartTrigger{"ROSpecStartTrigger", 179, TypeClass::Parameter, kROSpecStartTriggerFields, kROSpecStartTriggerChildren};
-constinit const TypeDef PeriodicTriggerValue{"PeriodicTriggerValue", 180, TypeClass::Parameter, kPeriodicTriggerValueFields, kPeriodicTriggerValueChildren};
-constinit const TypeDef GPITriggerValue{"GPITriggerValue", 181, TypeClass::Parameter, kGPITriggerValueFields, {}};
-constinit const TypeDef ROSpecStopTrigger{"ROSpecStopTrigger", 182, TypeClass::Parameter, kROSpecStopTriggerFields, kROSpecStopTriggerChildren};
+constinit const TypeDef ROBoundarySpec{
+    "ROBoundarySpec", 178, TypeClass::Parameter, {}, kROBoundarySpecChildren};
+constinit const TypeDef ROSpecStartTrigger{"ROSpecStartTrigger", 179, TypeClass::Parameter,
+                                           kROSpecStartTriggerFields, kROSpecStartTriggerChildren};
+constinit const TypeDef PeriodicTriggerValue{"PeriodicTriggerValue", 180, TypeClass::Parameter,
+                                             kPeriodicTriggerValueFields, kPeriodicTriggerValueChildren};
+constinit const TypeDef GPITriggerValue{
+    "GPITriggerValue", 181, TypeClass::Parameter, kGPITriggerValueFields, {}};
+constinit const TypeDef ROSpecStopTrigger{"ROSpecStopTrigger", 182, TypeClass::Parameter,
+                                          kROSpecStopTriggerFields, kROSpecStopTriggerChildren};
 constinit const TypeDef AISpec{"AISpec", 183, TypeClass::Parameter, kAISpecFields, kAISpecChildren};
-constinit const TypeDef AISpecStopTrigger{"AISpecStopTrigger", 184, TypeClass::Parameter, kAISpecStopTriggerFields, kAISpecStopTriggerChildren};
-constinit const TypeDef TagObservationTrigger{"TagObservationTrigger", 185, TypeClass::Parameter, kTagObservationTriggerFields, {}};
-constinit const TypeDef InventoryParameterSpec{"InventoryParameterSpec", 186, TypeClass::Parameter, kInventoryParameterSpecFields, kInventoryParameterSpecChildren};
-constinit const TypeDef RFSurveySpec{"RFSurveySpec", 187, TypeClass::Parameter, kRFSurveySpecFields, kRFSurveySpecChildren};
-constinit const TypeDef RFSurveySpecStopTrigger{"RFSurveySpecStopTrigger", 188, TypeClass::Parameter, kRFSurveySpecStopTriggerFields, {}};
-constinit const TypeDef AccessSpec{"AccessSpec", 207, TypeClass::Parameter, kAccessSpecFields, kAccessSpecChildren};
-constinit const TypeDef AccessSpecStopTrigger{"AccessSpecStopTrigger", 208, TypeClass::Parameter, kAccessSpecStopTriggerFields, {}};
+constinit const TypeDef AISpecStopTrigger{"AISpecStopTrigger", 184, TypeClass::Parameter,
+                                          kAISpecStopTriggerFields, kAISpecStopTriggerChildren};
+constinit const TypeDef TagObservationTrigger{
+    "TagObservationTrigger", 185, TypeClass::Parameter, kTagObservationTriggerFields, {}};
+constinit const TypeDef InventoryParameterSpec{"InventoryParameterSpec", 186, TypeClass::Parameter,
+                                               kInventoryParameterSpecFields,
+                                               kInventoryParameterSpecChildren};
+constinit const TypeDef RFSurveySpec{"RFSurveySpec", 187, TypeClass::Parameter, kRFSurveySpecFields,
+                                     kRFSurveySpecChildren};
+constinit const TypeDef RFSurveySpecStopTrigger{
+    "RFSurveySpecStopTrigger", 188, TypeClass::Parameter, kRFSurveySpecStopTriggerFields, {}};
+constinit const TypeDef AccessSpec{"AccessSpec", 207, TypeClass::Parameter, kAccessSpecFields,
+                                   kAccessSpecChildren};
+constinit const TypeDef AccessSpecStopTrigger{
+    "AccessSpecStopTrigger", 208, TypeClass::Parameter, kAccessSpecStopTriggerFields, {}};
 constinit const TypeDef AccessCommand{"AccessCommand", 209, TypeClass::Parameter, {}, kAccessCommandChildren};
-constinit const TypeDef LLRPConfigurationStateValue{"LLRPConfigurationStateValue", 217, TypeClass::Parameter, kLLRPConfigurationStateValueFields, {}};
-constinit const TypeDef Identification{"Identification", 218, TypeClass::Parameter, kIdentificationFields, {}};
+constinit const TypeDef LLRPConfigurationStateValue{
+    "LLRPConfigurationStateValue", 217, TypeClass::Parameter, kLLRPConfigurationStateValueFields, {}};
+constinit const TypeDef Identification{
+    "Identification", 218, TypeClass::Parameter, kIdentificationFields, {}};
 constinit const TypeDef GPOWriteData{"GPOWriteData", 219, TypeClass::Parameter, kGPOWriteDataFields, {}};
 constinit const TypeDef KeepaliveSpec{"KeepaliveSpec", 220, TypeClass::Parameter, kKeepaliveSpecFields, {}};
-constinit const TypeDef AntennaProperties{"AntennaProperties", 221, TypeClass::Parameter, kAntennaPropertiesFields, {}};
-constinit const TypeDef AntennaConfiguration{"AntennaConfiguration", 222, TypeClass::Parameter, kAntennaConfigurationFields, kAntennaConfigurationChildren};
+constinit const TypeDef AntennaProperties{
+    "AntennaProperties", 221, TypeClass::Parameter, kAntennaPropertiesFields, {}};
+constinit const TypeDef AntennaConfiguration{"AntennaConfiguration", 222, TypeClass::Parameter,
+                                             kAntennaConfigurationFields, kAntennaConfigurationChildren};
 constinit const TypeDef RFReceiver{"RFReceiver", 223, TypeClass::Parameter, kRFReceiverFields, {}};
 
 } // namespace rfidlink::llrp::defs

@@ -193,7 +193,6 @@ constexpr FieldDef kReportBufferLevelWarningEventFields[] = {
     {Field::ReportBufferPercentageFull, FieldKind::U8},
 };
 
-
 constexpr FieldDef kReaderExceptionEventFields[] = {
     {Field::Message, FieldKind::Utf8V, EnumId::None, FieldFormat::Utf8},
 };
@@ -238,41 +237,63 @@ constexpr FieldDef kConnectionAttemptEventFields[] = {
 } // namespace
 
 constinit const TypeDef RFTransmitter{"RFTransmitter", 224, TypeClass::Parameter, kRFTransmitterFields, {}};
-constinit const TypeDef GPIPortCurrentState{"GPIPortCurrentState", 225, TypeClass::Parameter, kGPIPortCurrentStateFields, {}};
-constinit const TypeDef EventsAndReports{"EventsAndReports", 226, TypeClass::Parameter, kEventsAndReportsFields, {}};
-constinit const TypeDef ROReportSpec{"ROReportSpec", 237, TypeClass::Parameter, kROReportSpecFields, kROReportSpecChildren};
-constinit const TypeDef TagReportContentSelector{"TagReportContentSelector", 238, TypeClass::Parameter, kTagReportContentSelectorFields, kTagReportContentSelectorChildren};
-constinit const TypeDef AccessReportSpec{"AccessReportSpec", 239, TypeClass::Parameter, kAccessReportSpecFields, {}};
+constinit const TypeDef GPIPortCurrentState{
+    "GPIPortCurrentState", 225, TypeClass::Parameter, kGPIPortCurrentStateFields, {}};
+constinit const TypeDef EventsAndReports{
+    "EventsAndReports", 226, TypeClass::Parameter, kEventsAndReportsFields, {}};
+constinit const TypeDef ROReportSpec{"ROReportSpec", 237, TypeClass::Parameter, kROReportSpecFields,
+                                     kROReportSpecChildren};
+constinit const TypeDef TagReportContentSelector{"TagReportContentSelector", 238, TypeClass::Parameter,
+                                                 kTagReportContentSelectorFields,
+                                                 kTagReportContentSelectorChildren};
+constinit const TypeDef AccessReportSpec{
+    "AccessReportSpec", 239, TypeClass::Parameter, kAccessReportSpecFields, {}};
 constinit const TypeDef TagReportData{"TagReportData", 240, TypeClass::Parameter, {}, kTagReportDataChildren};
 constinit const TypeDef EPCData{"EPCData", 241, TypeClass::Parameter, kEPCDataFields, {}};
 constinit const TypeDef EPC_96{"EPC_96", 13, TypeClass::Parameter, kEPC_96Fields, {}};
 constinit const TypeDef ROSpecID{"ROSpecID", 9, TypeClass::Parameter, kROSpecIDFields, {}};
 constinit const TypeDef SpecIndex{"SpecIndex", 14, TypeClass::Parameter, kSpecIndexFields, {}};
-constinit const TypeDef InventoryParameterSpecID{"InventoryParameterSpecID", 10, TypeClass::Parameter, kInventoryParameterSpecIDFields, {}};
+constinit const TypeDef InventoryParameterSpecID{
+    "InventoryParameterSpecID", 10, TypeClass::Parameter, kInventoryParameterSpecIDFields, {}};
 constinit const TypeDef AntennaID{"AntennaID", 1, TypeClass::Parameter, kAntennaIDFields, {}};
 constinit const TypeDef PeakRSSI{"PeakRSSI", 6, TypeClass::Parameter, kPeakRSSIFields, {}};
 constinit const TypeDef ChannelIndex{"ChannelIndex", 7, TypeClass::Parameter, kChannelIndexFields, {}};
-constinit const TypeDef FirstSeenTimestampUTC{"FirstSeenTimestampUTC", 2, TypeClass::Parameter, kFirstSeenTimestampUTCFields, {}};
-constinit const TypeDef FirstSeenTimestampUptime{"FirstSeenTimestampUptime", 3, TypeClass::Parameter, kFirstSeenTimestampUptimeFields, {}};
-constinit const TypeDef LastSeenTimestampUTC{"LastSeenTimestampUTC", 4, TypeClass::Parameter, kLastSeenTimestampUTCFields, {}};
-constinit const TypeDef LastSeenTimestampUptime{"LastSeenTimestampUptime", 5, TypeClass::Parameter, kLastSeenTimestampUptimeFields, {}};
+constinit const TypeDef FirstSeenTimestampUTC{
+    "FirstSeenTimestampUTC", 2, TypeClass::Parameter, kFirstSeenTimestampUTCFields, {}};
+constinit const TypeDef FirstSeenTimestampUptime{
+    "FirstSeenTimestampUptime", 3, TypeClass::Parameter, kFirstSeenTimestampUptimeFields, {}};
+constinit const TypeDef LastSeenTimestampUTC{
+    "LastSeenTimestampUTC", 4, TypeClass::Parameter, kLastSeenTimestampUTCFields, {}};
+constinit const TypeDef LastSeenTimestampUptime{
+    "LastSeenTimestampUptime", 5, TypeClass::Parameter, kLastSeenTimestampUptimeFields, {}};
 constinit const TypeDef TagSeenCount{"TagSeenCount", 8, TypeClass::Parameter, kTagSeenCountFields, {}};
 constinit const TypeDef AccessSpecID{"AccessSpecID", 16, TypeClass::Parameter, kAccessSpecIDFields, {}};
-constinit const TypeDef RFSurveyReportData{"RFSurveyReportData", 242, TypeClass::Parameter, {}, kRFSurveyReportDataChildren};
-constinit const TypeDef FrequencyRSSILevelEntry{"FrequencyRSSILevelEntry", 243, TypeClass::Parameter, kFrequencyRSSILevelEntryFields, kFrequencyRSSILevelEntryChildren};
-constinit const TypeDef ReaderEventNotificationSpec{"ReaderEventNotificationSpec", 244, TypeClass::Parameter, {}, kReaderEventNotificationSpecChildren};
-constinit const TypeDef EventNotificationState{"EventNotificationState", 245, TypeClass::Parameter, kEventNotificationStateFields, {}};
-constinit const TypeDef ReaderEventNotificationData{"ReaderEventNotificationData", 246, TypeClass::Parameter, {}, kReaderEventNotificationDataChildren};
+constinit const TypeDef RFSurveyReportData{
+    "RFSurveyReportData", 242, TypeClass::Parameter, {}, kRFSurveyReportDataChildren};
+constinit const TypeDef FrequencyRSSILevelEntry{"FrequencyRSSILevelEntry", 243, TypeClass::Parameter,
+                                                kFrequencyRSSILevelEntryFields,
+                                                kFrequencyRSSILevelEntryChildren};
+constinit const TypeDef ReaderEventNotificationSpec{
+    "ReaderEventNotificationSpec", 244, TypeClass::Parameter, {}, kReaderEventNotificationSpecChildren};
+constinit const TypeDef EventNotificationState{
+    "EventNotificationState", 245, TypeClass::Parameter, kEventNotificationStateFields, {}};
+constinit const TypeDef ReaderEventNotificationData{
+    "ReaderEventNotificationData", 246, TypeClass::Parameter, {}, kReaderEventNotificationDataChildren};
 constinit const TypeDef HoppingEvent{"HoppingEvent", 247, TypeClass::Parameter, kHoppingEventFields, {}};
 constinit const TypeDef GPIEvent{"GPIEvent", 248, TypeClass::Parameter, kGPIEventFields, {}};
 constinit const TypeDef ROSpecEvent{"ROSpecEvent", 249, TypeClass::Parameter, kROSpecEventFields, {}};
-constinit const TypeDef ReportBufferLevelWarningEvent{"ReportBufferLevelWarningEvent", 250, TypeClass::Parameter, kReportBufferLevelWarningEventFields, {}};
-constinit const TypeDef ReportBufferOverflowErrorEvent{"ReportBufferOverflowErrorEvent", 251, TypeClass::Parameter, {}, {}};
-constinit const TypeDef ReaderExceptionEvent{"ReaderExceptionEvent", 252, TypeClass::Parameter, kReaderExceptionEventFields, kReaderExceptionEventChildren};
+constinit const TypeDef ReportBufferLevelWarningEvent{
+    "ReportBufferLevelWarningEvent", 250, TypeClass::Parameter, kReportBufferLevelWarningEventFields, {}};
+constinit const TypeDef ReportBufferOverflowErrorEvent{
+    "ReportBufferOverflowErrorEvent", 251, TypeClass::Parameter, {}, {}};
+constinit const TypeDef ReaderExceptionEvent{"ReaderExceptionEvent", 252, TypeClass::Parameter,
+                                             kReaderExceptionEventFields, kReaderExceptionEventChildren};
 constinit const TypeDef OpSpecID{"OpSpecID", 17, TypeClass::Parameter, kOpSpecIDFields, {}};
 constinit const TypeDef RFSurveyEvent{"RFSurveyEvent", 253, TypeClass::Parameter, kRFSurveyEventFields, {}};
-constinit const TypeDef AISpecEvent{"AISpecEvent", 254, TypeClass::Parameter, kAISpecEventFields, kAISpecEventChildren};
+constinit const TypeDef AISpecEvent{"AISpecEvent", 254, TypeClass::Parameter, kAISpecEventFields,
+                                    kAISpecEventChildren};
 constinit const TypeDef AntennaEvent{"AntennaEvent", 255, TypeClass::Parameter, kAntennaEventFields, {}};
-constinit const TypeDef ConnectionAttemptEvent{"ConnectionAttemptEvent", 256, TypeClass::Parameter, kConnectionAttemptEventFields, {}};
+constinit const TypeDef ConnectionAttemptEvent{
+    "ConnectionAttemptEvent", 256, TypeClass::Parameter, kConnectionAttemptEventFields, {}};
 
 } // namespace rfidlink::llrp::defs

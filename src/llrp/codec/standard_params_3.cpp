@@ -6,7 +6,6 @@ namespace rfidlink::llrp::defs {
 
 namespace {
 
-
 constexpr FieldDef kLLRPStatusFields[] = {
     {Field::StatusCode, FieldKind::U16, EnumId::StatusCode},
     {Field::ErrorDescription, FieldKind::Utf8V, EnumId::None, FieldFormat::Utf8},
@@ -128,21 +127,15 @@ constexpr FieldDef kC1G2TargetTagFields[] = {
 };
 
 constexpr FieldDef kC1G2ReadFields[] = {
-    {Field::OpSpecID, FieldKind::U16},
-    {Field::AccessPassword, FieldKind::U32},
-    {Field::MB, FieldKind::U2},
-    Reserved(6),
-    {Field::WordPointer, FieldKind::U16},
-    {Field::WordCount, FieldKind::U16},
+    {Field::OpSpecID, FieldKind::U16},    {Field::AccessPassword, FieldKind::U32},
+    {Field::MB, FieldKind::U2},           Reserved(6),
+    {Field::WordPointer, FieldKind::U16}, {Field::WordCount, FieldKind::U16},
 };
 
 constexpr FieldDef kC1G2WriteFields[] = {
-    {Field::OpSpecID, FieldKind::U16},
-    {Field::AccessPassword, FieldKind::U32},
-    {Field::MB, FieldKind::U2},
-    Reserved(6),
-    {Field::WordPointer, FieldKind::U16},
-    {Field::WriteData, FieldKind::U16V, EnumId::None, FieldFormat::Hex},
+    {Field::OpSpecID, FieldKind::U16},    {Field::AccessPassword, FieldKind::U32},
+    {Field::MB, FieldKind::U2},           Reserved(6),
+    {Field::WordPointer, FieldKind::U16}, {Field::WriteData, FieldKind::U16V, EnumId::None, FieldFormat::Hex},
 };
 
 constexpr FieldDef kC1G2KillFields[] = {
@@ -164,21 +157,15 @@ constexpr FieldDef kC1G2LockPayloadFields[] = {
 };
 
 constexpr FieldDef kC1G2BlockEraseFields[] = {
-    {Field::OpSpecID, FieldKind::U16},
-    {Field::AccessPassword, FieldKind::U32},
-    {Field::MB, FieldKind::U2},
-    Reserved(6),
-    {Field::WordPointer, FieldKind::U16},
-    {Field::WordCount, FieldKind::U16},
+    {Field::OpSpecID, FieldKind::U16},    {Field::AccessPassword, FieldKind::U32},
+    {Field::MB, FieldKind::U2},           Reserved(6),
+    {Field::WordPointer, FieldKind::U16}, {Field::WordCount, FieldKind::U16},
 };
 
 constexpr FieldDef kC1G2BlockWriteFields[] = {
-    {Field::OpSpecID, FieldKind::U16},
-    {Field::AccessPassword, FieldKind::U32},
-    {Field::MB, FieldKind::U2},
-    Reserved(6),
-    {Field::WordPointer, FieldKind::U16},
-    {Field::WriteData, FieldKind::U16V, EnumId::None, FieldFormat::Hex},
+    {Field::OpSpecID, FieldKind::U16},    {Field::AccessPassword, FieldKind::U32},
+    {Field::MB, FieldKind::U2},           Reserved(6),
+    {Field::WordPointer, FieldKind::U16}, {Field::WriteData, FieldKind::U16V, EnumId::None, FieldFormat::Hex},
 };
 
 constexpr FieldDef kC1G2EPCMemorySelectorFields[] = {
@@ -236,38 +223,73 @@ constexpr FieldDef kC1G2BlockWriteOpSpecResultFields[] = {
 } // namespace
 
 constinit const TypeDef ConnectionCloseEvent{"ConnectionCloseEvent", 257, TypeClass::Parameter, {}, {}};
-constinit const TypeDef LLRPStatus{"LLRPStatus", 287, TypeClass::Parameter, kLLRPStatusFields, kLLRPStatusChildren};
+constinit const TypeDef LLRPStatus{"LLRPStatus", 287, TypeClass::Parameter, kLLRPStatusFields,
+                                   kLLRPStatusChildren};
 constinit const TypeDef FieldError{"FieldError", 288, TypeClass::Parameter, kFieldErrorFields, {}};
-constinit const TypeDef ParameterError{"ParameterError", 289, TypeClass::Parameter, kParameterErrorFields, kParameterErrorChildren};
-constinit const TypeDef C1G2LLRPCapabilities{"C1G2LLRPCapabilities", 327, TypeClass::Parameter, kC1G2LLRPCapabilitiesFields, {}};
-constinit const TypeDef C1G2UHFRFModeTable{"C1G2UHFRFModeTable", 328, TypeClass::Parameter, {}, kC1G2UHFRFModeTableChildren};
-constinit const TypeDef C1G2UHFRFModeTableEntry{"C1G2UHFRFModeTableEntry", 329, TypeClass::Parameter, kC1G2UHFRFModeTableEntryFields, {}};
-constinit const TypeDef C1G2InventoryCommand{"C1G2InventoryCommand", 330, TypeClass::Parameter, kC1G2InventoryCommandFields, kC1G2InventoryCommandChildren};
-constinit const TypeDef C1G2Filter{"C1G2Filter", 331, TypeClass::Parameter, kC1G2FilterFields, kC1G2FilterChildren};
-constinit const TypeDef C1G2TagInventoryMask{"C1G2TagInventoryMask", 332, TypeClass::Parameter, kC1G2TagInventoryMaskFields, {}};
-constinit const TypeDef C1G2TagInventoryStateAwareFilterAction{"C1G2TagInventoryStateAwareFilterAction", 333, TypeClass::Parameter, kC1G2TagInventoryStateAwareFilterActionFields, {}};
-constinit const TypeDef C1G2TagInventoryStateUnawareFilterAction{"C1G2TagInventoryStateUnawareFilterAction", 334, TypeClass::Parameter, kC1G2TagInventoryStateUnawareFilterActionFields, {}};
+constinit const TypeDef ParameterError{"ParameterError", 289, TypeClass::Parameter, kParameterErrorFields,
+                                       kParameterErrorChildren};
+constinit const TypeDef C1G2LLRPCapabilities{
+    "C1G2LLRPCapabilities", 327, TypeClass::Parameter, kC1G2LLRPCapabilitiesFields, {}};
+constinit const TypeDef C1G2UHFRFModeTable{
+    "C1G2UHFRFModeTable", 328, TypeClass::Parameter, {}, kC1G2UHFRFModeTableChildren};
+constinit const TypeDef C1G2UHFRFModeTableEntry{
+    "C1G2UHFRFModeTableEntry", 329, TypeClass::Parameter, kC1G2UHFRFModeTableEntryFields, {}};
+constinit const TypeDef C1G2InventoryCommand{"C1G2InventoryCommand", 330, TypeClass::Parameter,
+                                             kC1G2InventoryCommandFields, kC1G2InventoryCommandChildren};
+constinit const TypeDef C1G2Filter{"C1G2Filter", 331, TypeClass::Parameter, kC1G2FilterFields,
+                                   kC1G2FilterChildren};
+constinit const TypeDef C1G2TagInventoryMask{
+    "C1G2TagInventoryMask", 332, TypeClass::Parameter, kC1G2TagInventoryMaskFields, {}};
+constinit const TypeDef C1G2TagInventoryStateAwareFilterAction{"C1G2TagInventoryStateAwareFilterAction",
+                                                               333,
+                                                               TypeClass::Parameter,
+                                                               kC1G2TagInventoryStateAwareFilterActionFields,
+                                                               {}};
+constinit const TypeDef C1G2TagInventoryStateUnawareFilterAction{
+    "C1G2TagInventoryStateUnawareFilterAction",
+    334,
+    TypeClass::Parameter,
+    kC1G2TagInventoryStateUnawareFilterActionFields,
+    {}};
 constinit const TypeDef C1G2RFControl{"C1G2RFControl", 335, TypeClass::Parameter, kC1G2RFControlFields, {}};
-constinit const TypeDef C1G2SingulationControl{"C1G2SingulationControl", 336, TypeClass::Parameter, kC1G2SingulationControlFields, kC1G2SingulationControlChildren};
-constinit const TypeDef C1G2TagInventoryStateAwareSingulationAction{"C1G2TagInventoryStateAwareSingulationAction", 337, TypeClass::Parameter, kC1G2TagInventoryStateAwareSingulationActionFields, {}};
+constinit const TypeDef C1G2SingulationControl{"C1G2SingulationControl", 336, TypeClass::Parameter,
+                                               kC1G2SingulationControlFields,
+                                               kC1G2SingulationControlChildren};
+constinit const TypeDef C1G2TagInventoryStateAwareSingulationAction{
+    "C1G2TagInventoryStateAwareSingulationAction",
+    337,
+    TypeClass::Parameter,
+    kC1G2TagInventoryStateAwareSingulationActionFields,
+    {}};
 constinit const TypeDef C1G2TagSpec{"C1G2TagSpec", 338, TypeClass::Parameter, {}, kC1G2TagSpecChildren};
 constinit const TypeDef C1G2TargetTag{"C1G2TargetTag", 339, TypeClass::Parameter, kC1G2TargetTagFields, {}};
 constinit const TypeDef C1G2Read{"C1G2Read", 341, TypeClass::Parameter, kC1G2ReadFields, {}};
 constinit const TypeDef C1G2Write{"C1G2Write", 342, TypeClass::Parameter, kC1G2WriteFields, {}};
 constinit const TypeDef C1G2Kill{"C1G2Kill", 343, TypeClass::Parameter, kC1G2KillFields, {}};
 constinit const TypeDef C1G2Lock{"C1G2Lock", 344, TypeClass::Parameter, kC1G2LockFields, kC1G2LockChildren};
-constinit const TypeDef C1G2LockPayload{"C1G2LockPayload", 345, TypeClass::Parameter, kC1G2LockPayloadFields, {}};
-constinit const TypeDef C1G2BlockErase{"C1G2BlockErase", 346, TypeClass::Parameter, kC1G2BlockEraseFields, {}};
-constinit const TypeDef C1G2BlockWrite{"C1G2BlockWrite", 347, TypeClass::Parameter, kC1G2BlockWriteFields, {}};
-constinit const TypeDef C1G2EPCMemorySelector{"C1G2EPCMemorySelector", 348, TypeClass::Parameter, kC1G2EPCMemorySelectorFields, {}};
+constinit const TypeDef C1G2LockPayload{
+    "C1G2LockPayload", 345, TypeClass::Parameter, kC1G2LockPayloadFields, {}};
+constinit const TypeDef C1G2BlockErase{
+    "C1G2BlockErase", 346, TypeClass::Parameter, kC1G2BlockEraseFields, {}};
+constinit const TypeDef C1G2BlockWrite{
+    "C1G2BlockWrite", 347, TypeClass::Parameter, kC1G2BlockWriteFields, {}};
+constinit const TypeDef C1G2EPCMemorySelector{
+    "C1G2EPCMemorySelector", 348, TypeClass::Parameter, kC1G2EPCMemorySelectorFields, {}};
 constinit const TypeDef C1G2_PC{"C1G2_PC", 12, TypeClass::Parameter, kC1G2_PCFields, {}};
 constinit const TypeDef C1G2_CRC{"C1G2_CRC", 11, TypeClass::Parameter, kC1G2_CRCFields, {}};
-constinit const TypeDef C1G2SingulationDetails{"C1G2SingulationDetails", 18, TypeClass::Parameter, kC1G2SingulationDetailsFields, {}};
-constinit const TypeDef C1G2ReadOpSpecResult{"C1G2ReadOpSpecResult", 349, TypeClass::Parameter, kC1G2ReadOpSpecResultFields, {}};
-constinit const TypeDef C1G2WriteOpSpecResult{"C1G2WriteOpSpecResult", 350, TypeClass::Parameter, kC1G2WriteOpSpecResultFields, {}};
-constinit const TypeDef C1G2KillOpSpecResult{"C1G2KillOpSpecResult", 351, TypeClass::Parameter, kC1G2KillOpSpecResultFields, {}};
-constinit const TypeDef C1G2LockOpSpecResult{"C1G2LockOpSpecResult", 352, TypeClass::Parameter, kC1G2LockOpSpecResultFields, {}};
-constinit const TypeDef C1G2BlockEraseOpSpecResult{"C1G2BlockEraseOpSpecResult", 353, TypeClass::Parameter, kC1G2BlockEraseOpSpecResultFields, {}};
-constinit const TypeDef C1G2BlockWriteOpSpecResult{"C1G2BlockWriteOpSpecResult", 354, TypeClass::Parameter, kC1G2BlockWriteOpSpecResultFields, {}};
+constinit const TypeDef C1G2SingulationDetails{
+    "C1G2SingulationDetails", 18, TypeClass::Parameter, kC1G2SingulationDetailsFields, {}};
+constinit const TypeDef C1G2ReadOpSpecResult{
+    "C1G2ReadOpSpecResult", 349, TypeClass::Parameter, kC1G2ReadOpSpecResultFields, {}};
+constinit const TypeDef C1G2WriteOpSpecResult{
+    "C1G2WriteOpSpecResult", 350, TypeClass::Parameter, kC1G2WriteOpSpecResultFields, {}};
+constinit const TypeDef C1G2KillOpSpecResult{
+    "C1G2KillOpSpecResult", 351, TypeClass::Parameter, kC1G2KillOpSpecResultFields, {}};
+constinit const TypeDef C1G2LockOpSpecResult{
+    "C1G2LockOpSpecResult", 352, TypeClass::Parameter, kC1G2LockOpSpecResultFields, {}};
+constinit const TypeDef C1G2BlockEraseOpSpecResult{
+    "C1G2BlockEraseOpSpecResult", 353, TypeClass::Parameter, kC1G2BlockEraseOpSpecResultFields, {}};
+constinit const TypeDef C1G2BlockWriteOpSpecResult{
+    "C1G2BlockWriteOpSpecResult", 354, TypeClass::Parameter, kC1G2BlockWriteOpSpecResultFields, {}};
 
 } // namespace rfidlink::llrp::defs

@@ -41,7 +41,9 @@ void AppendField(const FieldDef &field, const FieldValue &value, std::string &ou
         std::snprintf(buffer, sizeof buffer, "%" PRId64, static_cast<int64_t>(value.scalar));
         out += buffer;
         break;
-    case FieldKind::U96: Hex(bytes, value.count, out); break;
+    case FieldKind::U96:
+        Hex(bytes, value.count, out);
+        break;
     case FieldKind::U1V:
         std::snprintf(buffer, sizeof buffer, "%" PRIu32 " bits ", value.count);
         out += buffer;
@@ -52,15 +54,21 @@ void AppendField(const FieldDef &field, const FieldValue &value, std::string &ou
         out.append(static_cast<const char *>(value.data), value.count);
         out += '"';
         break;
-    case FieldKind::BytesToEnd: Hex(bytes, value.count, out); break;
+    case FieldKind::BytesToEnd:
+        Hex(bytes, value.count, out);
+        break;
     case FieldKind::U8V:
         if (hex)
             Hex(bytes, value.count, out);
         else
             List(bytes, value.count, false, out);
         break;
-    case FieldKind::U16V: List(static_cast<const uint16_t *>(value.data), value.count, hex, out); break;
-    case FieldKind::U32V: List(static_cast<const uint32_t *>(value.data), value.count, hex, out); break;
+    case FieldKind::U16V:
+        List(static_cast<const uint16_t *>(value.data), value.count, hex, out);
+        break;
+    case FieldKind::U32V:
+        List(static_cast<const uint32_t *>(value.data), value.count, hex, out);
+        break;
     default: {
         const EnumDef *enumeration = FieldEnum(field);
         const char *name = enumeration ? enumeration->NameOf(static_cast<uint32_t>(value.scalar)) : nullptr;

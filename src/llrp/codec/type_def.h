@@ -19,8 +19,8 @@ namespace rfidlink::llrp {
 
 // Wire form of a field.
 enum class FieldKind : uint8_t {
-    U1,         // 1 bit, packed from the most significant bit
-    U2,         // 2 bits, packed likewise
+    U1, // 1 bit, packed from the most significant bit
+    U2, // 2 bits, packed likewise
     U8,
     S8,
     U16,
@@ -28,9 +28,9 @@ enum class FieldKind : uint8_t {
     U32,
     S32,
     U64,
-    U96,        // 12 bytes, e.g. an EPC-96
-    U1V,        // 16-bit bit count, then (count + 7) / 8 bytes
-    U8V,        // 16-bit element count, then the elements
+    U96, // 12 bytes, e.g. an EPC-96
+    U1V, // 16-bit bit count, then (count + 7) / 8 bytes
+    U8V, // 16-bit element count, then the elements
     U16V,
     U32V,
     Utf8V,      // 16-bit byte count, then UTF-8 text without terminator
@@ -62,9 +62,9 @@ struct FieldDef {
     FieldKind kind;
     EnumId enumeration = EnumId::None;
     FieldFormat format = FieldFormat::Normal;
-    uint8_t reservedBits = 0;                // Reserved only
-    const char *name = nullptr;              // vendor fields: their name
-    const EnumDef *vendorEnum = nullptr;     // vendor fields: their enumeration
+    uint8_t reservedBits = 0;            // Reserved only
+    const char *name = nullptr;          // vendor fields: their name
+    const EnumDef *vendorEnum = nullptr; // vendor fields: their enumeration
 };
 
 constexpr FieldDef Reserved(uint8_t bits)
@@ -114,20 +114,18 @@ struct TypeDef {
 
 // Helpers for vendor tables.
 constexpr TypeDef VendorParameter(const char *name, uint32_t vendor, uint32_t subtype,
-                                  std::span<const FieldDef> fields,
-                                  std::span<const ChildRule> children = {})
+                                  std::span<const FieldDef> fields, std::span<const ChildRule> children = {})
 {
-    return TypeDef{name, kCustomTypeNumber, TypeClass::Parameter, fields, children, nullptr,
-                   vendor, subtype, true};
+    return TypeDef{name, kCustomTypeNumber, TypeClass::Parameter, fields, children, nullptr, vendor, subtype,
+                   true};
 }
 
 constexpr TypeDef VendorMessage(const char *name, uint32_t vendor, uint8_t subtype,
-                                std::span<const FieldDef> fields,
-                                std::span<const ChildRule> children = {},
+                                std::span<const FieldDef> fields, std::span<const ChildRule> children = {},
                                 const TypeDef *response = nullptr)
 {
-    return TypeDef{name, kCustomTypeNumber, TypeClass::Message, fields, children, response,
-                   vendor, subtype, true};
+    return TypeDef{name, kCustomTypeNumber, TypeClass::Message, fields, children, response, vendor, subtype,
+                   true};
 }
 
 // Name of a standard field ("" for an unknown number).
@@ -153,18 +151,27 @@ constexpr bool IsScalar(FieldKind kind)
 constexpr unsigned FixedBits(const FieldDef &field)
 {
     switch (field.kind) {
-    case FieldKind::U1: return 1;
-    case FieldKind::U2: return 2;
+    case FieldKind::U1:
+        return 1;
+    case FieldKind::U2:
+        return 2;
     case FieldKind::U8:
-    case FieldKind::S8: return 8;
+    case FieldKind::S8:
+        return 8;
     case FieldKind::U16:
-    case FieldKind::S16: return 16;
+    case FieldKind::S16:
+        return 16;
     case FieldKind::U32:
-    case FieldKind::S32: return 32;
-    case FieldKind::U64: return 64;
-    case FieldKind::U96: return 96;
-    case FieldKind::Reserved: return field.reservedBits;
-    default: return 0;
+    case FieldKind::S32:
+        return 32;
+    case FieldKind::U64:
+        return 64;
+    case FieldKind::U96:
+        return 96;
+    case FieldKind::Reserved:
+        return field.reservedBits;
+    default:
+        return 0;
     }
 }
 
