@@ -165,15 +165,3 @@ const llrp::TypeRegistry &StandardAndVendorRegistry()
 }
 
 } // namespace rfidlink::llrp_vendor
-
-namespace rfidlink::llrp {
-
-// The session's default enroller (declared with the session).
-ErrorDetails EnrolDefaultVendorTypes(TypeRegistry &registry);
-
-ErrorDetails EnrolDefaultVendorTypes(TypeRegistry &registry)
-{
-    return llrp_vendor::EnrolVendorTypes(registry);
-}
-
-} // namespace rfidlink::llrp
