@@ -63,6 +63,7 @@ RFID_STATUS CLlrpFW::openConnection(const std::string &host, uint16_t port)
     std::lock_guard stateLock(m_stateLock);
     if (m_connectionState == Connected)
         return LLRP_ERROR(RFID_API_CONNECTION_EXISTS, "openConnection", "already connected");
+    m_responseTimeoutMs = m_globalData.responseTimeoutMs;
     if (RFID_STATUS prepared = prepareConnectionObject(kClientFrameBufferBytes); prepared != RFID_API_SUCCESS)
         return prepared;
 
@@ -78,6 +79,7 @@ RFID_STATUS CLlrpFW::acceptConnection(int socketFd)
     LLRP_ENTER_LEAVE("acceptConnection");
     if (m_connectionState == Connected)
         return LLRP_ERROR(RFID_API_CONNECTION_EXISTS, "acceptConnection", "already connected");
+    m_responseTimeoutMs = m_globalData.responseTimeoutMs;
     if (RFID_STATUS prepared = prepareConnectionObject(kAcceptedFrameBufferBytes); prepared != RFID_API_SUCCESS)
         return prepared;
     setState(Connecting);
@@ -102,8 +104,7 @@ void CLlrpFW::startReceiveAndProcessingThreads()
 RFID_STATUS CLlrpFW::postConnectInitialize(int openResult)
 {
     LLRP_ENTER_LEAVE("postConnectInitialize");
-    LlrpReaderData &data = *m_pGlobalData;
-    data.keepAlivePeriodMs = data.responseTimeoutMs.load() * 10 / 3;
+    m_globalData.keepAlivePeriodMs = m_responseTimeoutMs.load() * 10 / 3;
 
     if (openResult != kOpenOk) {
         uint32_t previous = m_previousConnectionState.load();

@@ -18,7 +18,7 @@ RFID_STATUS CLlrpFW::registerKeepAliveNotification(bool on)
     request.Set(Field::ResetToFactoryDefault, false);
     Element &spec = request.Add(Param::KeepaliveSpec);
     spec.Set(Field::KeepaliveTriggerType, on ? KeepaliveTriggerType::Periodic : KeepaliveTriggerType::Null);
-    spec.Set(Field::PeriodicTriggerValue, on ? m_pGlobalData->keepAlivePeriodMs.load() : 0u);
+    spec.Set(Field::PeriodicTriggerValue, on ? m_globalData.keepAlivePeriodMs : 0u);
     RFID_STATUS status = setReaderConfig(request, RFID_API_SET_CONFIG_FAILED, "CLlrpFW::registerKeepAliveNotification",
                                          "Failed to register for registerKeepAliveNotification");
     if (status != RFID_API_SUCCESS)
@@ -27,16 +27,15 @@ RFID_STATUS CLlrpFW::registerKeepAliveNotification(bool on)
         closeKeepAliveMonitorThread();
     } else if (!m_keepAliveThread.joinable()) {
         m_deregisterKeepAliveEventHandle->Reset();
-        m_keepAliveThread = std::thread([this] { monitorKeepaliveEvents(); });
+        m_keepAliveThread = std::thread([this, period = m_globalData.keepAlivePeriodMs] { monitorKeepaliveEvents(period); });
     }
     return RFID_API_SUCCESS;
 }
 
-void CLlrpFW::monitorKeepaliveEvents()
+void CLlrpFW::monitorKeepaliveEvents(uint32_t period)
 {
     Message ack(Msg::KEEPALIVE_ACK);
     bool alive = true;
-    const uint32_t period = m_pGlobalData->keepAlivePeriodMs.load();
     std::array<platform::EventObject *, 3> events{m_keepAliveEvent.get(), m_trafficEvent.get(),
                                                   m_deregisterKeepAliveEventHandle.get()};
     for (;;) {

@@ -20,7 +20,8 @@ std::shared_ptr<platform::EventObject> MakeEvent(bool manualReset)
 } // namespace
 
 CLlrpFW::CLlrpFW(LlrpSessionContext context)
-    : m_pLogger(&context.logger), m_events(context.events), m_timings(context.timings),
+    : m_pLogger(context.globalData.ErrorManagerOf()), m_globalData(context.globalData),
+      m_events(*context.globalData.EventManager()), m_timings(context.timings),
       m_enrolVendorTypes(context.enrolVendorTypes ? std::move(context.enrolVendorTypes)
                                                   : VendorTypeEnroller(EnrolDefaultVendorTypes)),
       m_pGlobalData(&context.data)

@@ -32,6 +32,7 @@
 #pragma once
 
 #include "events/event_manager.h"
+#include "events/rfid_global_data.h"
 #include "llrp/codec/connection.h"
 #include "llrp/codec/element.h"
 #include "llrp/codec/registry.h"
@@ -92,11 +93,11 @@ ErrorDetails EnrolDefaultVendorTypes(TypeRegistry &registry);
 // The library status for an LLRP StatusCode.
 RFID_STATUS MapLlrpStatusCode(uint16_t code);
 
-// What a session is built on: the reader's error manager, event manager and
-// per-reader data, all owned by the reader and outliving the session.
+// What a session is built on: the reader's per-reader data (with its error
+// manager and event manager) and the session's part of it, both owned by the
+// reader and outliving the session.
 struct LlrpSessionContext {
-    log::CErrorManager &logger;
-    events::CEventManager &events;
+    events::CRfidGlobalData &globalData;
     LlrpReaderData &data;
     LlrpSessionTimings timings{};
     VendorTypeEnroller enrolVendorTypes{};
@@ -118,6 +119,9 @@ public:
     RFID_STATUS checkConnectionStatus();
     RFID_STATUS registerNotificationsAndInitialize();
     RFID_STATUS deregisterNotificationsAndCleanup();
+
+    // Whether the reader's statistics are counted (see CRfidGlobalData).
+    void countStat(uint32_t RFID_PRIVATE_STATS::*counter) { m_globalData.CountPrivateStat(counter); }
 
     // The next request MessageID: 1 to 9999, then 1 again.
     uint32_t nextMessageId();
@@ -158,6 +162,9 @@ public:
     // --- connection state
     RFID_STATUS updateConnectionState(uint32_t newState);
     void closeKeepAliveMonitorThread();
+
+    // The response time-out of transactions; connect takes it from the per-reader data.
+    void setResponseTimeout(uint32_t ms) { m_responseTimeoutMs = ms; }
 
     uint32_t connectionState() const { return m_connectionState.load(); }
     uint32_t previousConnectionState() const { return m_previousConnectionState.load(); }
@@ -200,7 +207,8 @@ private:
     void handleNXPEASAlarmEvent(const Element &event);
 
     // keepalive.cpp
-    void monitorKeepaliveEvents();
+    // `period`: the keep-alive period in milliseconds, read when the thread starts.
+    void monitorKeepaliveEvents(uint32_t period);
 
     // connection_state.cpp
     void handleConnectionCloseEvent(const Element &closeEvent);
@@ -233,6 +241,7 @@ private:
 
     // 1
     log::CErrorManager *m_pLogger;
+    events::CRfidGlobalData &m_globalData;
     events::CEventManager &m_events;
     const LlrpSessionTimings m_timings;
     VendorTypeEnroller m_enrolVendorTypes;
@@ -273,8 +282,10 @@ private:
     std::unique_ptr<Connection> m_pConnection;
     std::atomic<std::size_t> m_frameBufferBytes{kClientFrameBufferBytes};
     std::unique_ptr<TypeRegistry> m_pTypeRegistry;
-    // 29 to 31
+    // 29 to 31 (m_pGlobalData is the session's part of the per-reader data)
     LlrpReaderData *m_pGlobalData;
+    // The response time-out of the per-reader data, taken at each connect.
+    std::atomic<uint32_t> m_responseTimeoutMs{events::CRfidGlobalData::kDefaultResponseTimeoutMs};
     std::atomic<uint32_t> m_connectionState{Idle};
     std::atomic<uint32_t> m_previousConnectionState{Idle};
 

@@ -1,11 +1,12 @@
-// The part of a reader's per-reader data that its LLRP session reads and
-// writes: connection settings, statistics, the cached capability and
-// configuration responses, the capability fields connect fills, and the
-// operation state the receive and processing threads follow.
+// The LLRP session's part of a reader's per-reader data: the cached
+// capability and configuration responses, the capability fields connect
+// fills, and the operation state the receive and processing threads follow.
+// The connection settings, statistics and event manager are those of the
+// reader's CRfidGlobalData.
 //
-// The session never owns this data: the reader that owns the session owns
-// it too and hands the session a reference at construction (LlrpSessionContext),
-// so the reader core can hold it inside its own per-reader object.
+// The session never owns this data: the reader owns it beside its
+// CRfidGlobalData and hands both to the session at construction
+// (LlrpSessionContext).
 //
 // Threads: the application thread (through the reader, one call at a time)
 // and the session's receive, processing and keep-alive threads all touch it.
@@ -15,7 +16,6 @@
 
 #include "llrp/codec/element.h"
 
-#include <rfidlink/stats.h>
 #include <rfidlink/types.h>
 
 #include <atomic>
@@ -30,39 +30,7 @@ class EventObject;
 
 namespace rfidlink::llrp {
 
-inline constexpr uint32_t kDefaultResponseTimeoutMs = 5000;
 inline constexpr uint32_t kNoROSpec = 0xFFFFFFFFu;
-
-// Statistics counted by the session when the reader made them available.
-class SessionStatistics {
-public:
-    using Counter = uint32_t RFID_PRIVATE_STATS::*;
-
-    void SetAvailable(bool on) { m_available.store(on); }
-    bool Available() const { return m_available.load(); }
-    void Add(Counter counter, int32_t delta)
-    {
-        if (!Available())
-            return;
-        std::lock_guard lock(m_lock);
-        m_stats.*counter += static_cast<uint32_t>(delta);
-    }
-    RFID_PRIVATE_STATS Snapshot() const
-    {
-        std::lock_guard lock(m_lock);
-        return m_stats;
-    }
-    void Reset()
-    {
-        std::lock_guard lock(m_lock);
-        m_stats = {};
-    }
-
-private:
-    std::atomic<bool> m_available{false};
-    mutable std::mutex m_lock; // guards m_stats
-    RFID_PRIVATE_STATS m_stats{};
-};
 
 // An owned LLRP response kept for later readers (capabilities, configuration).
 class CachedResponse {
@@ -118,14 +86,6 @@ struct CurrentAccessOpInfo {
 };
 
 struct LlrpReaderData {
-    // --- connection settings
-    std::string hostName; // as given to connect (or the peer of an accepted socket)
-    uint16_t port = 5084;
-    std::atomic<uint32_t> responseTimeoutMs{kDefaultResponseTimeoutMs};
-    std::atomic<uint32_t> keepAlivePeriodMs{0};
-
-    SessionStatistics stats;
-
     // --- cached responses
     CachedResponse capabilitiesResponse; // GET_READER_CAPABILITIES_RESPONSE
     CachedResponse readerConfig;         // GET_READER_CONFIG_RESPONSE (All or Identification)

@@ -45,7 +45,7 @@ void CLlrpFW::awaitAndSignalLLRPFw()
         }
         if (m_receiveStopEvent->IsSignalled())
             return;
-        m_pGlobalData->stats.Add(&RFID_PRIVATE_STATS::messagesReceived, 1);
+        countStat(&RFID_PRIVATE_STATS::messagesReceived);
 
         if (owned->Is(Msg::KEEPALIVE)) {
             LLRP_VERBOSE("awaitAndSignalLLRPFw", "Message received  %s", owned->TypeName());

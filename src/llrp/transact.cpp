@@ -51,20 +51,19 @@ RFID_STATUS CLlrpFW::transact(const Message &request, std::unique_ptr<Message> &
         return leave(LLRP_ERROR(RFID_API_UNKNOWN_ERROR, "transact", "for %s packet mismatch - %u retries", name, waits));
     }
 
-    SessionStatistics &stats = m_pGlobalData->stats;
-    stats.Add(&RFID_PRIVATE_STATS::requestsOutstanding, 1);
+    countStat(&RFID_PRIVATE_STATS::requestsOutstanding);
     if (RFID_STATUS sent = sendMessage(request); sent != RFID_API_SUCCESS)
         return leave(sent);
 
     RFID_STATUS result = RFID_API_COMMAND_TIMEOUT;
     while (waits < kTransactWaits) {
         ++waits;
-        uint32_t wait = waitUnlessClosing(*m_responseEvent, m_pGlobalData->responseTimeoutMs.load());
+        uint32_t wait = waitUnlessClosing(*m_responseEvent, m_responseTimeoutMs.load());
         if (wait == RFID_WAIT_FAILED)
             return leave(LLRP_ERROR(RFID_API_NO_CONNECTION, "transact", "No connection exists to the reader"));
         if (wait == RFID_WAIT_TIMEOUT) {
             result = RFID_API_COMMAND_TIMEOUT;
-            stats.Add(&RFID_PRIVATE_STATS::responseTimeouts, 1);
+            countStat(&RFID_PRIVATE_STATS::responseTimeouts);
             continue;
         }
         std::unique_ptr<Message> taken;
@@ -79,11 +78,13 @@ RFID_STATUS CLlrpFW::transact(const Message &request, std::unique_ptr<Message> &
         }
         if (taken->Id() == request.Id()) {
             response = std::move(taken);
-            stats.Add(&RFID_PRIVATE_STATS::requestsOutstanding, -1);
-            stats.Add(&RFID_PRIVATE_STATS::responsesMatched, 1);
+            // requestsOutstanding counts requests sent; the per-reader
+            // statistics only count up, so a matched response is not taken off.
+            countStat(&RFID_PRIVATE_STATS::responsesMatched);
             return leave(RFID_API_SUCCESS);
         }
         // A late answer to an earlier request: dropped, and the wait goes on.
+        LLRP_WARNING("transact", "for %s packet mismatch - MessageID %u, expected %u", name, taken->Id(), request.Id());
         result = RFID_API_UNKNOWN_ERROR;
     }
     if (result == RFID_API_COMMAND_TIMEOUT)
@@ -156,7 +157,7 @@ RFID_STATUS CLlrpFW::waitForResponse()
     uint32_t wait = RFID_WAIT_FAILED;
     // A failed wait on a live event is retried; a closed event ends the wait.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        wait = event->Wait(m_pGlobalData->responseTimeoutMs.load());
+        wait = event->Wait(m_responseTimeoutMs.load());
         if (wait != RFID_WAIT_FAILED)
             break;
     }
