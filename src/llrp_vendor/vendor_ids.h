@@ -179,6 +179,8 @@ enum class VendorEnumIndex : uint8_t {
         Count
 };
 } // namespace detail
+static_assert(kFirstVendorEnumId + static_cast<unsigned>(detail::VendorEnumIndex::Count) <= 0xFF,
+              "vendor enumerations must fit the codec's 8-bit enumeration numbers");
 
 } // namespace rfidlink::llrp_vendor
 
