@@ -20,6 +20,7 @@
 #include "rfidlink/filters.h"
 #include "rfidlink/access.h"
 #include "rfidlink/stats.h"
+#include "rfidlink/connection.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -1,0 +1,80 @@
+/*
+ * Connecting to a reader and ending the connection.
+ *
+ * RFID_ConnectW / RFID_ConnectA open an LLRP connection to a reader by host
+ * name and port and hand out a reader handle; RFID_AcceptConnection adopts
+ * a connection that the reader opened to the application. The handle is
+ * used by every other reader call until RFID_Disconnect, which closes the
+ * connection and ends the handle: from the moment it begins, every call
+ * with that handle returns RFID_API_INVALID_HANDLE. A failed connect or
+ * accept leaves no handle (the caller's variable is set to 0).
+ */
+#ifndef RFIDLINK_CONNECTION_H
+#define RFIDLINK_CONNECTION_H
+
+#include "rfidlink/types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Port of the LLRP standard, used when a connect gives port 0. */
+#define RFID_DEFAULT_LLRP_PORT 5084u
+/* Response time-out used when a connect or accept gives 0, in milliseconds. */
+#define RFID_DEFAULT_TIMEOUT_MS 5000u
+
+/* Optional at connect. */
+typedef struct _CONNECTION_INFO {
+    /* The API version the application was written for: 0 selects the base
+     * behaviour, 1 or more makes the reader honour the newer fields of the
+     * trigger, tag-event and report records. */
+    uint32_t version;
+    uint8_t reserved[12];
+} CONNECTION_INFO;
+
+/* Optional at accept; without it the time-out is 5000 ms and the version 1. */
+typedef struct _ACCEPT_CONNECTION_INFO {
+    uint32_t timeoutMilliseconds; /* 0 selects 5000; otherwise at least 2000 */
+    uint32_t version;             /* must not be 0 */
+} ACCEPT_CONNECTION_INFO;
+
+/*
+ * Connects to the reader at hostName (NULL or empty: "localhost", at most
+ * MAX_PATH characters) and port (0: 5084; otherwise 1024 to 65535), with a
+ * response time-out (0: 5000 ms; otherwise at least 2000 ms). On success
+ * *phReader is the new handle. Statuses: RFID_API_SUCCESS,
+ * RFID_API_INVALID_HANDLE (phReader NULL), RFID_API_PARAM_ERROR (host too
+ * long), RFID_API_PARAM_OUT_OF_RANGE (port or time-out), RFID_API_CANNOT_ALLOC_MEM,
+ * and the statuses of the connection (RFID_API_OPEN_CONNECTION_FAILED,
+ * RFID_API_RESOLVE_HOST_FAILED, RFID_API_CONNECTION_EXISTS,
+ * RFID_API_COMMAND_TIMEOUT, ...).
+ */
+RFIDLINK_API RFID_STATUS RFID_ConnectW(RFID_HANDLE32 *phReader, const WCHAR *hostName, uint32_t port,
+                                       uint32_t timeoutMilliseconds, const CONNECTION_INFO *pConnectionInfo);
+/* The same with a UTF-8 host name of at most MAX_PATH bytes. */
+RFIDLINK_API RFID_STATUS RFID_ConnectA(RFID_HANDLE32 *phReader, const char *hostName, uint32_t port,
+                                       uint32_t timeoutMilliseconds, const CONNECTION_INFO *pConnectionInfo);
+
+/*
+ * Adopts a connected TCP socket that the application accepted from a reader
+ * (the reader-initiated form of LLRP). The reader is named after the peer's
+ * address. `reserved` is not used. On success the library owns the socket;
+ * on failure it stays the caller's. RFID_API_INVALID_SOCKET when the socket
+ * has no peer.
+ */
+RFIDLINK_API RFID_STATUS RFID_AcceptConnection(RFID_HANDLE32 *phReader, int socket, void *reserved,
+                                               const ACCEPT_CONNECTION_INFO *pAcceptInfo);
+
+/* Opens the connection of a reader again (after it was lost), keeping the
+ * handle and the reader's settings. RFID_API_RECONNECT_FAILED when the
+ * reader's configuration was changed meanwhile. */
+RFIDLINK_API RFID_STATUS RFID_Reconnect(RFID_HANDLE32 hReader);
+
+/* Closes the connection and ends the handle, whatever the status. */
+RFIDLINK_API RFID_STATUS RFID_Disconnect(RFID_HANDLE32 hReader);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* RFIDLINK_CONNECTION_H */

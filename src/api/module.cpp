@@ -1,0 +1,39 @@
+// Module start and end: the one registry of readers and handlers.
+//
+// The registry is built when the library is loaded, before any export can
+// run, and destroyed when it is unloaded (or the process exits): every
+// reader still connected is then disconnected and destroyed, joining its
+// threads. Objects the readers use while they end (the status texts, the
+// LLRP type tables, the handheld model codes) are built before the
+// registry, so they are destroyed after it.
+#include "api/reader_registry.h"
+
+#include "llrp/codec/registry.h"
+#include "platform/string_table.h"
+
+namespace rfidlink::api {
+
+namespace {
+
+CReaderRegistry &BuildRegistry()
+{
+    platform::ModuleStrings();
+    llrp::TypeRegistry::Standard();
+    core::HandheldModelCodes();
+    core::CurrentReaderEnvironment();
+    static CReaderRegistry registry;
+    return registry;
+}
+
+// Built at load time, not at the first export.
+[[maybe_unused]] CReaderRegistry &g_registryAtLoad = Registry();
+
+} // namespace
+
+CReaderRegistry &Registry()
+{
+    static CReaderRegistry &registry = BuildRegistry();
+    return registry;
+}
+
+} // namespace rfidlink::api

@@ -1,0 +1,95 @@
+// CGenericReader: the object behind one reader handle.
+//
+// It owns everything that belongs to one reader: the trace and last-error
+// object (CErrorManager), the per-reader data (CRfidGlobalData with its
+// stores, event manager and tag memory manager), the LLRP session and the
+// reader lock. The exports call its operations (reader_slots.h) with the
+// reader lock held for the whole call; each operation checks the request
+// against the reader's capabilities and current operation before it asks
+// the LLRP session to act, and records every refusal through SetError.
+//
+// Construction order: error object, per-reader data, session, lock; the
+// destructor closes the connection first, then releases them in reverse.
+#pragma once
+
+#include "core/operation_state.h"
+#include "core/reader_base.h"
+#include "core/session_link.h"
+#include "events/rfid_global_data.h"
+#include "llrp/reader_data.h"
+#include "log/error_manager.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace rfidlink::core {
+
+// Process-wide choices for readers created from now on (tests change them).
+struct ReaderEnvironment {
+    SessionFactory makeSession; // empty: the library's LLRP session
+    SessionTimeouts timeouts;
+    log::TraceOptions trace;
+    // The trace level a new reader starts with (0: tracing off until the
+    // application sets one); tests trace connect itself this way.
+    uint32_t initialTraceLevel = 0;
+};
+ReaderEnvironment CurrentReaderEnvironment();
+// Returns the previous environment.
+ReaderEnvironment SetReaderEnvironment(ReaderEnvironment environment);
+
+// Four-character model codes that mark a handheld reader (see IsHandheldReader).
+const std::vector<std::wstring> &HandheldModelCodes();
+
+class CGenericReader final : public CReaderBase {
+public:
+    CGenericReader();
+    ~CGenericReader() override;
+
+#define RFIDLINK_OWN_SLOT(name, params) RFID_STATUS name params override;
+#define RFIDLINK_LATER_SLOT(name, params)                                                                      \
+    RFID_STATUS name params override { return NotAvailable(RFIDLINK_SITE("CGenericReader::" #name), #name); }
+    RFIDLINK_READER_SLOTS(RFIDLINK_OWN_SLOT, RFIDLINK_LATER_SLOT)
+#undef RFIDLINK_OWN_SLOT
+#undef RFIDLINK_LATER_SLOT
+
+    // Adopts a reader-initiated connection (the port, host and time-out are
+    // already in the per-reader data).
+    RFID_STATUS AcceptConnection(int socket, uint32_t version);
+
+    // Checks shared by the operations; each refusal is recorded.
+    RFID_STATUS CanOperationStart();
+    bool IsValidAntenna(uint16_t antenna);
+    bool IsHandheldReader() const;
+
+    // The reader lock: recursive, held by each export for its whole call.
+    std::recursive_mutex &Lock() { return m_lock; }
+    log::CErrorManager &Errors() { return m_errors; }
+    events::CRfidGlobalData &Data() { return m_data; }
+    // The part of the per-reader data that the LLRP session reads and writes.
+    llrp::LlrpReaderData &SessionData() { return m_sessionData; }
+    OperationState &Operations() { return m_operations; }
+    bool AccessSequenceInitialized() const { return m_accessSequenceInitialized; }
+
+private:
+    explicit CGenericReader(const ReaderEnvironment &environment);
+
+    enum class PrepareMode { Fresh, Reconnect };
+    RFID_STATUS PrepareConnection(PrepareMode mode);
+    void StoreVersion(uint32_t version);
+    RFID_STATUS NotAvailable(log::CallSite site, const char *operation);
+    // Port check of the GPIO operations: 1 to `count`, else status 3 recorded.
+    bool IsValidPort(log::CallSite site, uint16_t port, uint16_t count, bool gpo);
+
+    bool m_accessSequenceInitialized = false;
+    log::CErrorManager m_errors;
+    events::CRfidGlobalData m_data;
+    llrp::LlrpReaderData m_sessionData;
+    OperationState m_operations;
+    SessionCapabilities m_caps; // as read at the last fresh connect
+    std::unique_ptr<SessionLink> m_session;
+    std::recursive_mutex m_lock;
+};
+
+} // namespace rfidlink::core

@@ -1,0 +1,36 @@
+// The operation state of one reader that only the reader core keeps.
+//
+// Which operation runs, how its reports are read, the ROSpec in use and the
+// single access operation being waited for live in the LLRP session's part
+// of the per-reader data (llrp::LlrpReaderData), since the session's
+// processing thread follows and changes them. The fields here are the rest;
+// the processing thread writes the access counters too, so every field is
+// a single atomic word or byte.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace rfidlink::core {
+
+// Values of currentOperation, and the operation types of PerformOperation and StopOperation.
+enum class Operation : uint32_t {
+    None = 0,
+    Inventory = 1,
+    Access = 2,
+    TagLocating = 3,
+    NxpEasScan = 4,
+    PortalDirectionality = 5,
+};
+
+// No access operation in use (the current access operation's index).
+inline constexpr uint8_t kNoAccessOperation = 255;
+
+struct OperationState {
+    std::atomic<bool> portalDirectionalityActive{false};
+    std::atomic<uint32_t> accessSpecId{0};
+    std::atomic<uint32_t> accessSuccessCount{0};
+    std::atomic<uint32_t> accessFailureCount{0};
+};
+
+} // namespace rfidlink::core

@@ -1,0 +1,79 @@
+// SessionLink: what the reader core asks of its LLRP session.
+//
+// CGenericReader drives the reader only through this interface: open or
+// adopt a connection, close it, the capability fields it checks requests
+// against, and the few configuration steps that connect and stop need. The
+// LLRP session (CLlrpFW) provides it; until every step it names exists
+// there, the steps that are not there answer RFID_API_FEATURE_NOT_SUPPORTED
+// or, where connect needs them to succeed, do nothing and return success.
+//
+// Every call is made by the application thread that holds the reader lock;
+// the session's own threads never call back into the reader core.
+#pragma once
+
+#include <rfidlink/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace rfidlink::events {
+class CRfidGlobalData;
+}
+namespace rfidlink::llrp {
+struct LlrpReaderData;
+}
+
+namespace rfidlink::core {
+
+// The capability fields the reader core reads, as read at the last fresh connect.
+struct SessionCapabilities {
+    uint16_t numAntennas = 0;
+    uint16_t numGPIs = 0;
+    uint16_t numGPOs = 0;
+    std::wstring modelName;
+    bool radioPowerControlSupported = false;
+    bool portalDirectionalitySupported = false;
+};
+
+class SessionLink {
+public:
+    virtual ~SessionLink() = default;
+
+    // Client-initiated connection to `host` (narrow text) and `port` (already
+    // defaulted). In a lost state this reconnects. Statuses of the session.
+    virtual RFID_STATUS openConnection(const std::string &host, uint32_t port) = 0;
+    // Adopts a connected socket that the reader opened to the application.
+    virtual RFID_STATUS acceptConnection(int socket) = 0;
+    // Moves the session to closing: the socket is closed and the session's
+    // threads end before it returns. Harmless when nothing is open.
+    virtual RFID_STATUS closeConnection() = 0;
+
+    virtual SessionCapabilities capabilities() const = 0;
+
+    // Configuration over LLRP that connect and stop use.
+    virtual RFID_STATUS getAllSingulationControls() = 0;
+    virtual RFID_STATUS setPortalDirectionality(bool on) = 0;
+    virtual RFID_STATUS disableTriggerGPIPorts() = 0;
+    virtual RFID_STATUS disableROSpec(uint32_t roSpecId) = 0;
+    virtual RFID_STATUS deleteROSpec(uint32_t roSpecId) = 0;
+    virtual RFID_STATUS removeRSSIFilter() = 0;
+};
+
+// Time-outs of new sessions; tests shorten them.
+struct SessionTimeouts {
+    // How long connect waits for the reader's connection attempt event.
+    uint32_t connectionAttemptWaitMs = 10000;
+};
+
+// Builds the session of a new reader on the reader's per-reader data and
+// its session part, both owned by the reader and outliving the session.
+using SessionFactory = std::function<std::unique_ptr<SessionLink>(
+    events::CRfidGlobalData &, llrp::LlrpReaderData &, const SessionTimeouts &)>;
+
+// The library's LLRP session (CLlrpFW).
+std::unique_ptr<SessionLink> MakeLlrpSession(events::CRfidGlobalData &data, llrp::LlrpReaderData &sessionData,
+                                             const SessionTimeouts &timeouts);
+
+} // namespace rfidlink::core
