@@ -73,5 +73,37 @@ TEST(RoundTrip, SampleFramesAllDecodeAndReencodeIdentically)
     }
 }
 
+// The direct reads and writes of TV items (the tag report's hot path) give
+// the same trees and bytes as the general field walk.
+TEST(RoundTrip, DirectTvPathsAgreeWithTheGeneralFieldWalk)
+{
+    DecodeOptions general;
+    general.directTvReads = false;
+    EncodeOptions generalWrites;
+    generalWrites.directTvWrites = false;
+    for (const auto &frame : testing::SampleFrames()) {
+        Message direct, walked;
+        ASSERT_TRUE(Decode(frame.bytes, direct).ok()) << frame.name;
+        ASSERT_TRUE(Decode(frame.bytes, walked, TypeRegistry::Standard(), general).ok()) << frame.name;
+        EXPECT_EQ(ToText(direct), ToText(walked)) << frame.name;
+        std::vector<uint8_t> directBytes, walkedBytes;
+        ASSERT_TRUE(Encode(direct, directBytes).ok()) << frame.name;
+        ASSERT_TRUE(Encode(direct, walkedBytes, generalWrites).ok()) << frame.name;
+        EXPECT_EQ(directBytes, walkedBytes) << frame.name;
+    }
+    // And they refuse the same malformed items the same way.
+    for (const char *hex : {"043D 00000010 00000001 00F0 0006 8D 00",
+                            "043D 00000021 00000001 00F0 0017 8D 300833B2DDD9014000000001 81 0001 81 0002",
+                            "043D 00000021 00000001 00F0 0017 8D 300833B2DDD9014000000001 88 0003 81 0001"}) {
+        std::vector<uint8_t> bytes = testing::FromHex(hex);
+        Message message;
+        ErrorDetails direct = Decode(bytes, message);
+        ErrorDetails walked = Decode(bytes, message, TypeRegistry::Standard(), general);
+        EXPECT_EQ(direct.code, walked.code) << hex;
+        EXPECT_EQ(direct.typeName, walked.typeName) << hex;
+        EXPECT_EQ(direct.offset, walked.offset) << hex;
+    }
+}
+
 } // namespace
 } // namespace rfidlink::llrp

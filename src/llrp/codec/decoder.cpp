@@ -23,8 +23,10 @@ constexpr std::size_t kCustomMessagePrefix = 5; // vendor u32, subtype u8
 
 class DecodeRun {
 public:
-    DecodeRun(std::span<const uint8_t> frame, const TypeRegistry &registry, Arena &arena, ErrorDetails &error)
-        : data_(frame.data()), registry_(registry), arena_(arena), error_(error)
+    DecodeRun(std::span<const uint8_t> frame, const TypeRegistry &registry, Arena &arena, ErrorDetails &error,
+              bool directTvReads)
+        : data_(frame.data()), registry_(registry), arena_(arena), error_(error),
+          directTvReads_(directTvReads)
     {
     }
 
@@ -104,6 +106,7 @@ private:
     const TypeRegistry &registry_;
     Arena &arena_;
     ErrorDetails &error_;
+    bool directTvReads_;
 };
 
 bool DecodeRun::Bits(std::size_t &pos, unsigned &bit, std::size_t end, unsigned count, uint64_t &value)
@@ -306,7 +309,7 @@ bool DecodeRun::Children(const TypeDef &def, Element &element, std::size_t pos, 
     }
     detail::RuleCursor cursor(def);
     while (pos < end) {
-        if (data_[pos] & 0x80) {
+        if ((data_[pos] & 0x80) && directTvReads_) {
             // TV items of one plain field, the bulk of a tag report, are read
             // straight from their type's entry.
             const TypeRegistry::TvType &tv = registry_.FindTv(data_[pos]);
@@ -350,7 +353,7 @@ ErrorDetails Decode(std::span<const uint8_t> frame, Message &out, const TypeRegi
 {
     ErrorDetails error;
     detail::ElementAccess::Reset(out, detail::kNoType);
-    DecodeRun run(frame, registry, detail::ElementAccess::ArenaOf(out), error);
+    DecodeRun run(frame, registry, detail::ElementAccess::ArenaOf(out), error, options.directTvReads);
     auto fail = [&](ResultCode code, std::size_t offset, std::string text) {
         run.Fail(code, offset, nullptr, nullptr, std::move(text));
         return error;

@@ -131,7 +131,9 @@ public:
 
     const TypeDef &Def() const { return *def_; }
     const char *TypeName() const { return def_->name; }
-    bool Is(Param type) const { return def_ == &Definition(type); }
+    // Standard types are told by number: the decoder only ever gives a
+    // standard number to the standard definition.
+    bool Is(Param type) const { return IsStandard(*def_, type); }
     bool Is(const TypeDef &def) const { return def_ == &def; }
 
     // --- fields
@@ -187,8 +189,17 @@ public:
     Element &Add(Param type) { return Add(Definition(type)); }
     Element &Add(const TypeDef &def);
 
-    const Element *Child(Param type) const { return Child(Definition(type)); }
-    Element *Child(Param type) { return Child(Definition(type)); }
+    const Element *Child(Param type) const
+    {
+        for (const Element *at = first_; at; at = at->next_)
+            if (IsStandard(*at->def_, type))
+                return at;
+        return nullptr;
+    }
+    Element *Child(Param type)
+    {
+        return const_cast<Element *>(static_cast<const Element &>(*this).Child(type));
+    }
     const Element *Child(const TypeDef &def) const;
     Element *Child(const TypeDef &def);
 
@@ -218,6 +229,12 @@ protected:
 private:
     friend struct detail::ElementAccess;
     friend class ChildRange::Iterator;
+
+    static bool IsStandard(const TypeDef &def, Param type)
+    {
+        return def.typeNum == static_cast<uint16_t>(type) && def.typeClass == TypeClass::Parameter &&
+               !def.vendorDefined;
+    }
 
     int FindField(Field field) const;
     bool ReadScalar(Field field, const detail::ScalarRequest &request, uint64_t &out, bool report) const;

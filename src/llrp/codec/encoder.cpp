@@ -14,7 +14,10 @@ namespace {
 
 class EncodeRun {
 public:
-    EncodeRun(std::vector<uint8_t> &out, ErrorDetails &error) : out_(out), error_(error) {}
+    EncodeRun(std::vector<uint8_t> &out, ErrorDetails &error, bool directTvWrites)
+        : out_(out), error_(error), directTvWrites_(directTvWrites)
+    {
+    }
 
     bool Message(const llrp::Message &message);
 
@@ -58,6 +61,7 @@ private:
     std::size_t size_ = 0;
     std::vector<uint8_t> &out_;
     ErrorDetails &error_;
+    bool directTvWrites_;
 };
 
 bool EncodeRun::Fields(const Element &element)
@@ -176,7 +180,7 @@ bool EncodeRun::Parameter(const Element &element)
     const TypeDef &def = element.Def();
     if (def.IsTV()) {
         Put8(static_cast<uint8_t>(0x80 | def.typeNum));
-        if (def.fields.size() == 1 && !FieldEnum(def.fields[0])) {
+        if (directTvWrites_ && def.fields.size() == 1 && !FieldEnum(def.fields[0])) {
             // TV items of one plain field, the bulk of a tag report.
             const FieldValue &value = element.Values()[0];
             switch (def.fields[0].kind) {
@@ -239,11 +243,11 @@ bool EncodeRun::Message(const llrp::Message &message)
 
 } // namespace
 
-ErrorDetails Encode(const Message &message, std::vector<uint8_t> &out)
+ErrorDetails Encode(const Message &message, std::vector<uint8_t> &out, const EncodeOptions &options)
 {
     ErrorDetails error;
     out.clear();
-    EncodeRun run(out, error);
+    EncodeRun run(out, error, options.directTvWrites);
     if (run.Message(message))
         out.resize(run.Size());
     else

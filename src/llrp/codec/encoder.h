@@ -14,9 +14,15 @@
 
 namespace rfidlink::llrp {
 
+struct EncodeOptions {
+    // TV items of one plain field are written straight; false sends them
+    // through the general field walk, so tests can show both agree.
+    bool directTvWrites = true;
+};
+
 // Replaces the content of `out` with the frame (its capacity is reused). On
 // failure `out` is empty.
-ErrorDetails Encode(const Message &message, std::vector<uint8_t> &out);
+ErrorDetails Encode(const Message &message, std::vector<uint8_t> &out, const EncodeOptions &options = {});
 
 // Checks the tree without producing bytes.
 ErrorDetails Validate(const Message &message);
