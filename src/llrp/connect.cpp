@@ -57,6 +57,15 @@ void CLlrpFW::setState(uint32_t newState)
     m_connectionState = newState;
 }
 
+void CLlrpFW::clearResponseSlot()
+{
+    // An answer that came too late on the old socket must not pass for the
+    // new connection's ConnectionAttemptEvent.
+    std::lock_guard lock(m_responseLock);
+    m_responseMessage.reset();
+    m_responseEvent->Reset();
+}
+
 RFID_STATUS CLlrpFW::openConnection(const std::string &host, uint16_t port)
 {
     LLRP_ENTER_LEAVE("openConnection");
@@ -71,7 +80,9 @@ RFID_STATUS CLlrpFW::openConnection(const std::string &host, uint16_t port)
     uint32_t state = m_connectionState.load();
     setState(isLostState(state) ? Reconnecting : Connecting);
     m_pConnection->Close();
-    return postConnectInitialize(OpenResult(m_pConnection->Open(host, port, m_timings.openTimeoutMs)));
+    clearResponseSlot();
+    ErrorDetails opened = m_pConnection->Open(host, port, static_cast<int>(m_globalData.connectTimeoutMs));
+    return postConnectInitialize(OpenResult(opened));
 }
 
 RFID_STATUS CLlrpFW::acceptConnection(int socketFd)
@@ -84,6 +95,7 @@ RFID_STATUS CLlrpFW::acceptConnection(int socketFd)
         return prepared;
     setState(Connecting);
     m_pConnection->Close();
+    clearResponseSlot();
     ErrorDetails adopted = m_pConnection->Adopt(socketFd);
     int result = OpenResult(adopted);
     if (adopted.code == ResultCode::ConnectFailed)

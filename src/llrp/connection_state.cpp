@@ -36,7 +36,10 @@ RFID_STATUS CLlrpFW::updateConnectionState(uint32_t newState)
     stopThreadsAndEvents();
     closeKeepAliveMonitorThread();
     stateLock.lock();
-    m_pConnection.reset();
+    {
+        std::lock_guard sendLock(m_sendLock);
+        m_pConnection.reset();
+    }
     m_pTypeRegistry.reset();
     {
         std::lock_guard lock(m_queueLock);

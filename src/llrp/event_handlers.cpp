@@ -6,6 +6,7 @@
 
 #include "llrp/session_trace.h"
 #include "llrp/vendor_types.h"
+#include "platform/event_object.h"
 #include "platform/text.h"
 
 #include <rfidlink/event_data.h>
@@ -164,8 +165,9 @@ void CLlrpFW::handleROSpecEvent(const Element &event)
         CurrentAccessOpInfo &access = data.m_CurrentAccessOpInfo;
         access.opIndex = 255;
         access.seqIndex = 255;
-        if (access.singleAccessOpEvent && data.reportMode.load() == 3) {
-            if (access.singleAccessOpEvent->Set())
+        std::shared_ptr<platform::EventObject> single = access.singleAccessOpEvent.load();
+        if (single && data.reportMode.load() == 3) {
+            if (single->Set())
                 LLRP_INFO("handleROSpecEvent", "m_CurrentAccessOpInfo.singleAccessOpEvent signaled");
             else
                 LLRP_WARNING("handleROSpecEvent", "Error %d signaling m_CurrentAccessOpInfo.singleAccessOpEvent", EBADF);

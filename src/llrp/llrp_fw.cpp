@@ -71,12 +71,4 @@ uint32_t CLlrpFW::waitUnlessClosing(platform::EventObject &event, uint32_t timeo
     return result;
 }
 
-void CLlrpFW::processTagReportData(const Message &report)
-{
-    // Tags are made from the report's TagReportData by report processing;
-    // until it is in place the report is counted and released.
-    (void)report;
-    m_reportsProcessed.fetch_add(1);
-}
-
 } // namespace rfidlink::llrp

@@ -20,6 +20,7 @@
 //
 // The files of the session, by concern:
 //   llrp_fw.cpp           construction, message IDs, small helpers
+//   report_processing.cpp reports into tags
 //   connect.cpp           opening, adopting, connect-time initialisation
 //   transact.cpp          sending, transactions, LLRP status mapping
 //   receive_thread.cpp    the receive thread
@@ -72,13 +73,12 @@ inline constexpr uint32_t RO_ACCESS_REPORT_QUEUE_MAX_SIZE = 4096;
 inline constexpr std::size_t kClientFrameBufferBytes = 524288;
 inline constexpr std::size_t kAcceptedFrameBufferBytes = 32768;
 
-// Waits of the session that are not the response time-out. Each one can be
+// Waits of the session that are neither the response time-out nor the TCP
+// connect time-out (both from the per-reader data). Each one can be
 // shortened for one session (tests), none is global.
 struct LlrpSessionTimings {
     // How long connect waits for the reader's ConnectionAttemptEvent.
     uint32_t connectionAttemptWaitMs = 10000;
-    // Limit of the TCP connect itself.
-    int openTimeoutMs = 10000;
     // Pause of the receive thread before each pass while the connection is lost.
     uint32_t lostRetryMs = 100;
     // Pause of the receive thread after a pass that brought nothing.
@@ -222,6 +222,7 @@ private:
     RFID_STATUS prepareConnectionObject(std::size_t frameBufferBytes);
     void startReceiveAndProcessingThreads();
     RFID_STATUS connectionFailureStatus(const Element &data);
+    void clearResponseSlot();
     // Records a new state without acting on it (connect's own moves).
     void setState(uint32_t newState);
 

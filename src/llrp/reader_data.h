@@ -79,7 +79,8 @@ struct RssiRangeFilter {
 
 // The single-tag access operation a caller waits for (waitForResponse).
 struct CurrentAccessOpInfo {
-    std::shared_ptr<platform::EventObject> singleAccessOpEvent;
+    // Set by the reader core before the operation starts, read by the processing thread.
+    std::atomic<std::shared_ptr<platform::EventObject>> singleAccessOpEvent;
     std::atomic<uint32_t> resultCode{0};
     std::atomic<uint8_t> opIndex{255};
     std::atomic<uint8_t> seqIndex{255};

@@ -151,7 +151,7 @@ RFID_STATUS CLlrpFW::waitForResponse()
 {
     LLRP_ENTER_LEAVE("waitForResponse");
     CurrentAccessOpInfo &info = m_pGlobalData->m_CurrentAccessOpInfo;
-    std::shared_ptr<platform::EventObject> event = info.singleAccessOpEvent;
+    std::shared_ptr<platform::EventObject> event = info.singleAccessOpEvent.load();
     if (!event)
         return LLRP_ERROR(RFID_API_UNKNOWN_ERROR, "waitForResponse", "no access operation to wait for");
     uint32_t wait = RFID_WAIT_FAILED;

@@ -310,6 +310,28 @@ TEST_F(SessionTest, ReaderIdentityOfMacAndEpcReaders)
     EXPECT_EQ(CountLines("ERR", "Invalid MAC Length: 6"), 1u);
 }
 
+TEST_F(SessionTest, UndoingTheRegistrationsWhileConnected)
+{
+    sim::ReaderEmulator reader;
+    ASSERT_TRUE(reader.Start());
+    CLlrpFW &session = Session();
+    EXPECT_EQ(session.deregisterNotificationsAndCleanup(), RFID_API_NO_CONNECTION);
+    ASSERT_EQ(session.openConnection("127.0.0.1", reader.Port()), RFID_API_SUCCESS);
+    reader.ClearReceived();
+    const uint32_t before = session.configStateValue();
+    ASSERT_EQ(session.deregisterNotificationsAndCleanup(), RFID_API_SUCCESS);
+    // Keep-alive, antenna events, GPI events, reports and events; then the specs.
+    std::vector<Msg> sent;
+    for (const sim::ReceivedMessage &message : reader.Received())
+        sent.push_back(message.type);
+    const std::vector<Msg> expected = {Msg::SET_READER_CONFIG, Msg::SET_READER_CONFIG,  Msg::SET_READER_CONFIG,
+                                       Msg::SET_READER_CONFIG, Msg::DELETE_ACCESSSPEC, Msg::DELETE_ROSPEC};
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(session.configStateValue(), before + 6);
+    // The keep-alive thread ended with the keep-alive registration.
+    EXPECT_EQ(CountLines("INF", "m_deregisterKeepAliveEventHandle signaled"), 1u);
+}
+
 // Vendor types as the vendor subsystem will enrol them, just enough to send
 // the tag purge and the RSSI filter reset to a reader that knows neither.
 constexpr FieldDef kPurgeFields[] = {

@@ -53,6 +53,7 @@ protected:
     void SetUp() override
     {
         m_global.responseTimeoutMs = kResponseTimeoutMs;
+        m_global.connectTimeoutMs = 2000;
         m_global.ResetPrivateStats();
     }
 
@@ -66,7 +67,6 @@ protected:
     {
         LlrpSessionTimings timings;
         timings.connectionAttemptWaitMs = 2000;
-        timings.openTimeoutMs = 2000;
         timings.lostRetryMs = 10;
         timings.idleReceiveMs = 5;
         return timings;

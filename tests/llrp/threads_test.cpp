@@ -216,5 +216,46 @@ TEST_F(ThreadsTest, ROSpecStartAndEndFollowTheCurrentOperation)
     Events().SetEventHandle(INVENTORY_STOP_EVENT, nullptr);
 }
 
+TEST_F(ThreadsTest, AMessageThatCannotBeReadIsDroppedAndTheSessionGoesOn)
+{
+    Connect();
+    ASSERT_TRUE(m_reader.SendMalformedFrame());
+    ASSERT_TRUE(m_reader.SendOversizedFrame(kClientFrameBufferBytes + 1));
+    EXPECT_EQ(m_session->getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue),
+              RFID_API_SUCCESS);
+    EXPECT_EQ(m_session->connectionState(), Connected);
+    EXPECT_EQ(CountLines("WRN", "recvMessage Error"), 2u);
+}
+
+TEST_F(ThreadsTest, ASingleTagAccessEndsWithItsResultBeforeTheAccessStopEvent)
+{
+    AppEvent accessStop;
+    Events().SetEventHandle(ACCESS_STOP_EVENT, accessStop.handle());
+    Connect();
+    m_session->setResponseTimeout(20);
+    CurrentAccessOpInfo &access = m_data.m_CurrentAccessOpInfo;
+    access.singleAccessOpEvent = platform::EventObject::Create(false, false);
+    access.resultCode = RFID_API_TAG_NOT_FOUND;
+    EXPECT_EQ(m_session->waitForResponse(), RFID_API_COMMAND_TIMEOUT);
+    EXPECT_EQ(CountLines("ERR", "No response from Reader."), 1u);
+
+    m_session->setResponseTimeout(5000);
+    m_data.roSpecId = 3;
+    m_data.reportMode = 3;
+    m_data.currentOperation = 2;
+    access.opIndex = 0;
+    ASSERT_TRUE(Send(ROSpecEvent(ROSpecEventType::End_Of_ROSpec, 3)));
+    EXPECT_EQ(m_session->waitForResponse(), RFID_API_TAG_NOT_FOUND);
+    ASSERT_TRUE(accessStop.WaitFor(5s));
+    EXPECT_EQ(m_data.currentOperation.load(), 0u);
+    EXPECT_EQ(access.opIndex.load(), 255);
+    const TraceFile trace = Trace();
+    auto signalled = std::find_if(trace.lines.begin(), trace.lines.end(), [](const TraceLine &l) {
+        return l.message == "m_CurrentAccessOpInfo.singleAccessOpEvent signaled";
+    });
+    EXPECT_NE(signalled, trace.lines.end());
+    Events().SetEventHandle(ACCESS_STOP_EVENT, nullptr);
+}
+
 } // namespace
 } // namespace rfidlink::llrp::testing
