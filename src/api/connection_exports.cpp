@@ -61,8 +61,9 @@ RFID_STATUS FinishCreation(ReaderRef entry, RFID_HANDLE32 *phReader, log::CallSi
     return status;
 }
 
+// Connect of both entry points; `wideCaller` says which one the caller used.
 RFID_STATUS ConnectWide(RFID_HANDLE32 *phReader, const WCHAR *hostName, uint32_t port, uint32_t timeoutMs,
-                        const CONNECTION_INFO *info)
+                        const CONNECTION_INFO *info, bool wideCaller)
 {
     const log::CallSite site = RFIDLINK_SITE("RFID_ConnectW");
     if (phReader == nullptr)
@@ -102,7 +103,8 @@ RFID_STATUS ConnectWide(RFID_HANDLE32 *phReader, const WCHAR *hostName, uint32_t
             status = RFID_API_PARAM_OUT_OF_RANGE;
         if (status == RFID_API_SUCCESS) {
             status = detail::Guarded([&] { return reader.Connect(host.c_str(), port, info ? info->version : 0); });
-            reader.Data().wideCaller = true;
+            // Decides the form of the texts in event records.
+            reader.Data().wideCaller = wideCaller;
         }
     }
     return FinishCreation(std::move(entry), phReader, site, status);
@@ -147,7 +149,7 @@ RFIDLINK_API RFID_STATUS RFID_ConnectW(RFID_HANDLE32 *phReader, const WCHAR *hos
                                        uint32_t timeoutMilliseconds, const CONNECTION_INFO *pConnectionInfo)
 {
     return api::detail::Guarded(
-        [&] { return api::ConnectWide(phReader, hostName, port, timeoutMilliseconds, pConnectionInfo); });
+        [&] { return api::ConnectWide(phReader, hostName, port, timeoutMilliseconds, pConnectionInfo, true); });
 }
 
 RFIDLINK_API RFID_STATUS RFID_ConnectA(RFID_HANDLE32 *phReader, const char *hostName, uint32_t port,
@@ -166,12 +168,7 @@ RFIDLINK_API RFID_STATUS RFID_ConnectA(RFID_HANDLE32 *phReader, const char *host
                 platform::TextResult::Ok)
                 return RFID_API_PARAM_ERROR;
         }
-        const RFID_STATUS status =
-            api::ConnectWide(phReader, wideHost, port, timeoutMilliseconds, pConnectionInfo);
-        if (status == RFID_API_SUCCESS)
-            if (api::ReaderRef entry = api::Registry().LookupReader(*phReader, false))
-                entry->reader.Data().wideCaller = false;
-        return status;
+        return api::ConnectWide(phReader, wideHost, port, timeoutMilliseconds, pConnectionInfo, false);
     });
 }
 

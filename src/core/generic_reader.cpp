@@ -121,15 +121,17 @@ RFID_STATUS CGenericReader::PrepareConnection(PrepareMode mode)
 {
     RFID_STATUS status = RFID_API_SUCCESS;
     llrp::CurrentAccessOpInfo &access = m_sessionData.m_CurrentAccessOpInfo;
+    std::shared_ptr<platform::EventObject> singleAccessOpEvent = access.singleAccessOpEvent.load();
     if (mode == PrepareMode::Fresh) {
         m_accessSequenceInitialized = false;
-        if (!access.singleAccessOpEvent) {
-            access.singleAccessOpEvent = platform::EventObject::Create(false, false);
-            if (!access.singleAccessOpEvent) {
+        if (!singleAccessOpEvent) {
+            singleAccessOpEvent = platform::EventObject::Create(false, false);
+            if (!singleAccessOpEvent) {
                 m_errors.SetError(RFID_API_CANNOT_ALLOC_MEM, RFIDLINK_SITE("CGenericReader::PrepareConnection"),
                                   "singleAccessOpEvent could not be created");
                 return RFID_API_CANNOT_ALLOC_MEM;
             }
+            access.singleAccessOpEvent.store(singleAccessOpEvent);
         }
         m_data.aliasHandle = 0;
         m_sessionData.currentOperation = static_cast<uint32_t>(Operation::None);
@@ -140,7 +142,10 @@ RFID_STATUS CGenericReader::PrepareConnection(PrepareMode mode)
         if (m_caps.portalDirectionalitySupported)
             status = m_session->setPortalDirectionality(false);
     }
-    access.singleAccessOpEvent->Reset();
+    // A reconnect without a fresh connect before it has no event yet; it is
+    // made with the first fresh preparation.
+    if (singleAccessOpEvent)
+        singleAccessOpEvent->Reset();
     access.opIndex = kNoAccessOperation;
     access.seqIndex = kNoAccessOperation;
     access.resultCode = RFID_API_SUCCESS;
