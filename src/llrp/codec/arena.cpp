@@ -2,9 +2,56 @@
 #include "llrp/codec/arena.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 
 namespace rfidlink::llrp {
+
+namespace {
+
+// One spare block shared by all arenas. Reports are decoded on one thread and
+// dropped on another; the block of the last dropped message goes to the next
+// decode, so a steady stream of reports does not take a fresh block from the
+// heap (and fresh pages from the kernel) each time. The block's size is kept
+// in its first bytes while it waits here.
+std::atomic<std::byte *> g_spare{nullptr};
+constexpr std::size_t kLargestSpare = 1u << 20;
+
+void FreeBlock(std::byte *block)
+{
+    std::unique_ptr<std::byte[]> owned(block);
+}
+
+std::unique_ptr<std::byte[]> TakeSpare(std::size_t atLeast, std::size_t &size)
+{
+    std::byte *block = g_spare.exchange(nullptr, std::memory_order_acquire);
+    if (!block)
+        return nullptr;
+    std::memcpy(&size, block, sizeof size);
+    if (size < atLeast) {
+        FreeBlock(block);
+        return nullptr;
+    }
+    return std::unique_ptr<std::byte[]>(block);
+}
+
+void GiveSpare(std::unique_ptr<std::byte[]> block, std::size_t size)
+{
+    if (size > kLargestSpare || size < sizeof size)
+        return;
+    std::memcpy(block.get(), &size, sizeof size);
+    if (std::byte *old = g_spare.exchange(block.release(), std::memory_order_acq_rel))
+        FreeBlock(old);
+}
+
+} // namespace
+
+Arena::~Arena()
+{
+    if (!blocks_.empty())
+        GiveSpare(std::move(blocks_.back()), lastBlockSize_);
+}
 
 void *Arena::AllocateSlow(std::size_t size, std::size_t align)
 {
@@ -22,7 +69,13 @@ void *Arena::AllocateSlow(std::size_t size, std::size_t align)
 
 void Arena::AddBlock(std::size_t size)
 {
-    blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
+    std::size_t spareSize = 0;
+    if (auto spare = TakeSpare(size, spareSize)) {
+        blocks_.push_back(std::move(spare));
+        size = spareSize;
+    } else {
+        blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
+    }
     lastBlockSize_ = size;
     cursor_ = blocks_.back().get();
     end_ = cursor_ + size;
@@ -35,21 +88,12 @@ void Arena::Reset()
         end_ = inline_ + kInlineSize;
         return;
     }
-    // The last block is the largest; keep it alone.
+    // Keep the current block alone.
     auto keep = std::move(blocks_.back());
     blocks_.clear();
     blocks_.push_back(std::move(keep));
     cursor_ = blocks_.back().get();
     end_ = cursor_ + lastBlockSize_;
-}
-
-std::size_t Arena::BytesReserved() const
-{
-    std::size_t total = kInlineSize;
-    std::size_t size = lastBlockSize_;
-    for (std::size_t i = blocks_.size(); i > 0; --i, size /= 2)
-        total += size;
-    return total;
 }
 
 } // namespace rfidlink::llrp

@@ -18,6 +18,7 @@ namespace rfidlink::llrp {
 class Arena {
 public:
     Arena() = default;
+    ~Arena();
     Arena(const Arena &) = delete;
     Arena &operator=(const Arena &) = delete;
 
@@ -48,10 +49,8 @@ public:
             AddBlock(bytes);
     }
 
-    // Forgets everything allocated, keeping the largest block for reuse.
+    // Forgets everything allocated, keeping the current block for reuse.
     void Reset();
-
-    std::size_t BytesReserved() const;
 
 private:
     static constexpr std::size_t kInlineSize = 1024;
