@@ -39,7 +39,8 @@ struct VendorFlag {
     std::atomic<bool> ConnectCapabilities::*flag;
 };
 constexpr VendorFlag kVendorFlags[] = {
-    {"QuonTagEventsGenerationCapabilities", "CanSelectTagEvents", &ConnectCapabilities::tagEventReportingSupported},
+    {"QuonTagEventsGenerationCapabilities", "CanSelectTagEvents",
+     &ConnectCapabilities::tagEventReportingSupported},
     {"QuonFilterCapabilities", "CanFilterTagsBasedOnRSSI", &ConnectCapabilities::rssiFilterSupported},
 };
 } // namespace
@@ -78,14 +79,16 @@ RFID_STATUS CLlrpFW::PopulateReaderCapabilities()
         }
         std::string_view firmware = general->Text(Field::ReaderFirmwareVersion);
         if (firmware.empty()) {
-            LLRP_ERROR(RFID_API_GET_CAP_FAILED, "PopulateReaderCapabilities", "Firmware Version not available");
+            LLRP_ERROR(RFID_API_GET_CAP_FAILED, "PopulateReaderCapabilities",
+                       "Firmware Version not available");
         } else {
             wchar_t text[MAX_PATH];
             platform::Utf8ToWide(firmware, text, MAX_PATH);
             caps.firmwareVersion = text;
         }
         wchar_t model[16];
-        std::swprintf(model, std::size(model), L"%d", static_cast<int32_t>(general->Get<uint32_t>(Field::ModelName)));
+        std::swprintf(model, std::size(model), L"%d",
+                      static_cast<int32_t>(general->Get<uint32_t>(Field::ModelName)));
         caps.modelName = model;
         caps.utcClockSupported = general->Get<bool>(Field::HasUTCClockCapability);
         caps.numAntennas = general->Get<uint16_t>(Field::MaxNumberOfAntennaSupported);
@@ -93,7 +96,8 @@ RFID_STATUS CLlrpFW::PopulateReaderCapabilities()
             caps.numGPIs = gpio->Get<uint16_t>(Field::NumGPIs);
             caps.numGPOs = gpio->Get<uint16_t>(Field::NumGPOs);
         } else {
-            result = LLRP_ERROR(RFID_API_GET_CAP_FAILED, "PopulateReaderCapabilities", "GPIO Capability not available");
+            result = LLRP_ERROR(RFID_API_GET_CAP_FAILED, "PopulateReaderCapabilities",
+                                "GPIO Capability not available");
         }
     }
     // The LLRP, air protocol and regulatory capabilities are copied by the

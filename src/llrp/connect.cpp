@@ -19,11 +19,16 @@ constexpr int kOpenSocketOptionFailed = -5;
 int OpenResult(const ErrorDetails &error)
 {
     switch (error.code) {
-    case ResultCode::Ok: return kOpenOk;
-    case ResultCode::AlreadyConnected: return kOpenAlreadyConnected;
-    case ResultCode::ResolveFailed: return kOpenLookupFailed;
-    case ResultCode::InvalidArgument: return kOpenNoSocket;
-    default: return kOpenConnectFailed;
+    case ResultCode::Ok:
+        return kOpenOk;
+    case ResultCode::AlreadyConnected:
+        return kOpenAlreadyConnected;
+    case ResultCode::ResolveFailed:
+        return kOpenLookupFailed;
+    case ResultCode::InvalidArgument:
+        return kOpenNoSocket;
+    default:
+        return kOpenConnectFailed;
     }
 }
 
@@ -91,7 +96,8 @@ RFID_STATUS CLlrpFW::acceptConnection(int socketFd)
     if (m_connectionState == Connected)
         return LLRP_ERROR(RFID_API_CONNECTION_EXISTS, "acceptConnection", "already connected");
     m_responseTimeoutMs = m_globalData.responseTimeoutMs;
-    if (RFID_STATUS prepared = prepareConnectionObject(kAcceptedFrameBufferBytes); prepared != RFID_API_SUCCESS)
+    if (RFID_STATUS prepared = prepareConnectionObject(kAcceptedFrameBufferBytes);
+        prepared != RFID_API_SUCCESS)
         return prepared;
     setState(Connecting);
     m_pConnection->Close();
@@ -126,7 +132,8 @@ RFID_STATUS CLlrpFW::postConnectInitialize(int openResult)
             return LLRP_ERROR(RFID_API_CONNECTION_EXISTS, "postConnectInitialize", "already connected");
         if (openResult == kOpenLookupFailed)
             return LLRP_ERROR(RFID_API_RESOLVE_HOST_FAILED, "postConnectInitialize", "host lookup failed");
-        return LLRP_ERROR(RFID_API_OPEN_CONNECTION_FAILED, "postConnectInitialize", "socket/connection failed");
+        return LLRP_ERROR(RFID_API_OPEN_CONNECTION_FAILED, "postConnectInitialize",
+                          "socket/connection failed");
     }
 
     LLRP_INFO("postConnectInitialize", "Socket Connected");
@@ -151,6 +158,8 @@ RFID_STATUS CLlrpFW::postConnectInitialize(int openResult)
             return RFID_API_RECONNECT_FAILED;
         }
     } else {
+        // A fresh session may face another reader: its identity is read anew.
+        m_pGlobalData->readerConfig.Replace(nullptr);
         RFID_STATUS caps = getAllCapabilities();
         if (caps == RFID_API_SUCCESS)
             caps = PopulateReaderCapabilities();
@@ -205,12 +214,14 @@ RFID_STATUS CLlrpFW::checkConnectionStatus()
                           "getReaderEventNotificationData Failed");
     const Element *attempt = data->Child(Param::ConnectionAttemptEvent);
     if (!attempt)
-        return LLRP_ERROR(RFID_API_OPEN_CONNECTION_FAILED, "checkConnectionStatus", "getConnectionAttemptEvent Failed");
+        return LLRP_ERROR(RFID_API_OPEN_CONNECTION_FAILED, "checkConnectionStatus",
+                          "getConnectionAttemptEvent Failed");
 
     auto status = attempt->Get<uint16_t>(Field::Status);
     switch (static_cast<ConnectionAttemptStatusType>(status)) {
     case ConnectionAttemptStatusType::Success:
-    case ConnectionAttemptStatusType::Another_Connection_Attempted: return RFID_API_SUCCESS;
+    case ConnectionAttemptStatusType::Another_Connection_Attempted:
+        return RFID_API_SUCCESS;
     case ConnectionAttemptStatusType::Failed_A_Reader_Initiated_Connection_Already_Exists:
     case ConnectionAttemptStatusType::Failed_A_Client_Initiated_Connection_Already_Exists:
         return LLRP_ERROR_NO_TEXT(RFID_API_CONNECTION_EXISTS, "checkConnectionStatus");

@@ -12,6 +12,7 @@ namespace rfidlink::llrp {
 
 RFID_STATUS CLlrpFW::updateConnectionState(uint32_t newState)
 {
+    LLRP_ENTER_LEAVE("updateConnectionState");
     std::unique_lock stateLock(m_stateLock);
     uint32_t state = m_connectionState.load();
     // A second disconnect, or one while the first is still closing, changes nothing.
@@ -52,7 +53,8 @@ RFID_STATUS CLlrpFW::updateConnectionState(uint32_t newState)
     }
     m_previousConnectionState = Closing;
     m_connectionState = Closed;
-    LLRP_INFO("updateConnectionState", "Connection closed with the Host - Reason : %u", static_cast<unsigned>(Closing));
+    LLRP_INFO("updateConnectionState", "Connection closed with the Host - Reason : %u",
+              static_cast<unsigned>(Closing));
     return RFID_API_SUCCESS;
 }
 
@@ -84,6 +86,7 @@ void CLlrpFW::raiseDisconnection(uint32_t reason)
 
 void CLlrpFW::handleConnectionCloseEvent(const Element &)
 {
+    LLRP_ENTER_LEAVE("handleConnectionCloseEvent");
     if (!markConnectionLost(ClosedByReader))
         return;
     LLRP_WARNING("handleConnectionCloseEvent", "Connection Close Event Received from Reader");
@@ -92,6 +95,7 @@ void CLlrpFW::handleConnectionCloseEvent(const Element &)
 
 void CLlrpFW::stopThreadsAndEvents()
 {
+    LLRP_ENTER_LEAVE("stopThreadsAndEvents");
     m_processingStopEvent->Set();
     m_receiveStopEvent->Set();
     if (m_processingThread.joinable())

@@ -22,6 +22,7 @@ constexpr std::size_t kExceptionTextLimit = MAX_PATH - 1;
 
 void CLlrpFW::handleReaderEventNotification(const Element &data)
 {
+    LLRP_ENTER_LEAVE("handleReaderEventNotification");
     bool handled = false;
     auto each = [&](Param type, void (CLlrpFW::*handler)(const Element &), const char *before = nullptr) {
         if (const Element *event = data.Child(type)) {
@@ -34,7 +35,8 @@ void CLlrpFW::handleReaderEventNotification(const Element &data)
     each(Param::ReportBufferLevelWarningEvent, &CLlrpFW::handleBufferFillEvent);
     each(Param::ReportBufferOverflowErrorEvent, &CLlrpFW::handleBufferOverflowEvent);
     each(Param::AntennaEvent, &CLlrpFW::handleAntennaEvent);
-    each(Param::ReaderExceptionEvent, &CLlrpFW::handleReaderExceptionEvent, "Response received: ReaderExceptionEvent");
+    each(Param::ReaderExceptionEvent, &CLlrpFW::handleReaderExceptionEvent,
+         "Response received: ReaderExceptionEvent");
     each(Param::GPIEvent, &CLlrpFW::handleGPIEvent);
     each(Param::ROSpecEvent, &CLlrpFW::handleROSpecEvent);
     for (const Element &custom : data.Children(Param::Custom)) {
@@ -120,13 +122,15 @@ void CLlrpFW::handleNXPEASAlarmEvent(const Element &event)
 
 void CLlrpFW::handleROSpecEvent(const Element &event)
 {
+    LLRP_ENTER_LEAVE("handleROSpecEvent");
     LlrpReaderData &data = *m_pGlobalData;
     uint32_t operation = data.currentOperation.load();
     auto type = event.Get<uint16_t>(Field::EventType);
     auto id = event.Get<uint32_t>(Field::ROSpecID);
     LLRP_INFO("handleROSpecEvent", "RoSpecID = %u, State = %s", id, type == 0 ? "Start" : "Stop");
     if (id != data.roSpecId.load()) {
-        LLRP_WARNING("handleROSpecEvent", "RoSpecID mismatch currentId %u - receivedId %u", data.roSpecId.load(), id);
+        LLRP_WARNING("handleROSpecEvent", "RoSpecID mismatch currentId %u - receivedId %u",
+                     data.roSpecId.load(), id);
         return;
     }
 
@@ -148,7 +152,8 @@ void CLlrpFW::handleROSpecEvent(const Element &event)
                 m_events.SignalEvent(ACCESS_START_EVENT);
             }
         } else {
-            LLRP_WARNING("handleROSpecEvent", "Reader-State (Start of RoSpec)NOT matching in handleRoSpecEvent()");
+            LLRP_WARNING("handleROSpecEvent",
+                         "Reader-State (Start of RoSpec)NOT matching in handleRoSpecEvent()");
         }
         return;
     case ROSpecEventType::End_Of_ROSpec:
@@ -170,7 +175,8 @@ void CLlrpFW::handleROSpecEvent(const Element &event)
             if (single->Set())
                 LLRP_INFO("handleROSpecEvent", "m_CurrentAccessOpInfo.singleAccessOpEvent signaled");
             else
-                LLRP_WARNING("handleROSpecEvent", "Error %d signaling m_CurrentAccessOpInfo.singleAccessOpEvent", EBADF);
+                LLRP_WARNING("handleROSpecEvent",
+                             "Error %d signaling m_CurrentAccessOpInfo.singleAccessOpEvent", EBADF);
         }
         m_events.SignalEvent(ACCESS_STOP_EVENT);
     }

@@ -19,15 +19,17 @@ RFID_STATUS CLlrpFW::registerKeepAliveNotification(bool on)
     Element &spec = request.Add(Param::KeepaliveSpec);
     spec.Set(Field::KeepaliveTriggerType, on ? KeepaliveTriggerType::Periodic : KeepaliveTriggerType::Null);
     spec.Set(Field::PeriodicTriggerValue, on ? m_globalData.keepAlivePeriodMs : 0u);
-    RFID_STATUS status = setReaderConfig(request, RFID_API_SET_CONFIG_FAILED, "CLlrpFW::registerKeepAliveNotification",
-                                         "Failed to register for registerKeepAliveNotification");
+    RFID_STATUS status =
+        setReaderConfig(request, RFID_API_SET_CONFIG_FAILED, "CLlrpFW::registerKeepAliveNotification",
+                        "Failed to register for registerKeepAliveNotification");
     if (status != RFID_API_SUCCESS)
         return status;
     if (!on) {
         closeKeepAliveMonitorThread();
     } else if (!m_keepAliveThread.joinable()) {
         m_deregisterKeepAliveEventHandle->Reset();
-        m_keepAliveThread = std::thread([this, period = m_globalData.keepAlivePeriodMs] { monitorKeepaliveEvents(period); });
+        m_keepAliveThread =
+            std::thread([this, period = m_globalData.keepAlivePeriodMs] { monitorKeepaliveEvents(period); });
     }
     return RFID_API_SUCCESS;
 }
@@ -98,6 +100,7 @@ void CLlrpFW::monitorKeepaliveEvents(uint32_t period)
 
 void CLlrpFW::closeKeepAliveMonitorThread()
 {
+    LLRP_ENTER_LEAVE("closeKeepAliveMonitorThread");
     if (!m_keepAliveThread.joinable())
         return;
     m_deregisterKeepAliveEventHandle->Set();

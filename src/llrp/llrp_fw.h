@@ -235,7 +235,8 @@ private:
 
     bool isLostState(uint32_t state) const
     {
-        return state == KeepAliveLost || state == ReceiveLost || state == ClosedByReader || state == Reconnecting;
+        return state == KeepAliveLost || state == ReceiveLost || state == ClosedByReader ||
+               state == Reconnecting;
     }
     // Waits for `event` or the session's shutdown; RFID_WAIT_OBJECT_0 when the event came.
     uint32_t waitUnlessClosing(platform::EventObject &event, uint32_t timeoutMs);

@@ -75,11 +75,12 @@ RFID_STATUS CLlrpFW::GetReaderID(uint32_t &idType, std::wstring &text)
     if (type == static_cast<uint16_t>(IdentificationType::MAC_Address)) {
         idType = 0;
         if (id.size() != 8)
-            return LLRP_ERROR(RFID_API_GET_CONFIG_FAILED, "GetReaderID", "Invalid MAC Length: %zu", id.size());
+            return LLRP_ERROR(RFID_API_GET_CONFIG_FAILED, "GetReaderID", "Invalid MAC Length: %zu",
+                              id.size());
         // An EUI-64 given back as its 48-bit MAC address: the middle two bytes go.
         wchar_t mac[18];
-        std::swprintf(mac, std::size(mac), L"%02X:%02X:%02X:%02X:%02X:%02X", id[0], id[1], id[2], id[5], id[6],
-                      id[7]);
+        std::swprintf(mac, std::size(mac), L"%02X:%02X:%02X:%02X:%02X:%02X", id[0], id[1], id[2], id[5],
+                      id[6], id[7]);
         text = mac;
         return RFID_API_SUCCESS;
     }
@@ -118,7 +119,8 @@ RFID_STATUS CLlrpFW::registerAntennaEventNotification(bool on)
 RFID_STATUS CLlrpFW::registerGPIEventNotification(bool on)
 {
     LLRP_ENTER_LEAVE("registerGPIEventNotification");
-    return registerEventNotification(NotificationEventType::GPI_Event, on, "CLlrpFW::registerGPIEventNotification",
+    return registerEventNotification(NotificationEventType::GPI_Event, on,
+                                     "CLlrpFW::registerGPIEventNotification",
                                      "Failed to register for GPIEventNotification");
 }
 
@@ -128,8 +130,9 @@ RFID_STATUS CLlrpFW::configureReportsAndEvents(bool on)
     Message request = newRequest(Msg::SET_READER_CONFIG);
     request.Set(Field::ResetToFactoryDefault, false);
     Element &spec = request.Add(Param::ReaderEventNotificationSpec);
-    for (NotificationEventType type : {NotificationEventType::ROSpec_Event, NotificationEventType::Report_Buffer_Fill_Warning,
-                                       NotificationEventType::Reader_Exception_Event})
+    for (NotificationEventType type :
+         {NotificationEventType::ROSpec_Event, NotificationEventType::Report_Buffer_Fill_Warning,
+          NotificationEventType::Reader_Exception_Event})
         spec.Add(Param::EventNotificationState).Set(Field::EventType, type).Set(Field::NotificationState, on);
     request.Add(Param::EventsAndReports).Set(Field::HoldEventsAndReportsUponReconnect, on);
     return setReaderConfig(request, RFID_API_SET_CONFIG_FAILED, "CLlrpFW::configureReportsAndEvents",
@@ -169,7 +172,8 @@ RFID_STATUS CLlrpFW::setQuonRSSIFilter(const RssiRangeFilter *filter)
 {
     LLRP_ENTER_LEAVE("setQuonRSSIFilter");
     if (!m_pGlobalData->caps.rssiFilterSupported.load())
-        return LLRP_ERROR(RFID_API_PARAM_ERROR, "setQuonRSSIFilter", "RSSI Filtering is not supported by Reader");
+        return LLRP_ERROR(RFID_API_PARAM_ERROR, "setQuonRSSIFilter",
+                          "RSSI Filtering is not supported by Reader");
     const TypeDef *listDef = vendor::Find(*m_pTypeRegistry, vendor::kFilterList);
     const TypeDef *ruleDef = vendor::Find(*m_pTypeRegistry, vendor::kFilterRule);
     const TypeDef *rangeDef = vendor::Find(*m_pTypeRegistry, vendor::kFilterRSSIRange);
@@ -191,8 +195,8 @@ RFID_STATUS CLlrpFW::setQuonRSSIFilter(const RssiRangeFilter *filter)
         range.Add(Param::PeakRSSI).Set(Field::PeakRSSI, filter->peakRSSILowerLimit);
         range.Add(Param::PeakRSSI).Set(Field::PeakRSSI, filter->peakRSSIUpperLimit);
     }
-    RFID_STATUS status =
-        setReaderConfig(request, RFID_API_UNKNOWN_ERROR, "CLlrpFW::setQuonRSSIFilter", "setQuonRSSIFilter failed");
+    RFID_STATUS status = setReaderConfig(request, RFID_API_UNKNOWN_ERROR, "CLlrpFW::setQuonRSSIFilter",
+                                         "setQuonRSSIFilter failed");
     if (status == RFID_API_SUCCESS)
         m_pGlobalData->rssiFilterActive = filter != nullptr;
     return status;

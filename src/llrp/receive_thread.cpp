@@ -30,7 +30,8 @@ void CLlrpFW::awaitAndSignalLLRPFw()
             if (received.error.code == ResultCode::FrameTooLarge)
                 LLRP_WARNING("awaitAndSignalLLRPFw", "recvMessage Error - %d, %s",
                              static_cast<int>(received.error.code), received.error.text.c_str());
-            else if (m_connectionState.load() == Connected && received.error.code != ResultCode::ReceiveTimeout)
+            else if (m_connectionState.load() == Connected &&
+                     received.error.code != ResultCode::ReceiveTimeout)
                 handleReceiveFailure(received.error);
             if (receivePauseEnds(m_timings.idleReceiveMs))
                 return;
@@ -118,15 +119,17 @@ void CLlrpFW::appendToQueue(std::unique_ptr<Message> message, bool isReport)
     if (queued)
         m_queueEvent->Set();
     else
-        LLRP_WARNING("awaitAndSignalLLRPFw",
-                     "Discard CRO_ACCESS_REPORT as Queue exceeded RO_ACCESS_REPORT_QUEUE_MAX_SIZE, Dll-Q = %u",
-                     m_events.TagQueueSize());
+        LLRP_WARNING(
+            "awaitAndSignalLLRPFw",
+            "Discard CRO_ACCESS_REPORT as Queue exceeded RO_ACCESS_REPORT_QUEUE_MAX_SIZE, Dll-Q = %u",
+            m_events.TagQueueSize());
 }
 
 bool CLlrpFW::discardTag()
 {
     LlrpReaderData &data = *m_pGlobalData;
-    if (data.stopRequested.load() && m_tagsPerReport.load() == 1 && m_events.TagStorageSettings().discardOnStop) {
+    if (data.stopRequested.load() && m_tagsPerReport.load() == 1 &&
+        m_events.TagStorageSettings().discardOnStop) {
         LLRP_VERBOSE("discardTag", "Discard CRO_ACCESS_REPORT as StoppingCurrentOperation");
         return true;
     }

@@ -31,9 +31,12 @@ private:
 } // namespace rfidlink::llrp::detail
 
 // Inside CLlrpFW members: `name` is the operation's name as a string literal.
-#define LLRP_ENTER_LEAVE(name) ::rfidlink::llrp::detail::EnterLeave enterLeave_(*m_pLogger, RFIDLINK_SITE("CLlrpFW::" name))
-#define LLRP_ERROR(status, name, ...) (m_pLogger->SetError((status), RFIDLINK_SITE("CLlrpFW::" name), __VA_ARGS__), (status))
-#define LLRP_ERROR_NO_TEXT(status, name) (m_pLogger->SetError((status), RFIDLINK_SITE("CLlrpFW::" name)), (status))
+#define LLRP_ENTER_LEAVE(name)                                                                               \
+    ::rfidlink::llrp::detail::EnterLeave enterLeave_(*m_pLogger, RFIDLINK_SITE("CLlrpFW::" name))
+#define LLRP_ERROR(status, name, ...)                                                                        \
+    (m_pLogger->SetError((status), RFIDLINK_SITE("CLlrpFW::" name), __VA_ARGS__), (status))
+#define LLRP_ERROR_NO_TEXT(status, name)                                                                     \
+    (m_pLogger->SetError((status), RFIDLINK_SITE("CLlrpFW::" name)), (status))
 #define LLRP_WARNING(name, ...) RFIDLINK_TRACE_WARNING(*m_pLogger, "CLlrpFW::" name, __VA_ARGS__)
 #define LLRP_INFO(name, ...) RFIDLINK_TRACE_INFO(*m_pLogger, "CLlrpFW::" name, __VA_ARGS__)
 #define LLRP_VERBOSE(name, ...) RFIDLINK_TRACE_VERBOSE(*m_pLogger, "CLlrpFW::" name, __VA_ARGS__)

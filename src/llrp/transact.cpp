@@ -48,7 +48,8 @@ RFID_STATUS CLlrpFW::transact(const Message &request, std::unique_ptr<Message> &
         return leave(LLRP_ERROR(RFID_API_NO_CONNECTION, "transact", "No connection exists to the reader"));
     if (request.Def().response == nullptr) {
         LLRP_ERROR(RFID_API_UNKNOWN_ERROR, "transact", "invoked when there is no response expected");
-        return leave(LLRP_ERROR(RFID_API_UNKNOWN_ERROR, "transact", "for %s packet mismatch - %u retries", name, waits));
+        return leave(LLRP_ERROR(RFID_API_UNKNOWN_ERROR, "transact", "for %s packet mismatch - %u retries",
+                                name, waits));
     }
 
     countStat(&RFID_PRIVATE_STATS::requestsOutstanding);
@@ -60,7 +61,8 @@ RFID_STATUS CLlrpFW::transact(const Message &request, std::unique_ptr<Message> &
         ++waits;
         uint32_t wait = waitUnlessClosing(*m_responseEvent, m_responseTimeoutMs.load());
         if (wait == RFID_WAIT_FAILED)
-            return leave(LLRP_ERROR(RFID_API_NO_CONNECTION, "transact", "No connection exists to the reader"));
+            return leave(
+                LLRP_ERROR(RFID_API_NO_CONNECTION, "transact", "No connection exists to the reader"));
         if (wait == RFID_WAIT_TIMEOUT) {
             result = RFID_API_COMMAND_TIMEOUT;
             countStat(&RFID_PRIVATE_STATS::responseTimeouts);
@@ -84,7 +86,8 @@ RFID_STATUS CLlrpFW::transact(const Message &request, std::unique_ptr<Message> &
             return leave(RFID_API_SUCCESS);
         }
         // A late answer to an earlier request: dropped, and the wait goes on.
-        LLRP_WARNING("transact", "for %s packet mismatch - MessageID %u, expected %u", name, taken->Id(), request.Id());
+        LLRP_WARNING("transact", "for %s packet mismatch - MessageID %u, expected %u", name, taken->Id(),
+                     request.Id());
         result = RFID_API_UNKNOWN_ERROR;
     }
     if (result == RFID_API_COMMAND_TIMEOUT)
@@ -108,18 +111,12 @@ struct StatusRange {
 
 // LLRP StatusCode ranges onto library statuses; codes outside every range are 5.
 constexpr StatusRange kStatusMap[] = {
-    {0, 0, RFID_API_SUCCESS},
-    {1, 99, RFID_API_UNKNOWN_ERROR},
-    {100, 104, RFID_API_PARAM_ERROR},
-    {105, 106, RFID_API_PARAM_OUT_OF_RANGE},
-    {107, 108, RFID_API_PARAM_ERROR},
-    {109, 111, RFID_API_FEATURE_NOT_SUPPORTED},
-    {200, 204, RFID_API_PARAM_ERROR},
-    {205, 206, RFID_API_PARAM_OUT_OF_RANGE},
-    {207, 208, RFID_API_PARAM_ERROR},
-    {209, 209, RFID_API_FEATURE_NOT_SUPPORTED},
-    {300, 300, RFID_API_PARAM_ERROR},
-    {301, 301, RFID_API_PARAM_OUT_OF_RANGE},
+    {0, 0, RFID_API_SUCCESS},         {1, 99, RFID_API_UNKNOWN_ERROR},
+    {100, 104, RFID_API_PARAM_ERROR}, {105, 106, RFID_API_PARAM_OUT_OF_RANGE},
+    {107, 108, RFID_API_PARAM_ERROR}, {109, 111, RFID_API_FEATURE_NOT_SUPPORTED},
+    {200, 204, RFID_API_PARAM_ERROR}, {205, 206, RFID_API_PARAM_OUT_OF_RANGE},
+    {207, 208, RFID_API_PARAM_ERROR}, {209, 209, RFID_API_FEATURE_NOT_SUPPORTED},
+    {300, 300, RFID_API_PARAM_ERROR}, {301, 301, RFID_API_PARAM_OUT_OF_RANGE},
 };
 } // namespace
 

@@ -1,9 +1,9 @@
 // Connect and disconnect against the emulator and the persistent fake
 // reader: client- and reader-initiated connects, the failure statuses,
 // reconnect rules, the closing order and the reader's identity.
+#include "llrp/codec/standard_defs.h"
 #include "llrp/fake_reader.h"
 #include "llrp/session_fixture.h"
-#include "llrp/codec/standard_defs.h"
 #include "sim/reader_emulator.h"
 
 #include <netinet/in.h>
@@ -149,9 +149,13 @@ TEST_F(SessionTest, ConnectFailuresReportTheirStatus)
     using S = ConnectionAttemptStatusType;
     const FailureCase cases[] = {
         {"nothing listening", RFID_API_OPEN_CONNECTION_FAILED,
-         [](auto &) { return std::pair<std::string, uint16_t>{"127.0.0.1", ClosedPort()}; }},
+         [](auto &) {
+             return std::pair<std::string, uint16_t>{"127.0.0.1", ClosedPort()};
+         }},
         {"unresolvable host", RFID_API_RESOLVE_HOST_FAILED,
-         [](auto &) { return std::pair<std::string, uint16_t>{"no-such-reader.invalid", 5084}; }},
+         [](auto &) {
+             return std::pair<std::string, uint16_t>{"no-such-reader.invalid", 5084};
+         }},
         {"connection exists", RFID_API_CONNECTION_EXISTS,
          [](auto &keep) {
              auto reader = Emulator(sim::ConnectionStatus::Exists);
@@ -234,7 +238,8 @@ TEST_F(SessionTest, ReconnectNeedsTheSameConfigurationState)
     reader.BumpConfigState();
     EXPECT_EQ(session.openConnection("127.0.0.1", reader.Port()), RFID_API_RECONNECT_FAILED);
     EXPECT_EQ(session.connectionState(), ReceiveLost);
-    EXPECT_EQ(CountLines("ERR", "Reader State is different from previous connection state. Cannot Reconnect."), 1u);
+    EXPECT_EQ(
+        CountLines("ERR", "Reader State is different from previous connection state. Cannot Reconnect."), 1u);
     Events().SetEventHandle(DISCONNECTION_EVENT, nullptr);
 }
 
@@ -324,7 +329,7 @@ TEST_F(SessionTest, UndoingTheRegistrationsWhileConnected)
     std::vector<Msg> sent;
     for (const sim::ReceivedMessage &message : reader.Received())
         sent.push_back(message.type);
-    const std::vector<Msg> expected = {Msg::SET_READER_CONFIG, Msg::SET_READER_CONFIG,  Msg::SET_READER_CONFIG,
+    const std::vector<Msg> expected = {Msg::SET_READER_CONFIG, Msg::SET_READER_CONFIG, Msg::SET_READER_CONFIG,
                                        Msg::SET_READER_CONFIG, Msg::DELETE_ACCESSSPEC, Msg::DELETE_ROSPEC};
     EXPECT_EQ(sent, expected);
     EXPECT_EQ(session.configStateValue(), before + 6);
@@ -335,14 +340,16 @@ TEST_F(SessionTest, UndoingTheRegistrationsWhileConnected)
 // Vendor types as the vendor subsystem will enrol them, just enough to send
 // the tag purge and the RSSI filter reset to a reader that knows neither.
 constexpr FieldDef kPurgeFields[] = {
-    {static_cast<Field>(kFirstVendorField), FieldKind::U1, EnumId::None, FieldFormat::Normal, 0, "PurgeTagEventStateOnly"},
+    {static_cast<Field>(kFirstVendorField), FieldKind::U1, EnumId::None, FieldFormat::Normal, 0,
+     "PurgeTagEventStateOnly"},
     Reserved(7),
 };
 constexpr ChildRule kStatusOnly[] = {{&defs::LLRPStatus, nullptr, 1, 1}};
 constexpr TypeDef kPurgeResponse = VendorMessage("QUON_PURGE_TAGS_RESPONSE", 161, 4, {}, kStatusOnly);
 constexpr TypeDef kPurge = VendorMessage("QUON_PURGE_TAGS", 161, 3, kPurgeFields, {}, &kPurgeResponse);
 constexpr FieldDef kFilterListFields[] = {
-    {static_cast<Field>(kFirstVendorField + 1), FieldKind::U1, EnumId::None, FieldFormat::Normal, 0, "UseFilter"},
+    {static_cast<Field>(kFirstVendorField + 1), FieldKind::U1, EnumId::None, FieldFormat::Normal, 0,
+     "UseFilter"},
     Reserved(31),
 };
 constexpr TypeDef kFilterList = VendorParameter("QuonFilterList", 161, 255, kFilterListFields);
@@ -354,8 +361,9 @@ TEST_F(SessionTest, ConnectSucceedsWhenTheReaderRefusesVendorMessages)
     ASSERT_TRUE(reader.Start());
     m_data.caps.tagEventReportingSupported = true;
     m_data.caps.rssiFilterSupported = true;
-    m_session = std::make_unique<CLlrpFW>(LlrpSessionContext{
-        m_global, m_data, ShortTimings(), [](TypeRegistry &registry) { return registry.Enrol(kVendorTable); }});
+    m_session = std::make_unique<CLlrpFW>(
+        LlrpSessionContext{m_global, m_data, ShortTimings(),
+                           [](TypeRegistry &registry) { return registry.Enrol(kVendorTable); }});
     ASSERT_EQ(m_session->openConnection("127.0.0.1", reader.Port()), RFID_API_SUCCESS);
     EXPECT_EQ(m_session->connectionState(), Connected);
     EXPECT_TRUE(reader.WaitForMessage(Msg::CUSTOM_MESSAGE, 2s));

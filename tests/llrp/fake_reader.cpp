@@ -17,7 +17,8 @@ FakeReader::FakeReader()
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(m_listenFd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && ::listen(m_listenFd, 4) == 0) {
+    if (::bind(m_listenFd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+        ::listen(m_listenFd, 4) == 0) {
         socklen_t length = sizeof address;
         ::getsockname(m_listenFd, reinterpret_cast<sockaddr *>(&address), &length);
         m_port = ntohs(address.sin_port);

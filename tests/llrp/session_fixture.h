@@ -84,9 +84,10 @@ protected:
     std::size_t CountLines(std::string_view tag, std::string_view part) const
     {
         const TraceFile file = Trace();
-        return static_cast<std::size_t>(std::count_if(file.lines.begin(), file.lines.end(), [&](const TraceLine &l) {
-            return l.tag == tag && l.message.find(part) != std::string::npos;
-        }));
+        return static_cast<std::size_t>(
+            std::count_if(file.lines.begin(), file.lines.end(), [&](const TraceLine &l) {
+                return l.tag == tag && l.message.find(part) != std::string::npos;
+            }));
     }
     RFID_PRIVATE_STATS Stats() const
     {

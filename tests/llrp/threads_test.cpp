@@ -1,8 +1,8 @@
 // The session's threads against the emulator: keep-alive acknowledgement and
 // loss, the reader's close, the report queue and its bound, and reader event
 // notifications turned into the caller's events.
-#include "llrp/session_fixture.h"
 #include "llrp/codec/encoder.h"
+#include "llrp/session_fixture.h"
 #include "sim/reader_emulator.h"
 
 #include <set>
@@ -96,7 +96,8 @@ TEST_F(ThreadsTest, SilentKeepalivesMakeTheConnectionLostOnce)
 
     // Further silence only logs; the next traffic counts as a sign of life but
     // the state waits for a reconnect.
-    EXPECT_TRUE(Eventually([&] { return CountLines("WRN", "CKEEPALIVE - timeout when connection not Alive") >= 1; }));
+    EXPECT_TRUE(
+        Eventually([&] { return CountLines("WRN", "CKEEPALIVE - timeout when connection not Alive") >= 1; }));
     EXPECT_FALSE(lost.WaitFor(0ms));
     Events().SetEventHandle(DISCONNECTION_EVENT, nullptr);
 }
@@ -133,9 +134,11 @@ TEST_F(ThreadsTest, ReportsGoThroughTheQueueWithinItsBound)
     ASSERT_TRUE(Send(ROSpecEvent(ROSpecEventType::End_Of_ROSpec, 7)));
     ASSERT_TRUE(Eventually([&] { return CountLines("VER", "ENTER: Sending GET_READER_CONFIG") >= 3; }));
     ASSERT_TRUE(m_reader.SendReportBurst(RO_ACCESS_REPORT_QUEUE_MAX_SIZE + 3, 1));
-    EXPECT_TRUE(Eventually([&] { return CountLines("WRN", "Queue exceeded RO_ACCESS_REPORT_QUEUE_MAX_SIZE") == 3; }));
+    EXPECT_TRUE(
+        Eventually([&] { return CountLines("WRN", "Queue exceeded RO_ACCESS_REPORT_QUEUE_MAX_SIZE") == 3; }));
     m_reader.SetSilent(false);
-    EXPECT_TRUE(Eventually([&] { return m_session->reportsProcessed() == RO_ACCESS_REPORT_QUEUE_MAX_SIZE; }, 30s));
+    EXPECT_TRUE(
+        Eventually([&] { return m_session->reportsProcessed() == RO_ACCESS_REPORT_QUEUE_MAX_SIZE; }, 30s));
 }
 
 TEST_F(ThreadsTest, NotificationsBecomeTheCallersEventsInOrder)

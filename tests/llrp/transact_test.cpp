@@ -19,10 +19,7 @@ Message ConfigAnswer(uint32_t id)
 
 class TransactTest : public SessionTest {
 protected:
-    void Connect()
-    {
-        ASSERT_EQ(Session().openConnection("127.0.0.1", m_reader.Port()), RFID_API_SUCCESS);
-    }
+    void Connect() { ASSERT_EQ(Session().openConnection("127.0.0.1", m_reader.Port()), RFID_API_SUCCESS); }
     RFID_STATUS Query(std::unique_ptr<Message> &response)
     {
         Message request = m_session->newRequest(Msg::GET_READER_CONFIG);
@@ -176,14 +173,16 @@ TEST_F(SessionTest, LlrpStatusCodesMapOntoLibraryStatuses)
         response.Add(Param::LLRPStatus)
             .Set(Field::StatusCode, static_cast<StatusCode>(code))
             .SetText(Field::ErrorDescription, "code " + std::to_string(code));
-        EXPECT_EQ(session.checkLLRPStatus(CLlrpFW::StatusOf(response), "CLlrpFW::setRFMode"), expected) << code;
+        EXPECT_EQ(session.checkLLRPStatus(CLlrpFW::StatusOf(response), "CLlrpFW::setRFMode"), expected)
+            << code;
         if (code != 0) {
             EXPECT_EQ(CountLines("ERR", "code " + std::to_string(code)), 1u) << code;
         }
     }
     const TraceFile trace = Trace();
-    EXPECT_TRUE(std::all_of(trace.lines.begin(), trace.lines.end(),
-                            [](const TraceLine &l) { return l.tag != "ERR" || l.function == "CLlrpFW::setRFMode"; }));
+    EXPECT_TRUE(std::all_of(trace.lines.begin(), trace.lines.end(), [](const TraceLine &l) {
+        return l.tag != "ERR" || l.function == "CLlrpFW::setRFMode";
+    }));
 
     EXPECT_EQ(session.checkLLRPStatus(nullptr, "CLlrpFW::getGPIState"), RFID_API_PARAM_ERROR);
     EXPECT_EQ(LastStatus(), RFID_API_UNKNOWN_ERROR);
