@@ -66,9 +66,17 @@ public:
     {
         return server_.WaitForConnections(count, timeout);
     }
+    // Waits until the emulator has seen its last client go.
+    bool WaitUntilIdle(std::chrono::milliseconds timeout) const { return server_.WaitUntilIdle(timeout); }
 
     // GPI input change, with its events and triggers.
     bool SetGpi(uint16_t port, bool high) { return server_.SetGpi(port, high); }
+    // An antenna plugged in or pulled out (AntennaEvent; a pulled antenna sees no tags).
+    bool SetAntennaConnected(uint16_t antenna, bool connected)
+    {
+        return server_.SetAntennaConnected(antenna, connected);
+    }
+    bool SendReaderException(const std::string &text) { return server_.SendReaderException(text); }
 
     // Faults.
     bool CloseSocket() { return server_.CloseConnection(); }

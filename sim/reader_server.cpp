@@ -35,6 +35,7 @@ namespace {
 constexpr auto kMaxIdleWait = std::chrono::milliseconds(200);
 constexpr auto kReconnectPause = std::chrono::milliseconds(100);
 constexpr int kConnectTimeoutMs = 1000;
+constexpr auto kRefuseGrace = std::chrono::milliseconds(250);
 
 void PutU32(std::vector<uint8_t> &out, std::size_t at, uint32_t value)
 {
@@ -165,38 +166,88 @@ void ReaderServer::Stop()
 
 void ReaderServer::Serve()
 {
+    if (!options_.connectHost.empty())
+        return ServeOutgoing();
+    // The thread serving the current client; the next one is accepted here
+    // meanwhile and refused while this one lasts, as a reader does.
+    std::thread current;
     while (!stopping_) {
-        Connection conn;
-        if (!options_.connectHost.empty()) {
-            ErrorDetails opened = conn.Open(options_.connectHost, options_.connectPort, kConnectTimeoutMs);
-            if (!opened.ok()) {
-                std::unique_lock lock(sessionLock_);
-                wake_.wait_for(lock, kReconnectPause, [this] { return stopping_.load(); });
-                continue;
-            }
-        } else {
-            pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-            if (poll(fds, 2, -1) < 0 && errno != EINTR)
-                break;
-            if (stopping_)
-                break;
-            if (!(fds[0].revents & POLLIN))
-                continue;
-            int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0)
-                continue;
-            if (!conn.Adopt(fd).ok()) {
-                close(fd);
-                continue;
-            }
-        }
-        const PeerAddress peer = conn.Peer();
-        Log("client " + peer.host + ":" + std::to_string(peer.port) + " connected");
+        pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0 && errno != EINTR)
+            break;
+        if (stopping_)
+            break;
+        if (!(fds[0].revents & POLLIN))
+            continue;
+        int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
         auto live = std::make_shared<Live>();
-        live->conn = std::move(conn);
-        ServeConnection(std::move(live));
-        Log("client " + peer.host + ":" + std::to_string(peer.port) + " gone");
+        if (!live->conn.Adopt(fd).ok()) {
+            close(fd);
+            continue;
+        }
+        // A client that has just closed its socket is usually still being
+        // wound up here: give it a moment before calling the newcomer second.
+        if (!WaitUntilIdle(kRefuseGrace)) {
+            Refuse(live->conn);
+            continue;
+        }
+        if (current.joinable())
+            current.join();
+        CountConnection();
+        current = std::thread([this, live] { ServeCounted(live); });
     }
+    if (current.joinable())
+        current.join();
+}
+
+void ReaderServer::ServeOutgoing()
+{
+    while (!stopping_) {
+        auto live = std::make_shared<Live>();
+        if (!live->conn.Open(options_.connectHost, options_.connectPort, kConnectTimeoutMs).ok()) {
+            std::unique_lock lock(sessionLock_);
+            wake_.wait_for(lock, kReconnectPause, [this] { return stopping_.load(); });
+            continue;
+        }
+        CountConnection();
+        ServeCounted(std::move(live));
+    }
+}
+
+void ReaderServer::CountConnection()
+{
+    {
+        std::lock_guard lock(countLock_);
+        ++connections_;
+    }
+    countChanged_.notify_all();
+}
+
+// The caller has counted the connection before this runs, so that the
+// accepting thread never takes a newcomer for the only client.
+void ReaderServer::ServeCounted(std::shared_ptr<Live> live)
+{
+    const PeerAddress peer = live->conn.Peer();
+    const std::string name = peer.host + ":" + std::to_string(peer.port);
+    Log("client " + name + " connected");
+    ServeConnection(std::move(live));
+    Log("client " + name + " gone");
+}
+
+void ReaderServer::Refuse(Connection &conn)
+{
+    SessionOptions refusal = options_.session;
+    refusal.connectionStatus = ConnectionStatus::Exists;
+    refusal.onReceived = nullptr;
+    ReaderSession session(options_.capabilities, tags_, std::move(refusal));
+    Outbox out;
+    session.Start(SimClock::now(), out);
+    for (const auto &frame : out.frames)
+        conn.Send(frame, 1000);
+    conn.Close();
+    Log("refused a second client while one is connected");
 }
 
 void ReaderServer::ApplyFaults(ReaderSession &session) const
@@ -226,11 +277,6 @@ void ReaderServer::ServeConnection(std::shared_ptr<Live> live)
         live->session->Start(SimClock::now(), first);
         live_ = live;
     }
-    {
-        std::lock_guard lock(countLock_);
-        ++connections_;
-    }
-    countChanged_.notify_all();
     Deliver(*live, first, false);
     if (!live->ended)
         live->receiver = std::thread(&ReaderServer::ReceiveLoop, this, std::ref(*live));
@@ -263,6 +309,12 @@ void ReaderServer::ServeConnection(std::shared_ptr<Live> live)
         live->receiver.join();
     lock.lock();
     live_.reset();
+    lock.unlock();
+    {
+        std::lock_guard count(countLock_);
+        ++finished_;
+    }
+    countChanged_.notify_all();
 }
 
 void ReaderServer::ReceiveLoop(Live &live)
@@ -351,6 +403,12 @@ bool ReaderServer::WaitForConnections(std::size_t count, std::chrono::millisecon
     return countChanged_.wait_for(lock, timeout, [&] { return connections_ >= count; });
 }
 
+bool ReaderServer::WaitUntilIdle(std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(countLock_);
+    return countChanged_.wait_for(lock, timeout, [&] { return finished_ >= connections_; });
+}
+
 bool ReaderServer::Connected() const
 {
     std::lock_guard lock(sessionLock_);
@@ -416,6 +474,21 @@ bool ReaderServer::SetGpi(uint16_t port, bool high)
 {
     return WithSession(
         [&](ReaderSession &session, Outbox &out) { session.SetGpi(port, high, SimClock::now(), out); });
+}
+
+} // namespace rfidlink::sim
+
+namespace rfidlink::sim {
+
+bool ReaderServer::SetAntennaConnected(uint16_t antenna, bool connected)
+{
+    return WithSession(
+        [&](ReaderSession &session, Outbox &out) { session.SetAntennaConnected(antenna, connected, out); });
+}
+
+bool ReaderServer::SendReaderException(const std::string &text)
+{
+    return WithSession([&](ReaderSession &session, Outbox &out) { session.SendReaderException(text, out); });
 }
 
 } // namespace rfidlink::sim

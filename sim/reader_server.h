@@ -2,9 +2,11 @@
 // out), serves one client at a time and the next one after it, each with a
 // fresh ReaderSession, and misbehaves on request.
 //
-// Threads: Start() creates the serving thread, which accepts a client and
-// runs its session's timers; each connection also has a receive thread that
-// decodes and answers requests. Stop() (or the destructor) ends and joins
+// Threads: Start() creates the accepting thread (in reader-initiated mode, the
+// connecting thread); each client gets a connection thread running its
+// session's timers and a receive thread that decodes and answers requests.
+// A client arriving while another is served is refused with a
+// ConnectionAttemptEvent saying a connection exists. Stop() (or the destructor) ends and joins
 // both; every public call may be made from any thread. The session lock
 // guards the current session and the fault settings; frames are sent outside
 // it (the connection serialises senders).
@@ -68,8 +70,10 @@ public:
     // Number of connections accepted so far, and a wait for a count.
     std::size_t Connections() const;
     bool WaitForConnections(std::size_t count, std::chrono::milliseconds timeout) const;
-    // Whether a client is connected now.
+    // Whether a client is connected now, and a wait until none is (the
+    // emulator has seen the last client go).
     bool Connected() const;
+    bool WaitUntilIdle(std::chrono::milliseconds timeout) const;
 
     Faults GetFaults() const;
     void SetFaults(const Faults &faults);
@@ -82,6 +86,8 @@ public:
     bool SendConnectionCloseEvent();
     bool SendReportBurst(std::size_t reports, std::size_t tagsPerReport);
     bool SetGpi(uint16_t port, bool high);
+    bool SetAntennaConnected(uint16_t antenna, bool connected);
+    bool SendReaderException(const std::string &text);
 
     // Frames that break the rules: a message whose parameter overruns it, and
     // one announcing `bytes` in total (sent whole).
@@ -92,6 +98,10 @@ private:
     struct Live; // the current connection
 
     void Serve();
+    void ServeOutgoing();
+    void CountConnection();
+    void ServeCounted(std::shared_ptr<Live> live);
+    void Refuse(llrp::Connection &conn);
     void ServeConnection(std::shared_ptr<Live> live);
     void ReceiveLoop(Live &live);
     // Sends what a session produced; injected frames go out even when silent.
@@ -115,9 +125,10 @@ private:
     Faults faults_;
     std::optional<uint32_t> throughput_;
 
-    mutable std::mutex countLock_; // guards connections_
+    mutable std::mutex countLock_; // guards connections_ and finished_
     mutable std::condition_variable countChanged_;
     std::size_t connections_ = 0;
+    std::size_t finished_ = 0;
 };
 
 } // namespace rfidlink::sim

@@ -216,6 +216,31 @@ void ReaderSession::SendConnectionClose(Outbox &out)
     out.close = true;
 }
 
+void ReaderSession::SetAntennaConnected(uint16_t antenna, bool connected, Outbox &out)
+{
+    if (antenna < 1 || antenna > state_->antennas.size() || state_->antennas[antenna - 1].connected == connected)
+        return;
+    state_->antennas[antenna - 1].connected = connected;
+    if (!SessionOps::EventEnabled(*this, NotificationEventType::Antenna_Event))
+        return;
+    Element *data = nullptr;
+    Message event = SessionOps::EventMessage(*this, data);
+    data->Add(Param::AntennaEvent)
+        .Set(Field::EventType, connected ? AntennaEventType::Antenna_Connected : AntennaEventType::Antenna_Disconnected)
+        .Set(Field::AntennaID, antenna);
+    Emit(event, out);
+}
+
+void ReaderSession::SendReaderException(const std::string &text, Outbox &out)
+{
+    if (!SessionOps::EventEnabled(*this, NotificationEventType::Reader_Exception_Event))
+        return;
+    Element *data = nullptr;
+    Message event = SessionOps::EventMessage(*this, data);
+    data->Add(Param::ReaderExceptionEvent).SetText(Field::Message, text);
+    Emit(event, out);
+}
+
 void ReaderSession::SendReportBurst(std::size_t reports, std::size_t tagsPerReport, Outbox &out)
 {
     const uint32_t saved = options_.throughputTagsPerReport;

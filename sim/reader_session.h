@@ -71,6 +71,10 @@ public:
     // Things the emulator's owner makes happen.
     void SetGpi(uint16_t port, bool high, SimClock::time_point now, Outbox &out);
     void SendConnectionClose(Outbox &out);
+    // An antenna plugged in or pulled out: AntennaEvent when enabled.
+    void SetAntennaConnected(uint16_t antenna, bool connected, Outbox &out);
+    // ReaderExceptionEvent with the text, when enabled.
+    void SendReaderException(const std::string &text, Outbox &out);
     void SendReportBurst(std::size_t reports, std::size_t tagsPerReport, Outbox &out);
     void SetThroughput(uint32_t tagsPerReport) { options_.throughputTagsPerReport = tagsPerReport; }
     void SetKeepalivesEnabled(bool on) { keepalivesEnabled_ = on; }

@@ -348,6 +348,29 @@ TEST(EmulatorLoopback, ServesClientsOneAfterAnotherEachWithItsOwnState)
     EXPECT_TRUE(reader.WaitForConnections(3, 1s));
 }
 
+TEST(EmulatorLoopback, RefusesASecondClientWhileOneIsServed)
+{
+    ReaderEmulator reader(FastOptions());
+    ASSERT_TRUE(reader.Start());
+    SimClient first;
+    Greeted(first, reader.Port());
+    SimClient second;
+    ASSERT_TRUE(second.Connect(reader.Port()));
+    auto refusal = second.Next();
+    ASSERT_TRUE(refusal);
+    const Element *event = refusal->Child(Param::ReaderEventNotificationData)->Child(Param::ConnectionAttemptEvent);
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->Get<ConnectionAttemptStatusType>(Field::Status),
+              ConnectionAttemptStatusType::Failed_A_Client_Initiated_Connection_Already_Exists);
+    EXPECT_FALSE(second.Next(5s));
+    EXPECT_EQ(second.lastError.code, ResultCode::PeerClosed);
+    // The first client is still served.
+    Message get(Msg::GET_ROSPECS);
+    auto answer = first.Transact(get);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(StatusOf(*answer), StatusCode::M_Success);
+}
+
 TEST(EmulatorLoopback, ConnectsOutInReaderInitiatedMode)
 {
     int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

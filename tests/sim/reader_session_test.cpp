@@ -576,6 +576,69 @@ TEST(ReaderSession, AnswersWhatItCannotDoWithErrors)
     EXPECT_TRUE(h.closed);
 }
 
+TEST(ReaderSession, SendsOnlyTheEventsTheClientEnabled)
+{
+    Harness h;
+    Outbox quiet;
+    h.session->SetAntennaConnected(2, false, quiet);
+    h.session->SendReaderException("overheated", quiet);
+    EXPECT_TRUE(h.Decoded(quiet).empty());
+
+    Message set = SetConfig();
+    EnableEvents(set, {NotificationEventType::Antenna_Event, NotificationEventType::Reader_Exception_Event});
+    ASSERT_EQ(h.AskStatus(set), StatusCode::M_Success);
+    Outbox out;
+    h.session->SetAntennaConnected(2, true, out);
+    h.session->SetAntennaConnected(2, true, out); // no change, no event
+    h.session->SendReaderException("overheated", out);
+    std::vector<Message> events = h.Decoded(out);
+    const auto antenna = EventsOf(events, Param::AntennaEvent);
+    ASSERT_EQ(antenna.size(), 1u);
+    EXPECT_EQ(antenna[0]->Get<AntennaEventType>(Field::EventType), AntennaEventType::Antenna_Connected);
+    EXPECT_EQ(antenna[0]->Get<uint16_t>(Field::AntennaID), 2);
+    const auto exception = EventsOf(events, Param::ReaderExceptionEvent);
+    ASSERT_EQ(exception.size(), 1u);
+    EXPECT_EQ(exception[0]->Text(Field::Message), "overheated");
+}
+
+TEST(ReaderSession, DisconnectedAntennaSeesNoTags)
+{
+    Harness h(2);
+    Outbox out;
+    h.session->SetAntennaConnected(1, false, out);
+    Message add = AddRoSpec({.start = ROSpecStartTriggerType::Immediate, .stop = ROSpecStopTriggerType::Duration,
+                             .durationMs = 100, .antennas = {1}});
+    ASSERT_EQ(h.AskStatus(add), StatusCode::M_Success);
+    Message enable = SpecCommand(Msg::ENABLE_ROSPEC, 1);
+    std::vector<Message> all = h.Send(enable);
+    for (Message &m : h.Run(1s))
+        all.push_back(std::move(m));
+    EXPECT_EQ(TotalTags(all), 0u);
+}
+
+TEST(ReaderSession, WarnsOfAFillingReportBufferAndItsOverflow)
+{
+    SessionOptions options;
+    options.reportBufferCapacity = 4;
+    Harness h(6, options);
+    Message set = SetConfig();
+    EnableEvents(set, {NotificationEventType::Report_Buffer_Fill_Warning});
+    ASSERT_EQ(h.AskStatus(set), StatusCode::M_Success);
+    Message add = AddRoSpec({.start = ROSpecStartTriggerType::Immediate, .stop = ROSpecStopTriggerType::Duration,
+                             .durationMs = 50, .reportTrigger = ROReportTriggerType::None});
+    ASSERT_EQ(h.AskStatus(add), StatusCode::M_Success);
+    Message enable = SpecCommand(Msg::ENABLE_ROSPEC, 1);
+    std::vector<Message> all = h.Send(enable);
+    for (Message &m : h.Run(1s))
+        all.push_back(std::move(m));
+    const auto warnings = EventsOf(all, Param::ReportBufferLevelWarningEvent);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0]->Get<uint8_t>(Field::ReportBufferPercentageFull), 100);
+    EXPECT_EQ(EventsOf(all, Param::ReportBufferOverflowErrorEvent).size(), 1u);
+    Message get(Msg::GET_REPORT);
+    EXPECT_EQ(ReportSizes(h.Send(get)), (std::vector<std::size_t>{4}));
+}
+
 TEST(ReaderSession, CloseConnectionAnswersThenCloses)
 {
     Harness h;
