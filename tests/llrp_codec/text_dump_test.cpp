@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace rfidlink::llrp {
 namespace {
 
@@ -20,6 +22,17 @@ TEST(TextDump, ShowsEveryFieldWithEnumerationNamesAndNesting)
                            "    FieldError\n"
                            "      FieldNum=5\n"
                            "      ErrorCode=M_FieldError(101)\n");
+}
+
+TEST(TextDump, EscapesControlCharactersInTextFromTheReader)
+{
+    Message msg(Msg::ERROR_MESSAGE, 1);
+    msg.Add(Param::LLRPStatus).SetText(Field::ErrorDescription, "line\nERR \"forged\" \\ \x01");
+    std::string text = ToText(msg);
+    EXPECT_NE(text.find("ErrorDescription=\"line\\x0AERR \\x22forged\\x22 \\x5C \\x01\"\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
 }
 
 TEST(TextDump, ShowsArraysBitsAndSignedValues)

@@ -49,11 +49,26 @@ void AppendField(const FieldDef &field, const FieldValue &value, std::string &ou
         out += buffer;
         Hex(bytes, (value.count + 7u) / 8u, out);
         break;
-    case FieldKind::Utf8V:
+    case FieldKind::Utf8V: {
+        // Text comes from the reader: control characters, quotes and
+        // backslashes are escaped so that a trace line stays one line and
+        // cannot be made to look like another.
         out += '"';
-        out.append(static_cast<const char *>(value.data), value.count);
+        const auto *text = static_cast<const uint8_t *>(value.data);
+        for (uint32_t i = 0; i < value.count; ++i) {
+            uint8_t c = text[i];
+            if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
+                static constexpr char kDigits[] = "0123456789ABCDEF";
+                out += "\\x";
+                out += kDigits[c >> 4];
+                out += kDigits[c & 0xF];
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
         out += '"';
         break;
+    }
     case FieldKind::BytesToEnd:
         Hex(bytes, value.count, out);
         break;
