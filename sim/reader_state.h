@@ -49,6 +49,8 @@ struct AiSpec {
     std::optional<GpiTrigger> gpi;
     TagObservation observation;
     uint16_t inventoryParameterSpecId = 0;
+    // Its InventoryParameterSpec inside RoSpec::source (antenna settings, filters).
+    const llrp::Element *inventoryParameterSpec = nullptr;
 };
 
 enum class SpecState : uint8_t { Disabled = 0, Inactive = 1, Active = 2 };

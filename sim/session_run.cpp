@@ -100,6 +100,85 @@ bool TargetsMatch(const Gen2Tag &tag, const Element &command)
     return true;
 }
 
+// What a Select does to a tag's selected flag, for matching and for other tags.
+enum class SelectEffect : uint8_t { Assert, Deassert, Negate, Nothing };
+struct SelectAction {
+    SelectEffect matching, other;
+};
+// By action number; the state-aware actions act on SL here, whatever their target.
+constexpr SelectAction kUnawareActions[] = {
+    {SelectEffect::Assert, SelectEffect::Deassert}, {SelectEffect::Assert, SelectEffect::Nothing},
+    {SelectEffect::Nothing, SelectEffect::Deassert}, {SelectEffect::Deassert, SelectEffect::Nothing},
+    {SelectEffect::Deassert, SelectEffect::Assert},  {SelectEffect::Nothing, SelectEffect::Assert},
+};
+constexpr SelectAction kAwareActions[] = {
+    {SelectEffect::Assert, SelectEffect::Deassert},  {SelectEffect::Assert, SelectEffect::Nothing},
+    {SelectEffect::Nothing, SelectEffect::Deassert}, {SelectEffect::Negate, SelectEffect::Nothing},
+    {SelectEffect::Deassert, SelectEffect::Assert},  {SelectEffect::Deassert, SelectEffect::Nothing},
+    {SelectEffect::Nothing, SelectEffect::Assert},   {SelectEffect::Nothing, SelectEffect::Negate},
+};
+
+bool Apply(SelectEffect effect, bool selected)
+{
+    switch (effect) {
+    case SelectEffect::Assert: return true;
+    case SelectEffect::Deassert: return false;
+    case SelectEffect::Negate: return !selected;
+    case SelectEffect::Nothing: return selected;
+    }
+    return selected;
+}
+
+// The C1G2InventoryCommand that applies to an antenna: the ROSpec's own
+// antenna settings first, else the reader's.
+const Element *InventoryCommandFor(const ReaderSession::State &st, const AiSpec &ai, uint16_t antenna)
+{
+    auto fromConfigs = [antenna](const Element &parent) -> const Element * {
+        for (const Element &config : parent.Children(Param::AntennaConfiguration)) {
+            const uint16_t id = config.Get<uint16_t>(Field::AntennaID);
+            if (id == 0 || id == antenna)
+                if (const Element *command = config.Child(Param::C1G2InventoryCommand))
+                    return command;
+        }
+        return nullptr;
+    };
+    if (ai.inventoryParameterSpec)
+        if (const Element *command = fromConfigs(*ai.inventoryParameterSpec))
+            return command;
+    const AntennaState &state = st.antennas[antenna - 1];
+    return state.hasInventorySettings ? fromConfigs(state.inventorySettings) : nullptr;
+}
+
+// Whether the Selects of the inventory command leave the tag selected. Tags
+// start unselected; without filters every tag takes part.
+bool PassesFilters(const Gen2Tag &tag, const Element *command)
+{
+    if (!command || command->Children(Param::C1G2Filter).empty())
+        return true;
+    bool selected = false;
+    for (const Element &filter : command->Children(Param::C1G2Filter)) {
+        const Element *mask = filter.Child(Param::C1G2TagInventoryMask);
+        if (!mask)
+            continue;
+        const uint32_t bits = mask->BitCount(Field::TagMask);
+        const std::span<const uint8_t> pattern = mask->Bytes(Field::TagMask);
+        std::vector<uint8_t> all(pattern.size(), 0xFF);
+        const bool matches = tag.Matches(BankOf(*mask), mask->Get<uint16_t>(Field::Pointer), all, pattern, bits);
+        SelectAction action = kUnawareActions[0];
+        if (const Element *aware = filter.Child(Param::C1G2TagInventoryStateAwareFilterAction)) {
+            const uint8_t a = aware->Get<uint8_t>(Field::Action);
+            if (a < std::size(kAwareActions))
+                action = kAwareActions[a];
+        } else if (const Element *unaware = filter.Child(Param::C1G2TagInventoryStateUnawareFilterAction)) {
+            const uint8_t a = unaware->Get<uint8_t>(Field::Action);
+            if (a < std::size(kUnawareActions))
+                action = kUnawareActions[a];
+        }
+        selected = Apply(matches ? action.matching : action.other, selected);
+    }
+    return selected;
+}
+
 ReportSelector SelectorOf(const ReaderSession::State &st, const RoSpec &ro)
 {
     return ro.report ? *ro.report : st.roReport;
@@ -325,7 +404,13 @@ void Round(ReaderSession &s, RoSpec &ro, Now now, Outbox &out)
     for (uint16_t antenna : antennas) {
         if (antenna == 0 || antenna > st.antennas.size() || !st.antennas[antenna - 1].connected)
             continue;
+        const Element *command = InventoryCommandFor(st, ai, antenna);
         for (TagSighting &seen : SessionOps::Tags(s).Visible(antenna)) {
+            bool passes = true;
+            if (command)
+                SessionOps::Tags(s).Access(seen.index, [&](Gen2Tag &tag) { passes = PassesFilters(tag, command); });
+            if (!passes)
+                continue;
             if (ro.seen.insert(seen.index).second)
                 ro.lastNewTagAt = now;
             std::vector<OpSpecResult> results;

@@ -186,7 +186,10 @@ void SessionOps::AddRoSpec(ReaderSession &s, const Message &request, Now, Outbox
         refusal = {StatusCode::P_OverflowParameter, "the reader holds as many ROSpecs as it can"};
     if (!refusal) {
         ro.source = Message(Msg::ADD_ROSPEC);
-        CopyElement(*spec, ro.source);
+        const Element &copy = CopyElement(*spec, ro.source);
+        std::size_t index = 0;
+        for (const Element &ai : copy.Children(Param::AISpec))
+            ro.aiSpecs[index++].inventoryParameterSpec = ai.Child(Param::InventoryParameterSpec);
         st.roSpecs.push_back(std::move(ro));
         ++st.configState;
     }

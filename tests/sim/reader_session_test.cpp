@@ -639,6 +639,54 @@ TEST(ReaderSession, WarnsOfAFillingReportBufferAndItsOverflow)
     EXPECT_EQ(ReportSizes(h.Send(get)), (std::vector<std::size_t>{4}));
 }
 
+// A prefilter on the EPC of one tag, with the Select action given, decides
+// which tags the ROSpec reports.
+TEST(ReaderSession, PrefiltersSelectTheTagsInventoried)
+{
+    struct Case {
+        const char *name;
+        std::optional<uint8_t> unawareAction;
+        std::size_t expected; // tags reported, of 3
+    };
+    const Case cases[] = {
+        {"no action: select the match", std::nullopt, 1},
+        {"Select_Unselect", 0, 1},
+        {"Unselect_Select", 4, 2},
+        {"DoNothing_Unselect", 2, 0},
+    };
+    for (const Case &c : cases) {
+        Harness h(3);
+        std::vector<uint16_t> epc;
+        h.tags.Access(1, [&](Gen2Tag &tag) { epc = tag.Epc(); });
+        std::vector<uint8_t> bytes;
+        for (uint16_t w : epc) {
+            bytes.push_back(static_cast<uint8_t>(w >> 8));
+            bytes.push_back(static_cast<uint8_t>(w));
+        }
+        Message add = AddRoSpec({.start = ROSpecStartTriggerType::Immediate, .stop = ROSpecStopTriggerType::Duration, .durationMs = 100});
+        Element *ips = add.Child(Param::ROSpec)->Child(Param::AISpec)->Child(Param::InventoryParameterSpec);
+        Element &config = ips->Add(Param::AntennaConfiguration);
+        config.Set(Field::AntennaID, uint16_t{0});
+        Element &command = config.Add(Param::C1G2InventoryCommand);
+        command.Set(Field::TagInventoryStateAware, false);
+        Element &filter = command.Add(Param::C1G2Filter);
+        filter.Set(Field::T, C1G2TruncateAction::Unspecified);
+        filter.Add(Param::C1G2TagInventoryMask)
+            .Set(Field::MB, uint8_t{1})
+            .Set(Field::Pointer, uint16_t{32})
+            .SetBits(Field::TagMask, bytes, static_cast<uint32_t>(bytes.size() * 8));
+        if (c.unawareAction)
+            filter.Add(Param::C1G2TagInventoryStateUnawareFilterAction)
+                .Set(Field::Action, static_cast<C1G2StateUnawareAction>(*c.unawareAction));
+        ASSERT_EQ(h.AskStatus(add), StatusCode::M_Success) << c.name;
+        Message enable = SpecCommand(Msg::ENABLE_ROSPEC, 1);
+        std::vector<Message> all = h.Send(enable);
+        for (Message &m : h.Run(1s))
+            all.push_back(std::move(m));
+        EXPECT_EQ(TotalTags(all), c.expected) << c.name;
+    }
+}
+
 TEST(ReaderSession, CloseConnectionAnswersThenCloses)
 {
     Harness h;
