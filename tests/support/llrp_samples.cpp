@@ -9,7 +9,8 @@ namespace rfidlink::llrp::testing {
 namespace {
 
 constexpr int kMaxFullDepth = 7;
-constexpr uint32_t kSampleVendor = 25882;
+// A vendor number no registry or protocol analyser decodes specially.
+constexpr uint32_t kSampleVendor = 57005;
 
 // A value for a scalar field that fits its width and, when enumerated, is
 // one of its values; different fields get different values.
