@@ -34,14 +34,15 @@ RFID_STATUS CLlrpFW::getAllCapabilities()
 namespace {
 // The vendor capability flags connect itself depends on.
 struct VendorFlag {
-    std::string_view type;
-    const char *field;
+    const TypeDef *type;
+    Field field;
     std::atomic<bool> ConnectCapabilities::*flag;
 };
-constexpr VendorFlag kVendorFlags[] = {
-    {"QuonTagEventsGenerationCapabilities", "CanSelectTagEvents",
+const VendorFlag kVendorFlags[] = {
+    {&vendor::VendorParam::QuonTagEventsGenerationCapabilities, vendor::VendorField::CanSelectTagEvents,
      &ConnectCapabilities::tagEventReportingSupported},
-    {"QuonFilterCapabilities", "CanFilterTagsBasedOnRSSI", &ConnectCapabilities::rssiFilterSupported},
+    {&vendor::VendorParam::QuonFilterCapabilities, vendor::VendorField::CanFilterTagsBasedOnRSSI,
+     &ConnectCapabilities::rssiFilterSupported},
 };
 } // namespace
 
@@ -55,14 +56,11 @@ RFID_STATUS CLlrpFW::PopulateReaderCapabilities()
     ConnectCapabilities &caps = m_pGlobalData->caps;
     RFID_STATUS result = RFID_API_SUCCESS;
 
-    for (const Element &custom : response->Children(Param::Custom)) {
-        for (const VendorFlag &flag : kVendorFlags) {
-            if (custom.TypeName() != flag.type)
-                continue;
-            if (auto field = vendor::FieldOf(custom.Def(), flag.field))
-                (caps.*flag.flag) = custom.Get<bool>(*field);
-        }
-    }
+    vendor::ForEachCustom(*response, [&](const Element &custom) {
+        for (const VendorFlag &flag : kVendorFlags)
+            if (custom.Is(*flag.type))
+                (caps.*flag.flag) = custom.Get<bool>(flag.field);
+    });
 
     const Element *general = response->Child(Param::GeneralDeviceCapabilities);
     if (!general) {

@@ -4,6 +4,9 @@
 #include "llrp/llrp_fw.h"
 
 #include "llrp/session_trace.h"
+#include "llrp/vendor_types.h"
+
+#include <optional>
 
 namespace rfidlink::llrp {
 
@@ -32,9 +35,6 @@ int OpenResult(const ErrorDetails &error)
     }
 }
 
-constexpr uint32_t kVendorId = 161;
-// The vendor parameter that tells why a reader refused a connection.
-constexpr uint32_t kConnectionFailureReasonSubtype = 465;
 constexpr uint8_t kRegionNotConfigured = 1;
 } // namespace
 
@@ -178,17 +178,24 @@ RFID_STATUS CLlrpFW::postConnectInitialize(int openResult)
 
 RFID_STATUS CLlrpFW::connectionFailureStatus(const Element &data)
 {
-    for (const Element &custom : data.Children(Param::Custom)) {
-        // Read as a plain Custom parameter: its first data byte is the error code.
-        if (custom.Get<uint32_t>(Field::VendorIdentifier) != kVendorId ||
-            custom.Get<uint32_t>(Field::ParameterSubtype) != kConnectionFailureReasonSubtype)
-            continue;
-        std::span<const uint8_t> bytes = custom.Bytes(Field::Data);
-        if (!bytes.empty() && bytes[0] == kRegionNotConfigured)
-            return RFID_API_REGION_NOT_CONFIGURED;
-        return RFID_API_UNKNOWN_ERROR;
-    }
-    return RFID_API_OPEN_CONNECTION_FAILED;
+    std::optional<uint8_t> code;
+    vendor::ForEachCustom(data, [&](const Element &custom) {
+        if (code)
+            return;
+        if (custom.Is(vendor::VendorParam::QuonConnectionFailureReason)) {
+            code = custom.Get<uint8_t>(vendor::VendorField::ErrorCode);
+        } else if (!custom.Def().vendorDefined &&
+                   custom.Get<uint32_t>(Field::VendorIdentifier) == llrp_vendor::kVendorId &&
+                   custom.Get<uint32_t>(Field::ParameterSubtype) ==
+                       vendor::VendorParam::QuonConnectionFailureReason.subtype) {
+            // Read by a registry without the vendor types: the error code is the first data byte.
+            std::span<const uint8_t> bytes = custom.Bytes(Field::Data);
+            code = bytes.empty() ? uint8_t{0} : bytes[0];
+        }
+    });
+    if (!code)
+        return RFID_API_OPEN_CONNECTION_FAILED;
+    return *code == kRegionNotConfigured ? RFID_API_REGION_NOT_CONFIGURED : RFID_API_UNKNOWN_ERROR;
 }
 
 RFID_STATUS CLlrpFW::checkConnectionStatus()

@@ -39,12 +39,12 @@ void CLlrpFW::handleReaderEventNotification(const Element &data)
          "Response received: ReaderExceptionEvent");
     each(Param::GPIEvent, &CLlrpFW::handleGPIEvent);
     each(Param::ROSpecEvent, &CLlrpFW::handleROSpecEvent);
-    for (const Element &custom : data.Children(Param::Custom)) {
-        if (std::string_view(custom.TypeName()) == vendor::kNXPEASAlarmNotification) {
+    vendor::ForEachCustom(data, [&](const Element &custom) {
+        if (custom.Is(vendor::VendorParam::QuonNXPEASAlarmNotification)) {
             handleNXPEASAlarmEvent(custom);
             handled = true;
         }
-    }
+    });
     if (!handled)
         LLRP_INFO("handleReaderEventNotification", "Unexpected (unhandled) ReaderEvent");
 }
@@ -108,8 +108,7 @@ void CLlrpFW::handleGPIEvent(const Element &event)
 void CLlrpFW::handleNXPEASAlarmEvent(const Element &event)
 {
     NXP_EAS_ALARM_DATA record{};
-    if (auto code = vendor::FieldOf(event.Def(), "EASAlarmCode"))
-        record.alarmCode = event.Get<uint64_t>(*code);
+    record.alarmCode = event.Get<uint64_t>(vendor::VendorField::EASAlarmCode);
     if (const Element *antenna = event.Child(Param::AntennaID))
         record.antennaId = antenna->Get<uint16_t>(Field::AntennaID);
     LLRP_INFO("handleNXPEASAlarmEvent", "EASAlarm Code %llu received on antenna ID %hu",

@@ -156,12 +156,8 @@ RFID_STATUS CLlrpFW::purgeTags()
     LLRP_ENTER_LEAVE("purgeTags");
     if (!m_pGlobalData->caps.tagEventReportingSupported.load())
         return LLRP_ERROR_NO_TEXT(RFID_API_FEATURE_NOT_SUPPORTED, "purgeTags");
-    const TypeDef *def = vendor::Find(*m_pTypeRegistry, vendor::kPurgeTags);
-    if (!def)
-        return LLRP_ERROR(RFID_API_FEATURE_NOT_SUPPORTED, "purgeTags", "vendor message not known");
-    Message request(*def, nextMessageId());
-    if (auto only = vendor::FieldOf(*def, "PurgeTagEventStateOnly"))
-        request.Set(*only, false);
+    Message request(vendor::VendorMsg::QUON_PURGE_TAGS, nextMessageId());
+    request.Set(vendor::VendorField::PurgeTagEventStateOnly, false);
     std::unique_ptr<Message> response;
     if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
         return status;
@@ -174,24 +170,15 @@ RFID_STATUS CLlrpFW::setQuonRSSIFilter(const RssiRangeFilter *filter)
     if (!m_pGlobalData->caps.rssiFilterSupported.load())
         return LLRP_ERROR(RFID_API_PARAM_ERROR, "setQuonRSSIFilter",
                           "RSSI Filtering is not supported by Reader");
-    const TypeDef *listDef = vendor::Find(*m_pTypeRegistry, vendor::kFilterList);
-    const TypeDef *ruleDef = vendor::Find(*m_pTypeRegistry, vendor::kFilterRule);
-    const TypeDef *rangeDef = vendor::Find(*m_pTypeRegistry, vendor::kFilterRSSIRange);
-    if (!listDef || (filter && (!ruleDef || !rangeDef)))
-        return LLRP_ERROR(RFID_API_FEATURE_NOT_SUPPORTED, "setQuonRSSIFilter", "vendor parameter not known");
-
     Message request = newRequest(Msg::SET_READER_CONFIG);
     request.Set(Field::ResetToFactoryDefault, false);
-    Element &list = request.Add(*listDef);
-    if (auto use = vendor::FieldOf(*listDef, "UseFilter"))
-        list.Set(*use, filter != nullptr);
+    Element &list = request.Add(vendor::VendorParam::QuonFilterList);
+    list.Set(vendor::VendorField::UseFilter, filter != nullptr);
     if (filter) {
-        Element &rule = list.Add(*ruleDef);
-        if (auto ruleType = vendor::FieldOf(*ruleDef, "RuleType"))
-            rule.Set(*ruleType, uint8_t{0});
-        Element &range = rule.Add(*rangeDef);
-        if (auto match = vendor::FieldOf(*rangeDef, "Match"))
-            range.Set(*match, static_cast<uint8_t>(filter->matchRange));
+        Element &range = list.Add(vendor::VendorParam::QuonFilterRule)
+                             .Set(vendor::VendorField::RuleType, uint8_t{0}) // inclusive
+                             .Add(vendor::VendorParam::QuonFilterRSSIRange)
+                             .Set(vendor::VendorField::Match, static_cast<uint8_t>(filter->matchRange));
         range.Add(Param::PeakRSSI).Set(Field::PeakRSSI, filter->peakRSSILowerLimit);
         range.Add(Param::PeakRSSI).Set(Field::PeakRSSI, filter->peakRSSIUpperLimit);
     }

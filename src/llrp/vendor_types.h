@@ -1,25 +1,24 @@
-// How the session finds the vendor (161) types it uses: by name in its type
-// registry, so that the session works, with those steps skipped, while a
-// registry holds no vendor tables.
+// The vendor (161) types in the session: the registry of a session holds the
+// standard and the vendor types unless its context names another enroller
+// (tests). Vendor parameters are found among an element's Custom extensions,
+// decoded as their vendor type when the registry knows it.
 #pragma once
 
-#include "llrp/codec/registry.h"
-#include "llrp/codec/type_def.h"
-
-#include <optional>
-#include <string_view>
+#include "llrp/codec/element.h"
+#include "llrp_vendor/vendor_defs.h"
 
 namespace rfidlink::llrp::vendor {
 
-inline constexpr std::string_view kNXPEASAlarmNotification = "QuonNXPEASAlarmNotification";
-inline constexpr std::string_view kPurgeTags = "QUON_PURGE_TAGS";
-inline constexpr std::string_view kFilterList = "QuonFilterList";
-inline constexpr std::string_view kFilterRule = "QuonFilterRule";
-inline constexpr std::string_view kFilterRSSIRange = "QuonFilterRSSIRange";
+namespace VendorField = llrp_vendor::VendorField;
+namespace VendorMsg = llrp_vendor::VendorMsg;
+namespace VendorParam = llrp_vendor::VendorParam;
 
-// The field of a vendor type by its name.
-std::optional<Field> FieldOf(const TypeDef &def, std::string_view name);
-// A vendor type of the registry by name; NULL when not enrolled.
-const TypeDef *Find(const TypeRegistry &registry, std::string_view name);
+// Calls `each` for every Custom extension of `parent`, generic or vendor-typed.
+template <class Each> void ForEachCustom(const Element &parent, Each &&each)
+{
+    for (const Element &child : parent.Children())
+        if (child.Def().IsCustom())
+            each(child);
+}
 
 } // namespace rfidlink::llrp::vendor

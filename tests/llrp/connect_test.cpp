@@ -1,7 +1,6 @@
 // Connect and disconnect against the emulator and the persistent fake
 // reader: client- and reader-initiated connects, the failure statuses,
 // reconnect rules, the closing order and the reader's identity.
-#include "llrp/codec/standard_defs.h"
 #include "llrp/fake_reader.h"
 #include "llrp/session_fixture.h"
 #include "sim/reader_emulator.h"
@@ -337,38 +336,22 @@ TEST_F(SessionTest, UndoingTheRegistrationsWhileConnected)
     EXPECT_EQ(CountLines("INF", "m_deregisterKeepAliveEventHandle signaled"), 1u);
 }
 
-// Vendor types as the vendor subsystem will enrol them, just enough to send
-// the tag purge and the RSSI filter reset to a reader that knows neither.
-constexpr FieldDef kPurgeFields[] = {
-    {static_cast<Field>(kFirstVendorField), FieldKind::U1, EnumId::None, FieldFormat::Normal, 0,
-     "PurgeTagEventStateOnly"},
-    Reserved(7),
-};
-constexpr ChildRule kStatusOnly[] = {{&defs::LLRPStatus, nullptr, 1, 1}};
-constexpr TypeDef kPurgeResponse = VendorMessage("QUON_PURGE_TAGS_RESPONSE", 161, 4, {}, kStatusOnly);
-constexpr TypeDef kPurge = VendorMessage("QUON_PURGE_TAGS", 161, 3, kPurgeFields, {}, &kPurgeResponse);
-constexpr FieldDef kFilterListFields[] = {
-    {static_cast<Field>(kFirstVendorField + 1), FieldKind::U1, EnumId::None, FieldFormat::Normal, 0,
-     "UseFilter"},
-    Reserved(31),
-};
-constexpr TypeDef kFilterList = VendorParameter("QuonFilterList", 161, 255, kFilterListFields);
-constexpr const TypeDef *kVendorTable[] = {&kPurge, &kPurgeResponse, &kFilterList};
-
 TEST_F(SessionTest, ConnectSucceedsWhenTheReaderRefusesVendorMessages)
 {
     sim::ReaderEmulator reader;
     ASSERT_TRUE(reader.Start());
+    // A reader that says it has tag events and RSSI filtering but rejects
+    // the vendor messages and parameters.
     m_data.caps.tagEventReportingSupported = true;
     m_data.caps.rssiFilterSupported = true;
-    m_session = std::make_unique<CLlrpFW>(
-        LlrpSessionContext{m_global, m_data, ShortTimings(),
-                           [](TypeRegistry &registry) { return registry.Enrol(kVendorTable); }});
-    ASSERT_EQ(m_session->openConnection("127.0.0.1", reader.Port()), RFID_API_SUCCESS);
-    EXPECT_EQ(m_session->connectionState(), Connected);
+    CLlrpFW &session = Session();
+    ASSERT_EQ(session.openConnection("127.0.0.1", reader.Port()), RFID_API_SUCCESS);
+    EXPECT_EQ(session.connectionState(), Connected);
     EXPECT_TRUE(reader.WaitForMessage(Msg::CUSTOM_MESSAGE, 2s));
     // The reader's ERROR_MESSAGE answered the purge with M_UnsupportedMessage.
     EXPECT_GE(CountLines("ERR", "no vendor extensions on this reader"), 1u);
+    EXPECT_EQ(CountLines("ERR", "setQuonRSSIFilter failed"), 0u);
+    EXPECT_FALSE(m_data.rssiFilterActive.load());
 }
 
 } // namespace
