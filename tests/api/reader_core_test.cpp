@@ -1,0 +1,382 @@
+// The reader core on a scripted session: preparation after connect, the
+// operation state machine, the antenna and GPIO checks with their texts,
+// the access-sequence state, the handheld test, and the operations that are
+// not available yet.
+#include "api_fixture.h"
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace rfidlink::core {
+namespace {
+
+// What the scripted session answers and what it was asked.
+struct Script {
+    SessionCapabilities caps;
+    uint16_t maxNumPreFilters = 2;
+    RFID_STATUS open = RFID_API_SUCCESS;
+    RFID_STATUS singulation = RFID_API_SUCCESS;
+    RFID_STATUS portal = RFID_API_SUCCESS;
+    RFID_STATUS disable = RFID_API_SUCCESS;
+    RFID_STATUS remove = RFID_API_SUCCESS;
+    RFID_STATUS rssi = RFID_API_SUCCESS;
+    std::vector<std::string> calls;
+};
+
+class ScriptedSession final : public SessionLink {
+public:
+    ScriptedSession(Script &script, events::CRfidGlobalData &data) : m_script(script), m_data(data) {}
+    ~ScriptedSession() override { m_script.calls.push_back("destroyed"); }
+
+    RFID_STATUS openConnection(const std::string &host, uint32_t port) override
+    {
+        m_script.calls.push_back("open " + host + ":" + std::to_string(port));
+        return Opened();
+    }
+    RFID_STATUS acceptConnection(int socket) override
+    {
+        m_script.calls.push_back("accept " + std::to_string(socket));
+        return Opened();
+    }
+    RFID_STATUS closeConnection() override { return Call("close", RFID_API_SUCCESS); }
+    SessionCapabilities capabilities() const override { return m_script.caps; }
+    RFID_STATUS getAllSingulationControls() override { return Call("singulation", m_script.singulation); }
+    RFID_STATUS setPortalDirectionality(bool on) override
+    {
+        return Call(on ? "portal on" : "portal off", m_script.portal);
+    }
+    RFID_STATUS disableTriggerGPIPorts() override { return Call("trigger ports off", RFID_API_SUCCESS); }
+    RFID_STATUS disableROSpec(uint32_t id) override { return Call("disable " + std::to_string(id), m_script.disable); }
+    RFID_STATUS deleteROSpec(uint32_t id) override { return Call("delete " + std::to_string(id), m_script.remove); }
+    RFID_STATUS removeRSSIFilter() override { return Call("rssi off", m_script.rssi); }
+
+private:
+    RFID_STATUS Call(const std::string &what, RFID_STATUS status)
+    {
+        m_script.calls.push_back(what);
+        return status;
+    }
+    RFID_STATUS Opened()
+    {
+        m_data.limits.numAntennas = m_script.caps.numAntennas;
+        m_data.limits.maxNumPreFilters = m_script.maxNumPreFilters;
+        return m_script.open;
+    }
+
+    Script &m_script;
+    events::CRfidGlobalData &m_data;
+};
+
+class ReaderCoreTest : public ::testing::Test {
+protected:
+    ReaderCoreTest()
+    {
+        m_script.caps.numAntennas = 4;
+        m_script.caps.numGPIs = 2;
+        m_script.caps.numGPOs = 3;
+        m_script.caps.modelName = L"FX7500";
+        ReaderEnvironment environment = CurrentReaderEnvironment();
+        environment.trace.folder = m_traces.path().string();
+        environment.makeSession = [this](events::CRfidGlobalData &data, llrp::LlrpReaderData &, const SessionTimeouts &) {
+            return std::make_unique<ScriptedSession>(m_script, data);
+        };
+        m_previous = SetReaderEnvironment(environment);
+    }
+    ~ReaderCoreTest() override { SetReaderEnvironment(m_previous); }
+
+    // A reader connected to the scripted session, tracing every level.
+    CGenericReader &Reader()
+    {
+        if (!m_reader) {
+            m_reader = std::make_unique<CGenericReader>();
+            m_reader->Errors().InitTrace(L"core", RFID_TRACE_LEVEL_ALL);
+            EXPECT_EQ(m_reader->Connect(L"reader", 5084, 0), RFID_API_SUCCESS);
+            m_script.calls.clear();
+        }
+        return *m_reader;
+    }
+    ERROR_INFO LastError()
+    {
+        ERROR_INFO info{};
+        Reader().GetLastErrorInfo(&info);
+        return info;
+    }
+    std::vector<std::string> TraceMessages(const std::string &tag)
+    {
+        std::vector<std::string> out;
+        for (const TraceLine &line : ReadTraceFile(m_traces.path() / "core_0.txt").lines)
+            if (line.tag == tag)
+                out.push_back(line.message);
+        return out;
+    }
+
+    TempFolder m_traces;
+    Script m_script;
+    ReaderEnvironment m_previous;
+    std::unique_ptr<CGenericReader> m_reader;
+};
+
+TEST_F(ReaderCoreTest, ConnectStoresTheSettingsAndPreparesAFreshConnection)
+{
+    CGenericReader reader;
+    m_script.caps.portalDirectionalitySupported = true;
+    m_script.portal = RFID_API_SET_CONFIG_FAILED;
+    EXPECT_EQ(reader.Connect(L"reader-7", 5085, 1), RFID_API_SET_CONFIG_FAILED);
+    const std::vector<std::string> calls{"open reader-7:5085", "singulation", "portal off"};
+    EXPECT_EQ(m_script.calls, calls);
+    EXPECT_STREQ(reader.Data().HostName(), "reader-7");
+    EXPECT_EQ(reader.Data().port, 5085u);
+    EXPECT_EQ(reader.Data().Version(), 1u);
+    EXPECT_EQ(reader.Data().EventManager()->Version(), 1u);
+    EXPECT_TRUE(reader.Data().PrivateStatsAvailable());
+    EXPECT_EQ(reader.Data().Singulation().AntennaCount(), 4u);
+    EXPECT_NE(reader.SessionData().m_CurrentAccessOpInfo.singleAccessOpEvent.load(), nullptr);
+}
+
+TEST_F(ReaderCoreTest, AFailedOpenIsReturnedWithoutPreparing)
+{
+    CGenericReader reader;
+    m_script.open = RFID_API_OPEN_CONNECTION_FAILED;
+    EXPECT_EQ(reader.Connect(L"reader", 5084, 0), RFID_API_OPEN_CONNECTION_FAILED);
+    EXPECT_EQ(m_script.calls, std::vector<std::string>{"open reader:5084"});
+}
+
+TEST_F(ReaderCoreTest, ReconnectKeepsTheAccessSequenceAndClearsTheCurrentAccessOperation)
+{
+    CGenericReader &reader = Reader();
+    ASSERT_EQ(reader.InitializeAccessSequence(), RFID_API_SUCCESS);
+    reader.SessionData().m_CurrentAccessOpInfo.opIndex = 3;
+    reader.SessionData().m_CurrentAccessOpInfo.resultCode = RFID_API_TAG_READ_FAILED;
+
+    EXPECT_EQ(reader.Reconnect(), RFID_API_SUCCESS);
+    EXPECT_EQ(m_script.calls, std::vector<std::string>{"open reader:5084"}); // no fresh preparation
+    EXPECT_TRUE(reader.AccessSequenceInitialized());
+    EXPECT_EQ(reader.SessionData().m_CurrentAccessOpInfo.opIndex.load(), kNoAccessOperation);
+    EXPECT_EQ(reader.SessionData().m_CurrentAccessOpInfo.resultCode.load(), RFID_API_SUCCESS);
+
+    // A fresh connect starts the access sequence over.
+    EXPECT_EQ(reader.Connect(L"reader", 5084, 0), RFID_API_SUCCESS);
+    EXPECT_FALSE(reader.AccessSequenceInitialized());
+}
+
+TEST_F(ReaderCoreTest, DestructionClosesTheSessionBeforeAnythingElseGoes)
+{
+    Reader();
+    m_reader.reset();
+    EXPECT_EQ(m_script.calls, (std::vector<std::string>{"close", "destroyed"}));
+}
+
+TEST_F(ReaderCoreTest, CanOperationStartRefusesWhileAnyOperationRuns)
+{
+    const std::vector<std::tuple<uint32_t, RFID_STATUS, const wchar_t *>> cases{
+        {1, RFID_API_INVENTORY_IN_PROGRESS, L"Cannot perform operation as an Inventory operation is in progress"},
+        {2, RFID_API_ACCESS_IN_PROGRESS, L"Cannot perform operation as an Access operation is in progress"},
+        {3, RFID_API_LOCATING_IN_PROGRESS, L"Tag Locating in progress, cannot perform requested operation"},
+        {4, RFID_API_EAS_SCAN_IN_PROGRESS, L"NXP EAS SCAN Operation in progress, cannot perform requested operation"},
+        {5, RFID_API_PORTAL_DIRECTIONALITY_IN_PROGRESS, L""},
+    };
+    CGenericReader &reader = Reader();
+    EXPECT_EQ(reader.CanOperationStart(), RFID_API_SUCCESS);
+    for (const auto &[operation, status, text] : cases) {
+        reader.SessionData().currentOperation = operation;
+        EXPECT_EQ(reader.CanOperationStart(), status) << operation;
+        const ERROR_INFO info = LastError();
+        EXPECT_EQ(info.statusCode, status);
+        EXPECT_STREQ(info.statusDesc, text);
+        EXPECT_STREQ(info.vendorMessage, L"");
+    }
+}
+
+TEST_F(ReaderCoreTest, StopWithNothingRunningGivesEachTypeItsStatus)
+{
+    const std::vector<std::pair<uint32_t, RFID_STATUS>> cases{
+        {1, RFID_API_NO_INVENTORY_IN_PROGRESS}, {2, RFID_API_NO_ACCESS_IN_PROGRESS},
+        {3, RFID_API_NO_LOCATING_IN_PROGRESS},  {4, RFID_API_NO_EAS_SCAN_IN_PROGRESS},
+        {5, RFID_API_NO_PORTAL_DIRECTIONALITY_IN_PROGRESS},
+    };
+    CGenericReader &reader = Reader();
+    for (const auto &[type, status] : cases) {
+        EXPECT_EQ(reader.StopOperation(type), status) << type;
+        EXPECT_EQ(LastError().statusCode, status);
+    }
+    EXPECT_TRUE(m_script.calls.empty()); // nothing was sent
+}
+
+TEST_F(ReaderCoreTest, StopDisablesAndDeletesTheROSpecAndClearsTheOperation)
+{
+    CGenericReader &reader = Reader();
+    reader.SessionData().roSpecId = 17;
+    reader.SessionData().currentOperation = 1;
+    m_script.remove = RFID_API_SUCCESS;
+    EXPECT_EQ(reader.StopOperation(1), RFID_API_SUCCESS);
+    EXPECT_EQ(m_script.calls, (std::vector<std::string>{"trigger ports off", "disable 17", "delete 17"}));
+    EXPECT_EQ(reader.SessionData().currentOperation.load(), 0u);
+    EXPECT_TRUE(reader.SessionData().stopRequested.load());
+    // The reader's stop event did not come before the delete returned.
+    EXPECT_EQ(TraceMessages("WRN"), std::vector<std::string>{"RoSpec-Stop Event not received from Reader"});
+}
+
+TEST_F(ReaderCoreTest, StopOfATriggeredOperationBetweenItsRunsReturnsTheDeleteStatus)
+{
+    CGenericReader &reader = Reader();
+    reader.SessionData().triggeredStart = true; // periodic, between two periods: state 0
+    m_script.remove = RFID_API_SET_CONFIG_FAILED;
+    EXPECT_EQ(reader.StopOperation(1), RFID_API_SET_CONFIG_FAILED);
+    EXPECT_FALSE(reader.SessionData().triggeredStart.load());
+    EXPECT_TRUE(TraceMessages("WRN").empty());
+}
+
+TEST_F(ReaderCoreTest, StopUndoesTheRssiFilterOrPortalDirectionalityAndReturnsThatStatus)
+{
+    CGenericReader &reader = Reader();
+    reader.SessionData().currentOperation = 1;
+    reader.SessionData().rssiFilterActive = true;
+    m_script.rssi = RFID_API_SET_CONFIG_FAILED;
+    EXPECT_EQ(reader.StopOperation(1), RFID_API_SET_CONFIG_FAILED);
+    EXPECT_EQ(m_script.calls.back(), "rssi off");
+    EXPECT_EQ(reader.SessionData().currentOperation.load(), 0u);
+
+    reader.SessionData().rssiFilterActive = false;
+    reader.Operations().portalDirectionalityActive = true;
+    reader.SessionData().currentOperation = 5;
+    m_script.portal = RFID_API_SUCCESS;
+    EXPECT_EQ(reader.StopOperation(5), RFID_API_SUCCESS);
+    EXPECT_EQ(m_script.calls.back(), "portal off");
+}
+
+TEST_F(ReaderCoreTest, AntennaAndPortChecksNameTheValueAndTheCount)
+{
+    CGenericReader &reader = Reader();
+    EXPECT_TRUE(reader.IsValidAntenna(4));
+    EXPECT_TRUE(reader.IsValidAntenna(1));
+    struct Case {
+        RFID_STATUS status;
+        const wchar_t *detail;
+    };
+    const std::vector<std::pair<std::function<RFID_STATUS()>, Case>> cases{
+        {[&] { return reader.IsValidAntenna(0) ? 0u : 3u; }, {3, L"AntennaID: 0 is out of range [1-4]"}},
+        {[&] { return reader.IsValidAntenna(5) ? 0u : 3u; }, {3, L"AntennaID: 5 is out of range [1-4]"}},
+        {[&] { return reader.SetGPOState(0, TRUE); }, {3, L"port: 0 is out of range [1-3]"}},
+        {[&] { return reader.SetGPOState(4, TRUE); }, {3, L"port: 4 is out of range [1-3]"}},
+        {[&] { BOOLEAN state; return reader.GetGPOState(4, &state); }, {3, L"port:4 is out of range [1-3]"}},
+        {[&] { BOOLEAN enable; return reader.GetGPIState(3, &enable, nullptr); }, {3, L"port:3 is out of range [1-2]"}},
+        {[&] { return reader.EnableGPIPort(0, TRUE); }, {3, L"port:0 is out of range [1-2]"}},
+        {[&] { SINGULATION_CONTROL control; return reader.GetSingulationControl(9, &control); },
+         {3, L"AntennaID: 9 is out of range [1-4]"}},
+        // A valid port passes the check; the reader's side of it comes later.
+        {[&] { return reader.SetGPOState(3, TRUE); }, {8, L"SetGPOState not supported"}},
+        {[&] { return reader.EnableGPIPort(2, TRUE); }, {8, L"EnableGPIPort not supported"}},
+    };
+    for (const auto &[call, expected] : cases) {
+        EXPECT_EQ(call(), expected.status) << ::testing::PrintToString(expected.detail);
+        const ERROR_INFO info = LastError();
+        EXPECT_EQ(info.statusCode, expected.status);
+        EXPECT_STREQ(info.vendorMessage, expected.detail);
+    }
+}
+
+TEST_F(ReaderCoreTest, AccessSequenceStateRefusesOutOfOrderCalls)
+{
+    CGenericReader &reader = Reader();
+    uint32_t index = 0;
+    ACCESS_SEQUENCE_OPERATION operation{};
+    EXPECT_EQ(reader.DeinitializeAccessSequence(), RFID_API_SEQUENCE_NOT_INITIALIZED);
+    EXPECT_EQ(reader.AddOperationToAccessSequence(&operation, &index), RFID_API_SEQUENCE_NOT_INITIALIZED);
+    EXPECT_EQ(reader.DeleteOperationFromAccessSequence(0), RFID_API_SEQUENCE_NOT_INITIALIZED);
+    EXPECT_EQ(reader.InitializeAccessSequence(), RFID_API_SUCCESS);
+    EXPECT_EQ(reader.InitializeAccessSequence(), RFID_API_SEQUENCE_IN_USE);
+    const ERROR_INFO info = LastError();
+    EXPECT_EQ(info.statusCode, RFID_API_SEQUENCE_IN_USE);
+    EXPECT_STREQ(info.statusDesc, L"Access Sequence is already initialized and in use");
+    EXPECT_STREQ(info.vendorMessage, L"");
+    EXPECT_EQ(reader.DeleteOperationFromAccessSequence(0), RFID_API_SUCCESS);
+    EXPECT_EQ(reader.DeinitializeAccessSequence(), RFID_API_SUCCESS);
+    EXPECT_FALSE(reader.AccessSequenceInitialized());
+}
+
+TEST_F(ReaderCoreTest, PrefilterOfAVersionZeroCallerIsStoredWithoutTheNewerField)
+{
+    for (uint32_t version : {0u, 1u}) {
+        CGenericReader reader;
+        ASSERT_EQ(reader.Connect(L"reader", 5084, version), RFID_API_SUCCESS);
+        uint8_t pattern[2] = {0x30, 0x00};
+        PRE_FILTER filter{};
+        filter.memoryBank = MEMORY_BANK_EPC;
+        filter.pTagPattern = pattern;
+        filter.tagPatternBitCount = 16;
+        filter.bitOffset = 32;
+        filter.truncate = 1;
+        uint32_t index = 0;
+        ASSERT_EQ(reader.AddPreFilter(1, &filter, &index), RFID_API_SUCCESS) << version;
+        PRE_FILTER stored{};
+        ASSERT_EQ(reader.GetPreFilter(1, index, &stored), RFID_API_SUCCESS);
+        EXPECT_EQ(stored.truncate, version == 0 ? 0u : 1u);
+        EXPECT_EQ(filter.truncate, 1u); // the caller's record is left alone
+        uint32_t count = 0;
+        EXPECT_EQ(reader.GetNumPreFilter(1, &count), RFID_API_SUCCESS);
+        EXPECT_EQ(count, 1u);
+        EXPECT_EQ(reader.DeletePreFilter(1, index), RFID_API_SUCCESS);
+    }
+}
+
+TEST_F(ReaderCoreTest, TagRecordsPassThroughToTheTagMemoryManager)
+{
+    CGenericReader &reader = Reader();
+    TAG_DATA *tag = nullptr;
+    ASSERT_EQ(reader.AllocateTag(&tag), RFID_API_SUCCESS);
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(reader.DeallocateTag(tag), RFID_API_SUCCESS);
+    TAG_DATA notOurs{};
+    EXPECT_EQ(reader.DeallocateTag(&notOurs), RFID_API_PARAM_ERROR);
+    TAG_STORAGE_SETTINGS settings{};
+    EXPECT_EQ(reader.GetTagStorageSettings(&settings), RFID_API_SUCCESS);
+    EXPECT_EQ(settings.maxTagCount, 4096u);
+    EXPECT_EQ(reader.GetTagStorageSettings(nullptr), RFID_API_PARAM_ERROR);
+}
+
+TEST_F(ReaderCoreTest, HandheldReadersAreKnownByTheFirstFourCharactersOfTheirModel)
+{
+    const std::vector<std::pair<std::wstring, bool>> models{
+        {L"MC3190-Z", true}, {L"MC3390R", true}, {L"MC9190-Z", true}, {L"MC9200", true},
+        {L"RFD8500", true},  {L"FX7500", false}, {L"MC3", false},     {L"", false},
+        {L"mc3190", false},
+    };
+    for (const auto &[model, handheld] : models) {
+        m_script.caps.modelName = model;
+        CGenericReader reader;
+        ASSERT_EQ(reader.Connect(L"reader", 5084, 0), RFID_API_SUCCESS);
+        EXPECT_EQ(reader.IsHandheldReader(), handheld) << ::testing::PrintToString(model);
+    }
+}
+
+// Calls an operation with value-initialised arguments.
+template <class... Args>
+RFID_STATUS CallWithDefaults(CGenericReader &reader, RFID_STATUS (CGenericReader::*operation)(Args...))
+{
+    return (reader.*operation)(Args{}...);
+}
+
+TEST_F(ReaderCoreTest, OperationsNotAvailableYetAnswerNotSupportedWithTheirName)
+{
+    CGenericReader &reader = Reader();
+    int checked = 0;
+    const auto check = [&](const std::string &name, RFID_STATUS status) {
+        ++checked;
+        EXPECT_EQ(status, RFID_API_FEATURE_NOT_SUPPORTED) << name;
+        const ERROR_INFO info = LastError();
+        EXPECT_EQ(info.statusCode, RFID_API_FEATURE_NOT_SUPPORTED) << name;
+        EXPECT_EQ(std::wstring(info.vendorMessage), std::wstring(name.begin(), name.end()) + L" not supported");
+    };
+#define RFIDLINK_SKIP_SLOT(name, params)
+#define RFIDLINK_CALL_SLOT(name, params) check(#name, CallWithDefaults(reader, &CGenericReader::name));
+    RFIDLINK_READER_SLOTS(RFIDLINK_SKIP_SLOT, RFIDLINK_CALL_SLOT)
+#undef RFIDLINK_SKIP_SLOT
+#undef RFIDLINK_CALL_SLOT
+    EXPECT_GT(checked, 0);
+    EXPECT_TRUE(m_script.calls.empty()); // nothing reached the session
+}
+
+} // namespace
+} // namespace rfidlink::core
