@@ -15,10 +15,14 @@ constexpr int kAccessPasswordWord = 2;
 constexpr uint8_t ActionBits(LockState state)
 {
     switch (state) {
-    case LockState::Unlocked: return 0b00;
-    case LockState::Permaunlocked: return 0b01;
-    case LockState::Locked: return 0b10;
-    case LockState::Permalocked: return 0b11;
+    case LockState::Unlocked:
+        return 0b00;
+    case LockState::Permaunlocked:
+        return 0b01;
+    case LockState::Locked:
+        return 0b10;
+    case LockState::Permalocked:
+        return 0b11;
     }
     return 0;
 }
@@ -26,14 +30,21 @@ constexpr uint8_t ActionBits(LockState state)
 constexpr LockState StateFromBits(uint8_t bits)
 {
     switch (bits & 3) {
-    case 0b01: return LockState::Permaunlocked;
-    case 0b10: return LockState::Locked;
-    case 0b11: return LockState::Permalocked;
-    default: return LockState::Unlocked;
+    case 0b01:
+        return LockState::Permaunlocked;
+    case 0b10:
+        return LockState::Locked;
+    case 0b11:
+        return LockState::Permalocked;
+    default:
+        return LockState::Unlocked;
     }
 }
 
-constexpr int FieldShift(LockField field) { return 2 * (kLockFieldCount - 1 - static_cast<int>(field)); }
+constexpr int FieldShift(LockField field)
+{
+    return 2 * (kLockFieldCount - 1 - static_cast<int>(field));
+}
 
 bool IsPermanent(LockState state)
 {
@@ -43,9 +54,12 @@ bool IsPermanent(LockState state)
 LockField FieldOfBank(MemoryBank bank)
 {
     switch (bank) {
-    case MemoryBank::Epc: return LockField::Epc;
-    case MemoryBank::Tid: return LockField::Tid;
-    default: return LockField::User;
+    case MemoryBank::Epc:
+        return LockField::Epc;
+    case MemoryBank::Tid:
+        return LockField::Tid;
+    default:
+        return LockField::User;
     }
 }
 
@@ -64,14 +78,22 @@ bool WordBitAt(const std::vector<uint16_t> &words, uint32_t bit)
 const char *Gen2ResultName(Gen2Result result)
 {
     switch (result) {
-    case Gen2Result::Success: return "Success";
-    case Gen2Result::NoResponse: return "NoResponse";
-    case Gen2Result::InsufficientPower: return "InsufficientPower";
-    case Gen2Result::NonspecificTagError: return "NonspecificTagError";
-    case Gen2Result::MemoryOverrun: return "MemoryOverrun";
-    case Gen2Result::MemoryLocked: return "MemoryLocked";
-    case Gen2Result::IncorrectPassword: return "IncorrectPassword";
-    case Gen2Result::ZeroKillPassword: return "ZeroKillPassword";
+    case Gen2Result::Success:
+        return "Success";
+    case Gen2Result::NoResponse:
+        return "NoResponse";
+    case Gen2Result::InsufficientPower:
+        return "InsufficientPower";
+    case Gen2Result::NonspecificTagError:
+        return "NonspecificTagError";
+    case Gen2Result::MemoryOverrun:
+        return "MemoryOverrun";
+    case Gen2Result::MemoryLocked:
+        return "MemoryLocked";
+    case Gen2Result::IncorrectPassword:
+        return "IncorrectPassword";
+    case Gen2Result::ZeroKillPassword:
+        return "ZeroKillPassword";
     }
     return "Unknown";
 }
@@ -137,10 +159,14 @@ void Gen2Tag::UpdateCrc()
 const std::vector<uint16_t> &Gen2Tag::Bank(MemoryBank bank) const
 {
     switch (bank) {
-    case MemoryBank::Reserved: return reserved_;
-    case MemoryBank::Epc: return epcBank_;
-    case MemoryBank::Tid: return tid_;
-    case MemoryBank::User: return user_;
+    case MemoryBank::Reserved:
+        return reserved_;
+    case MemoryBank::Epc:
+        return epcBank_;
+    case MemoryBank::Tid:
+        return tid_;
+    case MemoryBank::User:
+        return user_;
     }
     return user_;
 }
@@ -225,9 +251,12 @@ Gen2Result Gen2Tag::CheckAccess(MemoryBank bank, uint32_t wordPointer, uint32_t 
     auto allowed = [&](LockField field, bool readCounts) {
         switch (Lock(field)) {
         case LockState::Unlocked:
-        case LockState::Permaunlocked: return true;
-        case LockState::Locked: return secured || (!write && !readCounts);
-        case LockState::Permalocked: return !write && !readCounts;
+        case LockState::Permaunlocked:
+            return true;
+        case LockState::Locked:
+            return secured || (!write && !readCounts);
+        case LockState::Permalocked:
+            return !write && !readCounts;
         }
         return false;
     };
@@ -319,7 +348,8 @@ Gen2Result Gen2Tag::ApplyLock(LockPayload payload, uint32_t accessPassword)
         // Mask bits are per action bit: an unmasked bit keeps the current value.
         const uint8_t fieldMask = (payload.mask >> shift) & 3;
         const uint8_t current = ActionBits(locks_[i]);
-        const uint8_t wanted = static_cast<uint8_t>(((payload.action >> shift) & fieldMask) | (current & ~fieldMask & 3));
+        const uint8_t wanted =
+            static_cast<uint8_t>(((payload.action >> shift) & fieldMask) | (current & ~fieldMask & 3));
         const LockState target = StateFromBits(wanted);
         // A permanent state can be restated but never changed; the tag then
         // refuses the whole command.

@@ -71,10 +71,10 @@ uint16_t Gen2Crc16(std::span<const uint16_t> words);
 class Gen2Tag {
 public:
     struct Options {
-        std::vector<uint16_t> epc;             // EPC words (96 bits = 6 words is usual)
-        std::vector<uint16_t> tid;             // TID bank
-        uint16_t userWords = 32;               // user memory size; 0 = no user bank
-        uint16_t epcCapacityWords = 0;         // EPC bank room for EPC words; at least epc.size()
+        std::vector<uint16_t> epc;     // EPC words (96 bits = 6 words is usual)
+        std::vector<uint16_t> tid;     // TID bank
+        uint16_t userWords = 32;       // user memory size; 0 = no user bank
+        uint16_t epcCapacityWords = 0; // EPC bank room for EPC words; at least epc.size()
         uint32_t killPassword = 0;
         uint32_t accessPassword = 0;
     };

@@ -15,8 +15,8 @@ void Emit(const Message &message, Outbox &out)
         out.frames.push_back(std::move(frame));
         return;
     }
-    std::fprintf(stderr, "rfidlink-sim: cannot encode %s: %s (%s %s)\n", message.TypeName(), error.text.c_str(),
-                 error.typeName.c_str(), error.fieldName.c_str());
+    std::fprintf(stderr, "rfidlink-sim: cannot encode %s: %s (%s %s)\n", message.TypeName(),
+                 error.text.c_str(), error.typeName.c_str(), error.fieldName.c_str());
     Message fallback = StatusMessage(Msg::ERROR_MESSAGE, message.Id(), StatusCode::R_DeviceError,
                                      "reader failed to build its answer");
     if (Encode(fallback, frame).ok())
@@ -47,21 +47,38 @@ Element &CopyElement(const Element &source, Element &parent)
         switch (field.kind) {
         case FieldKind::S8:
         case FieldKind::S16:
-        case FieldKind::S32: copy.Set(field.id, source.Get<int64_t>(field.id)); break;
-        case FieldKind::U1: copy.Set(field.id, source.Get<uint8_t>(field.id)); break;
+        case FieldKind::S32:
+            copy.Set(field.id, source.Get<int64_t>(field.id));
+            break;
+        case FieldKind::U1:
+            copy.Set(field.id, source.Get<uint8_t>(field.id));
+            break;
         case FieldKind::U2:
         case FieldKind::U8:
         case FieldKind::U16:
         case FieldKind::U32:
-        case FieldKind::U64: copy.Set(field.id, source.Get<uint64_t>(field.id)); break;
-        case FieldKind::U1V: copy.SetBits(field.id, source.Bytes(field.id), source.BitCount(field.id)); break;
-        case FieldKind::U16V: copy.SetU16s(field.id, source.U16s(field.id)); break;
-        case FieldKind::U32V: copy.SetU32s(field.id, source.U32s(field.id)); break;
-        case FieldKind::Utf8V: copy.SetText(field.id, source.Text(field.id)); break;
+        case FieldKind::U64:
+            copy.Set(field.id, source.Get<uint64_t>(field.id));
+            break;
+        case FieldKind::U1V:
+            copy.SetBits(field.id, source.Bytes(field.id), source.BitCount(field.id));
+            break;
+        case FieldKind::U16V:
+            copy.SetU16s(field.id, source.U16s(field.id));
+            break;
+        case FieldKind::U32V:
+            copy.SetU32s(field.id, source.U32s(field.id));
+            break;
+        case FieldKind::Utf8V:
+            copy.SetText(field.id, source.Text(field.id));
+            break;
         case FieldKind::U8V:
         case FieldKind::U96:
-        case FieldKind::BytesToEnd: copy.SetBytes(field.id, source.Bytes(field.id)); break;
-        case FieldKind::Reserved: break;
+        case FieldKind::BytesToEnd:
+            copy.SetBytes(field.id, source.Bytes(field.id));
+            break;
+        case FieldKind::Reserved:
+            break;
         }
     }
     for (const Element &child : source.Children())
@@ -72,14 +89,22 @@ Element &CopyElement(const Element &source, Element &parent)
 StatusCode StatusForDecodeError(ResultCode code)
 {
     switch (code) {
-    case ResultCode::BadVersion: return StatusCode::M_UnsupportedVersion;
-    case ResultCode::UnknownMessageType: return StatusCode::M_UnsupportedMessage;
-    case ResultCode::UnknownParameterType: return StatusCode::M_UnknownParameter;
-    case ResultCode::UnexpectedParameter: return StatusCode::M_UnexpectedParameter;
-    case ResultCode::MissingParameter: return StatusCode::M_MissingParameter;
-    case ResultCode::TooManyParameters: return StatusCode::M_DuplicateParameter;
-    case ResultCode::FieldOutOfRange: return StatusCode::M_FieldError;
-    default: return StatusCode::M_ParameterError;
+    case ResultCode::BadVersion:
+        return StatusCode::M_UnsupportedVersion;
+    case ResultCode::UnknownMessageType:
+        return StatusCode::M_UnsupportedMessage;
+    case ResultCode::UnknownParameterType:
+        return StatusCode::M_UnknownParameter;
+    case ResultCode::UnexpectedParameter:
+        return StatusCode::M_UnexpectedParameter;
+    case ResultCode::MissingParameter:
+        return StatusCode::M_MissingParameter;
+    case ResultCode::TooManyParameters:
+        return StatusCode::M_DuplicateParameter;
+    case ResultCode::FieldOutOfRange:
+        return StatusCode::M_FieldError;
+    default:
+        return StatusCode::M_ParameterError;
     }
 }
 

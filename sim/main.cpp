@@ -53,7 +53,8 @@ bool SplitHostPort(const std::string &text, std::string &host, uint16_t &port)
 
 int main(int argc, char **argv)
 {
-    CLI::App app{"rfidlink-sim: an LLRP 1.0.1 reader emulator (EPC Class 1 Gen2 tags) serving one client at a time"};
+    CLI::App app{
+        "rfidlink-sim: an LLRP 1.0.1 reader emulator (EPC Class 1 Gen2 tags) serving one client at a time"};
     ServerOptions server;
     std::string portFile, connect, configPath, status = "success";
     std::size_t tagCount = 0;
@@ -67,8 +68,9 @@ int main(int argc, char **argv)
     app.add_option("--config", configPath, "JSON file with capabilities and tags")->check(CLI::ExistingFile);
     app.add_option("--tags", tagCount, "generate N tags, visible on every antenna");
     app.add_flag("--verbose", server.verbose, "log every message received, as text");
-    app.add_option("--throughput", throughput,
-                   "while a ROSpec runs, stream RO_ACCESS_REPORTs of this many tags as fast as the client takes them");
+    app.add_option(
+        "--throughput", throughput,
+        "while a ROSpec runs, stream RO_ACCESS_REPORTs of this many tags as fast as the client takes them");
     app.add_option("--connection-status", status,
                    "status of the ConnectionAttemptEvent sent to each client: success, exists or other")
         ->check(CLI::IsMember({"success", "exists", "other"}))

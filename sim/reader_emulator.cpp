@@ -83,13 +83,14 @@ std::size_t ReaderEmulator::CountReceived(llrp::Msg type) const
         std::count_if(log_.begin(), log_.end(), [type](const ReceivedMessage &m) { return m.type == type; }));
 }
 
-bool ReaderEmulator::WaitForMessage(llrp::Msg type, std::chrono::milliseconds timeout, std::size_t count) const
+bool ReaderEmulator::WaitForMessage(llrp::Msg type, std::chrono::milliseconds timeout,
+                                    std::size_t count) const
 {
     std::unique_lock lock(logLock_);
     return logChanged_.wait_for(lock, timeout, [&] {
-        return static_cast<std::size_t>(std::count_if(log_.begin(), log_.end(), [type](const ReceivedMessage &m) {
-                   return m.type == type;
-               })) >= count;
+        return static_cast<std::size_t>(std::count_if(
+                   log_.begin(), log_.end(), [type](const ReceivedMessage &m) { return m.type == type; })) >=
+               count;
     });
 }
 

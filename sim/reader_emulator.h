@@ -86,7 +86,10 @@ public:
     void SetResponseDelay(std::chrono::milliseconds delay);
     void SetWrongMessageId(bool on);
     bool SendMalformedFrame() { return server_.SendRaw(ReaderServer::MalformedFrame()); }
-    bool SendOversizedFrame(std::size_t bytes) { return server_.SendRaw(ReaderServer::OversizedFrame(bytes)); }
+    bool SendOversizedFrame(std::size_t bytes)
+    {
+        return server_.SendRaw(ReaderServer::OversizedFrame(bytes));
+    }
     bool SendConnectionCloseEvent() { return server_.SendConnectionCloseEvent(); }
     bool SendReportBurst(std::size_t reports, std::size_t tagsPerReport)
     {

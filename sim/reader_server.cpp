@@ -62,8 +62,8 @@ std::vector<uint8_t> ReaderServer::MalformedFrame()
 std::vector<uint8_t> ReaderServer::OversizedFrame(std::size_t bytes)
 {
     std::vector<uint8_t> frame(std::max(bytes, kFrameHeaderBytes), 0);
-    WriteFrameHeader(frame.data(), static_cast<uint16_t>(Msg::RO_ACCESS_REPORT), static_cast<uint32_t>(frame.size()),
-                     0x7FFF0002);
+    WriteFrameHeader(frame.data(), static_cast<uint16_t>(Msg::RO_ACCESS_REPORT),
+                     static_cast<uint32_t>(frame.size()), 0x7FFF0002);
     // Filled with one Custom parameter as long as the rest, so a client that
     // accepts the size still sees a well-formed message.
     if (frame.size() >= kFrameHeaderBytes + 12) {
@@ -77,7 +77,8 @@ std::vector<uint8_t> ReaderServer::OversizedFrame(std::size_t bytes)
     return frame;
 }
 
-ReaderServer::ReaderServer(ServerOptions options, TagPopulation &tags) : options_(std::move(options)), tags_(tags)
+ReaderServer::ReaderServer(ServerOptions options, TagPopulation &tags)
+    : options_(std::move(options)), tags_(tags)
 {
 }
 
@@ -124,7 +125,8 @@ bool ReaderServer::Start(std::string &error)
             if (bind(fd, a->ai_addr, a->ai_addrlen) == 0 && listen(fd, 8) == 0) {
                 listenFd_ = fd;
             } else {
-                error = std::string("cannot listen on ") + options_.address + ":" + port + ": " + std::strerror(errno);
+                error = std::string("cannot listen on ") + options_.address + ":" + port + ": " +
+                        std::strerror(errno);
                 close(fd);
             }
         }
@@ -323,14 +325,16 @@ void ReaderServer::ReceiveLoop(Live &live)
         ReceiveResult received = live.conn.Receive(kWaitForever, options_.maxFrameBytes);
         if (!received.ok()) {
             const ResultCode code = received.error.code;
-            if (code != ResultCode::FrameTooLarge && code != ResultCode::BadVersion && code != ResultCode::BadLength)
+            if (code != ResultCode::FrameTooLarge && code != ResultCode::BadVersion &&
+                code != ResultCode::BadLength)
                 break; // closed by the peer or by us
             // The reader answers what it cannot take; after a bad header the
             // stream cannot be followed any further.
             Outbox out;
-            const StatusCode status =
-                code == ResultCode::BadVersion ? StatusCode::M_UnsupportedVersion : StatusCode::M_ParameterError;
-            Emit(StatusMessage(Msg::ERROR_MESSAGE, received.header.messageId, status, received.error.text), out);
+            const StatusCode status = code == ResultCode::BadVersion ? StatusCode::M_UnsupportedVersion
+                                                                     : StatusCode::M_ParameterError;
+            Emit(StatusMessage(Msg::ERROR_MESSAGE, received.header.messageId, status, received.error.text),
+                 out);
             out.close = code != ResultCode::FrameTooLarge;
             Deliver(live, out, false);
             continue;

@@ -47,11 +47,11 @@ struct ServerOptions {
 
 // Misbehaviour chosen by a test; applies to the current and later connections.
 struct Faults {
-    bool silent = false;                       // read requests, answer nothing (a dead peer)
-    bool keepalives = true;                    // send KEEPALIVE when the spec asks
+    bool silent = false;    // read requests, answer nothing (a dead peer)
+    bool keepalives = true; // send KEEPALIVE when the spec asks
     std::chrono::milliseconds keepaliveDelay{0};
     std::chrono::milliseconds responseDelay{0}; // before each answer to a request
-    uint32_t messageIdOffset = 0;              // added to the MessageID of answers
+    uint32_t messageIdOffset = 0;               // added to the MessageID of answers
 };
 
 class ReaderServer {

@@ -14,7 +14,8 @@ namespace {
 
 void CloseConnection(ReaderSession &s, const Message &request, SimClock::time_point, Outbox &out)
 {
-    Emit(StatusMessage(Msg::CLOSE_CONNECTION_RESPONSE, SessionOps::AnswerId(s, request), StatusCode::M_Success),
+    Emit(StatusMessage(Msg::CLOSE_CONNECTION_RESPONSE, SessionOps::AnswerId(s, request),
+                       StatusCode::M_Success),
          out);
     out.close = true;
 }
@@ -68,7 +69,8 @@ constexpr Route kRoutes[] = {
 
 uint32_t ReadU32(std::span<const uint8_t> bytes, std::size_t at)
 {
-    return (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) | (uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
+    return (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) | (uint32_t{bytes[at + 2]} << 8) |
+           bytes[at + 3];
 }
 
 // The answer type for a request type, when it has one.
@@ -134,8 +136,8 @@ void ReaderSession::HandleFrame(std::span<const uint8_t> frame, SimClock::time_p
     if (header.status == FrameStatus::FrameError && header.error == ResultCode::BadVersion &&
         frame.size() >= kFrameHeaderBytes && ReadU32(frame, 2) == frame.size()) {
         // A whole frame of another protocol version: refused, the stream stays in step.
-        Emit(StatusMessage(Msg::ERROR_MESSAGE, ReadU32(frame, 6) + messageIdOffset_, StatusCode::M_UnsupportedVersion,
-                           "only LLRP version 1 is supported"),
+        Emit(StatusMessage(Msg::ERROR_MESSAGE, ReadU32(frame, 6) + messageIdOffset_,
+                           StatusCode::M_UnsupportedVersion, "only LLRP version 1 is supported"),
              out);
         return;
     }
@@ -218,7 +220,8 @@ void ReaderSession::SendConnectionClose(Outbox &out)
 
 void ReaderSession::SetAntennaConnected(uint16_t antenna, bool connected, Outbox &out)
 {
-    if (antenna < 1 || antenna > state_->antennas.size() || state_->antennas[antenna - 1].connected == connected)
+    if (antenna < 1 || antenna > state_->antennas.size() ||
+        state_->antennas[antenna - 1].connected == connected)
         return;
     state_->antennas[antenna - 1].connected = connected;
     if (!SessionOps::EventEnabled(*this, NotificationEventType::Antenna_Event))
@@ -226,7 +229,8 @@ void ReaderSession::SetAntennaConnected(uint16_t antenna, bool connected, Outbox
     Element *data = nullptr;
     Message event = SessionOps::EventMessage(*this, data);
     data->Add(Param::AntennaEvent)
-        .Set(Field::EventType, connected ? AntennaEventType::Antenna_Connected : AntennaEventType::Antenna_Disconnected)
+        .Set(Field::EventType,
+             connected ? AntennaEventType::Antenna_Connected : AntennaEventType::Antenna_Disconnected)
         .Set(Field::AntennaID, antenna);
     Emit(event, out);
 }

@@ -97,7 +97,7 @@ struct AccessSpec {
     uint32_t roSpecId = 0;
     uint16_t operationCount = 0; // 0: no limit
     uint16_t executions = 0;
-    llrp::Message source; // the ADD_ACCESSSPEC as received
+    llrp::Message source;                   // the ADD_ACCESSSPEC as received
     const llrp::Element *command = nullptr; // its AccessCommand
 };
 

@@ -102,7 +102,9 @@ bool Wants(uint8_t requested, GetReaderConfigRequestedData what)
 // request changes nothing. Returns the failure text, empty when acceptable.
 std::string CheckSetConfig(const Capabilities &caps, const Message &request)
 {
-    auto antennaOk = [&](uint16_t id, bool zeroAllowed) { return (zeroAllowed && id == 0) || (id >= 1 && id <= caps.antennas); };
+    auto antennaOk = [&](uint16_t id, bool zeroAllowed) {
+        return (zeroAllowed && id == 0) || (id >= 1 && id <= caps.antennas);
+    };
     for (const Element &props : request.Children(Param::AntennaProperties)) {
         if (!antennaOk(props.Get<uint16_t>(Field::AntennaID), false))
             return "AntennaProperties names an antenna the reader does not have";
@@ -132,7 +134,8 @@ std::string CheckSetConfig(const Capabilities &caps, const Message &request)
         }
     }
     if (const Element *keepalive = request.Child(Param::KeepaliveSpec)) {
-        if (keepalive->Get<KeepaliveTriggerType>(Field::KeepaliveTriggerType) == KeepaliveTriggerType::Periodic &&
+        if (keepalive->Get<KeepaliveTriggerType>(Field::KeepaliveTriggerType) ==
+                KeepaliveTriggerType::Periodic &&
             keepalive->Get<uint32_t>(Field::PeriodicTriggerValue) == 0)
             return "a periodic keep-alive needs a period";
     }
@@ -229,7 +232,9 @@ void SessionOps::AddReportSpec(Element &parent, const ReportSelector &selector)
         .Set(Field::EnableLastSeenTimestamp, selector.lastSeen)
         .Set(Field::EnableTagSeenCount, selector.seenCount)
         .Set(Field::EnableAccessSpecID, selector.accessSpecId);
-    content.Add(Param::C1G2EPCMemorySelector).Set(Field::EnableCRC, selector.crc).Set(Field::EnablePCBits, selector.pc);
+    content.Add(Param::C1G2EPCMemorySelector)
+        .Set(Field::EnableCRC, selector.crc)
+        .Set(Field::EnablePCBits, selector.pc);
 }
 
 void SessionOps::ResetToDefaults(ReaderSession &s)
@@ -323,9 +328,11 @@ void SessionOps::GetConfig(ReaderSession &s, const Message &request, Now, Outbox
     if (Wants(requested, R::ROReportSpec))
         AddReportSpec(response, st.roReport);
     if (Wants(requested, R::AccessReportSpec))
-        response.Add(Param::AccessReportSpec).Set(Field::AccessReportTrigger, static_cast<uint64_t>(st.accessReportTrigger));
+        response.Add(Param::AccessReportSpec)
+            .Set(Field::AccessReportTrigger, static_cast<uint64_t>(st.accessReportTrigger));
     if (Wants(requested, R::LLRPConfigurationStateValue))
-        response.Add(Param::LLRPConfigurationStateValue).Set(Field::LLRPConfigurationStateValue, st.configState);
+        response.Add(Param::LLRPConfigurationStateValue)
+            .Set(Field::LLRPConfigurationStateValue, st.configState);
     if (Wants(requested, R::KeepaliveSpec))
         response.Add(Param::KeepaliveSpec)
             .Set(Field::KeepaliveTriggerType, static_cast<uint64_t>(st.keepaliveType))
@@ -344,7 +351,8 @@ void SessionOps::GetConfig(ReaderSession &s, const Message &request, Now, Outbox
                     .Set(Field::GPOPortNumber, port)
                     .Set(Field::GPOData, static_cast<bool>(st.gpos[port - 1]));
     if (Wants(requested, R::EventsAndReports))
-        response.Add(Param::EventsAndReports).Set(Field::HoldEventsAndReportsUponReconnect, st.holdEventsAndReports);
+        response.Add(Param::EventsAndReports)
+            .Set(Field::HoldEventsAndReportsUponReconnect, st.holdEventsAndReports);
     Emit(response, out);
 }
 
@@ -353,7 +361,8 @@ void SessionOps::SetConfig(ReaderSession &s, const Message &request, Now now, Ou
     ReaderSession::State &st = StateOf(s);
     const Capabilities &caps = Caps(s);
     if (std::string refusal = CheckSetConfig(caps, request); !refusal.empty()) {
-        Emit(StatusMessage(Msg::SET_READER_CONFIG_RESPONSE, AnswerId(s, request), StatusCode::P_FieldError, refusal),
+        Emit(StatusMessage(Msg::SET_READER_CONFIG_RESPONSE, AnswerId(s, request), StatusCode::P_FieldError,
+                           refusal),
              out);
         return;
     }

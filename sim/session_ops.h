@@ -38,7 +38,6 @@ struct SessionOps {
     static void Enable(ReaderSession &, RoSpec &, Now, Outbox &);
     static void RunDue(ReaderSession &, Now, Outbox &);
     static Now NextDeadline(const ReaderSession &);
-    static void FlushReports(ReaderSession &, Outbox &, bool includeHeld);
     static void SendHeld(ReaderSession &, Outbox &);
     static void OnGpi(ReaderSession &, uint16_t port, bool high, Now, Outbox &);
     static void ThroughputReport(ReaderSession &, Outbox &);

@@ -55,18 +55,19 @@ OpSpecResult RunOpSpec(Gen2Tag &tag, const Element &op, const ResultMap &map)
     result.opSpecId = op.Get<uint16_t>(Field::OpSpecID);
     Gen2Result outcome = Gen2Result::NonspecificTagError;
     if (op.Is(Param::C1G2Read)) {
-        ReadOutcome read = tag.Read(BankOf(op), op.Get<uint16_t>(Field::WordPointer), op.Get<uint16_t>(Field::WordCount),
-                                    op.Get<uint32_t>(Field::AccessPassword));
+        ReadOutcome read =
+            tag.Read(BankOf(op), op.Get<uint16_t>(Field::WordPointer), op.Get<uint16_t>(Field::WordCount),
+                     op.Get<uint32_t>(Field::AccessPassword));
         outcome = read.result;
         result.readData = std::move(read.words);
     } else if (op.Is(Param::C1G2Write) || op.Is(Param::C1G2BlockWrite)) {
-        WriteOutcome write = tag.Write(BankOf(op), op.Get<uint16_t>(Field::WordPointer), op.U16s(Field::WriteData),
-                                       op.Get<uint32_t>(Field::AccessPassword));
+        WriteOutcome write = tag.Write(BankOf(op), op.Get<uint16_t>(Field::WordPointer),
+                                       op.U16s(Field::WriteData), op.Get<uint32_t>(Field::AccessPassword));
         outcome = write.result;
         result.wordsWritten = write.wordsWritten;
     } else if (op.Is(Param::C1G2BlockErase)) {
-        outcome = tag.BlockErase(BankOf(op), op.Get<uint16_t>(Field::WordPointer), op.Get<uint16_t>(Field::WordCount),
-                                 op.Get<uint32_t>(Field::AccessPassword))
+        outcome = tag.BlockErase(BankOf(op), op.Get<uint16_t>(Field::WordPointer),
+                                 op.Get<uint16_t>(Field::WordCount), op.Get<uint32_t>(Field::AccessPassword))
                       .result;
     } else if (op.Is(Param::C1G2Kill)) {
         outcome = tag.Kill(op.Get<uint32_t>(Field::KillPassword));
@@ -92,8 +93,8 @@ bool TargetsMatch(const Gen2Tag &tag, const Element &command)
     for (const Element &target : tagSpec->Children(Param::C1G2TargetTag)) {
         const uint32_t maskBits = target.BitCount(Field::TagMask);
         const uint32_t bits = std::min(maskBits, target.BitCount(Field::TagData));
-        const bool matches = tag.Matches(BankOf(target), target.Get<uint16_t>(Field::Pointer), target.Bytes(Field::TagMask),
-                                         target.Bytes(Field::TagData), bits);
+        const bool matches = tag.Matches(BankOf(target), target.Get<uint16_t>(Field::Pointer),
+                                         target.Bytes(Field::TagMask), target.Bytes(Field::TagData), bits);
         if (matches != target.Get<bool>(Field::Match))
             return false;
     }
@@ -107,7 +108,7 @@ struct SelectAction {
 };
 // By action number; the state-aware actions act on SL here, whatever their target.
 constexpr SelectAction kUnawareActions[] = {
-    {SelectEffect::Assert, SelectEffect::Deassert}, {SelectEffect::Assert, SelectEffect::Nothing},
+    {SelectEffect::Assert, SelectEffect::Deassert},  {SelectEffect::Assert, SelectEffect::Nothing},
     {SelectEffect::Nothing, SelectEffect::Deassert}, {SelectEffect::Deassert, SelectEffect::Nothing},
     {SelectEffect::Deassert, SelectEffect::Assert},  {SelectEffect::Nothing, SelectEffect::Assert},
 };
@@ -121,10 +122,14 @@ constexpr SelectAction kAwareActions[] = {
 bool Apply(SelectEffect effect, bool selected)
 {
     switch (effect) {
-    case SelectEffect::Assert: return true;
-    case SelectEffect::Deassert: return false;
-    case SelectEffect::Negate: return !selected;
-    case SelectEffect::Nothing: return selected;
+    case SelectEffect::Assert:
+        return true;
+    case SelectEffect::Deassert:
+        return false;
+    case SelectEffect::Negate:
+        return !selected;
+    case SelectEffect::Nothing:
+        return selected;
     }
     return selected;
 }
@@ -163,7 +168,8 @@ bool PassesFilters(const Gen2Tag &tag, const Element *command)
         const uint32_t bits = mask->BitCount(Field::TagMask);
         const std::span<const uint8_t> pattern = mask->Bytes(Field::TagMask);
         std::vector<uint8_t> all(pattern.size(), 0xFF);
-        const bool matches = tag.Matches(BankOf(*mask), mask->Get<uint16_t>(Field::Pointer), all, pattern, bits);
+        const bool matches =
+            tag.Matches(BankOf(*mask), mask->Get<uint16_t>(Field::Pointer), all, pattern, bits);
         SelectAction action = kUnawareActions[0];
         if (const Element *aware = filter.Child(Param::C1G2TagInventoryStateAwareFilterAction)) {
             const uint8_t a = aware->Get<uint8_t>(Field::Action);
@@ -208,7 +214,8 @@ void AddTagReportData(Element &report, const PendingTag &p, bool utcClock)
     if (sel.specIndex)
         data.Add(Param::SpecIndex).Set(Field::SpecIndex, p.specIndex);
     if (sel.inventoryParameterSpecId)
-        data.Add(Param::InventoryParameterSpecID).Set(Field::InventoryParameterSpecID, p.inventoryParameterSpecId);
+        data.Add(Param::InventoryParameterSpecID)
+            .Set(Field::InventoryParameterSpecID, p.inventoryParameterSpecId);
     if (sel.antennaId)
         data.Add(Param::AntennaID).Set(Field::AntennaID, p.antenna);
     if (sel.peakRssi)
@@ -408,7 +415,8 @@ void Round(ReaderSession &s, RoSpec &ro, Now now, Outbox &out)
         for (TagSighting &seen : SessionOps::Tags(s).Visible(antenna)) {
             bool passes = true;
             if (command)
-                SessionOps::Tags(s).Access(seen.index, [&](Gen2Tag &tag) { passes = PassesFilters(tag, command); });
+                SessionOps::Tags(s).Access(seen.index,
+                                           [&](Gen2Tag &tag) { passes = PassesFilters(tag, command); });
             if (!passes)
                 continue;
             if (ro.seen.insert(seen.index).second)
@@ -449,11 +457,18 @@ void Round(ReaderSession &s, RoSpec &ro, Now now, Outbox &out)
     bool done = false;
     switch (obs.type) {
     case 0:
-    case 3: done = ro.seen.size() >= obs.numberOfTags; break;
+    case 3:
+        done = ro.seen.size() >= obs.numberOfTags;
+        break;
     case 1:
-    case 4: done = now - ro.lastNewTagAt >= SessionOps::Scaled(s, obs.idleMs); break;
-    case 2: done = ro.rounds >= obs.numberOfAttempts; break;
-    default: break;
+    case 4:
+        done = now - ro.lastNewTagAt >= SessionOps::Scaled(s, obs.idleMs);
+        break;
+    case 2:
+        done = ro.rounds >= obs.numberOfAttempts;
+        break;
+    default:
+        break;
     }
     if (done)
         EndAiSpec(s, ro, now, out);
@@ -547,12 +562,6 @@ void SessionOps::SendHeld(ReaderSession &s, Outbox &out)
     st.bufferWarningSent = false;
 }
 
-void SessionOps::FlushReports(ReaderSession &s, Outbox &out, bool includeHeld)
-{
-    if (includeHeld)
-        SendHeld(s, out);
-}
-
 void SessionOps::OnGpi(ReaderSession &s, uint16_t port, bool high, Now now, Outbox &out)
 {
     ReaderSession::State &st = StateOf(s);
@@ -569,7 +578,9 @@ void SessionOps::OnGpi(ReaderSession &s, uint16_t port, bool high, Now now, Outb
         data->Add(Param::GPIEvent).Set(Field::GPIPortNumber, port).Set(Field::GPIEvent, high);
         Emit(event, out);
     }
-    auto matches = [&](const std::optional<GpiTrigger> &t) { return t && t->port == port && t->event == high; };
+    auto matches = [&](const std::optional<GpiTrigger> &t) {
+        return t && t->port == port && t->event == high;
+    };
     for (RoSpec &ro : st.roSpecs) {
         if (ro.state == SpecState::Inactive && ro.startType == 3 && matches(ro.startGpi)) {
             StartRoSpec(s, ro, now, out);

@@ -84,7 +84,8 @@ Refusal ReadRoSpec(const Capabilities &caps, const Element &spec, RoSpec &out)
                 a.observation.idleMs = obs->Get<uint16_t>(Field::T);
                 a.observation.timeoutMs = obs->Get<uint32_t>(Field::Timeout);
             } else if (a.stopType == 3) {
-                return {StatusCode::P_MissingParameter, "a tag observation trigger needs TagObservationTrigger"};
+                return {StatusCode::P_MissingParameter,
+                        "a tag observation trigger needs TagObservationTrigger"};
             }
             if (a.stopType == 2 && !a.gpi)
                 return {StatusCode::P_MissingParameter, "a GPI stop trigger needs GPITriggerValue"};
@@ -111,7 +112,8 @@ bool SupportedOpSpec(const Capabilities &caps, const Element &op)
         return caps.blockErase;
     if (op.Is(Param::C1G2BlockWrite))
         return caps.blockWrite;
-    return op.Is(Param::C1G2Read) || op.Is(Param::C1G2Write) || op.Is(Param::C1G2Kill) || op.Is(Param::C1G2Lock);
+    return op.Is(Param::C1G2Read) || op.Is(Param::C1G2Write) || op.Is(Param::C1G2Kill) ||
+           op.Is(Param::C1G2Lock);
 }
 
 Refusal CheckAccessSpec(const ReaderSession::State &st, const Capabilities &caps, const Element &spec)
@@ -119,7 +121,8 @@ Refusal CheckAccessSpec(const ReaderSession::State &st, const Capabilities &caps
     const uint32_t id = spec.Get<uint32_t>(Field::AccessSpecID);
     if (id == 0)
         return {StatusCode::P_FieldError, "AccessSpecID 0 is reserved"};
-    if (std::any_of(st.accessSpecs.begin(), st.accessSpecs.end(), [id](const AccessSpec &a) { return a.id == id; }))
+    if (std::any_of(st.accessSpecs.begin(), st.accessSpecs.end(),
+                    [id](const AccessSpec &a) { return a.id == id; }))
         return {StatusCode::P_FieldError, "an AccessSpec with this ID exists"};
     if (st.accessSpecs.size() >= caps.maxAccessSpecs)
         return {StatusCode::P_OverflowParameter, "the reader holds as many AccessSpecs as it can"};
@@ -130,8 +133,8 @@ Refusal CheckAccessSpec(const ReaderSession::State &st, const Capabilities &caps
     if (spec.Get<bool>(Field::CurrentState))
         return {StatusCode::P_FieldError, "a new AccessSpec must be Disabled"};
     const uint32_t roSpecId = spec.Get<uint32_t>(Field::ROSpecID);
-    if (roSpecId != 0 &&
-        std::none_of(st.roSpecs.begin(), st.roSpecs.end(), [roSpecId](const RoSpec &r) { return r.id == roSpecId; }))
+    if (roSpecId != 0 && std::none_of(st.roSpecs.begin(), st.roSpecs.end(),
+                                      [roSpecId](const RoSpec &r) { return r.id == roSpecId; }))
         return {StatusCode::P_FieldError, "the AccessSpec names a ROSpec the reader does not have"};
     const Element *command = spec.Child(Param::AccessCommand);
     if (!command)
@@ -161,14 +164,22 @@ void Answer(ReaderSession &s, const Message &request, Msg type, const Refusal &r
 Msg ResponseType(Msg request)
 {
     switch (request) {
-    case Msg::DELETE_ROSPEC: return Msg::DELETE_ROSPEC_RESPONSE;
-    case Msg::START_ROSPEC: return Msg::START_ROSPEC_RESPONSE;
-    case Msg::STOP_ROSPEC: return Msg::STOP_ROSPEC_RESPONSE;
-    case Msg::ENABLE_ROSPEC: return Msg::ENABLE_ROSPEC_RESPONSE;
-    case Msg::DISABLE_ROSPEC: return Msg::DISABLE_ROSPEC_RESPONSE;
-    case Msg::DELETE_ACCESSSPEC: return Msg::DELETE_ACCESSSPEC_RESPONSE;
-    case Msg::ENABLE_ACCESSSPEC: return Msg::ENABLE_ACCESSSPEC_RESPONSE;
-    default: return Msg::DISABLE_ACCESSSPEC_RESPONSE;
+    case Msg::DELETE_ROSPEC:
+        return Msg::DELETE_ROSPEC_RESPONSE;
+    case Msg::START_ROSPEC:
+        return Msg::START_ROSPEC_RESPONSE;
+    case Msg::STOP_ROSPEC:
+        return Msg::STOP_ROSPEC_RESPONSE;
+    case Msg::ENABLE_ROSPEC:
+        return Msg::ENABLE_ROSPEC_RESPONSE;
+    case Msg::DISABLE_ROSPEC:
+        return Msg::DISABLE_ROSPEC_RESPONSE;
+    case Msg::DELETE_ACCESSSPEC:
+        return Msg::DELETE_ACCESSSPEC_RESPONSE;
+    case Msg::ENABLE_ACCESSSPEC:
+        return Msg::ENABLE_ACCESSSPEC_RESPONSE;
+    default:
+        return Msg::DISABLE_ACCESSSPEC_RESPONSE;
     }
 }
 
@@ -179,8 +190,10 @@ void SessionOps::AddRoSpec(ReaderSession &s, const Message &request, Now, Outbox
     ReaderSession::State &st = StateOf(s);
     const Element *spec = request.Child(Param::ROSpec);
     RoSpec ro;
-    Refusal refusal = spec ? ReadRoSpec(Caps(s), *spec, ro) : Refusal{StatusCode::M_MissingParameter, "no ROSpec"};
-    if (!refusal && std::any_of(st.roSpecs.begin(), st.roSpecs.end(), [&](const RoSpec &r) { return r.id == ro.id; }))
+    Refusal refusal =
+        spec ? ReadRoSpec(Caps(s), *spec, ro) : Refusal{StatusCode::M_MissingParameter, "no ROSpec"};
+    if (!refusal &&
+        std::any_of(st.roSpecs.begin(), st.roSpecs.end(), [&](const RoSpec &r) { return r.id == ro.id; }))
         refusal = {StatusCode::P_FieldError, "a ROSpec with this ID exists"};
     if (!refusal && st.roSpecs.size() >= Caps(s).maxRoSpecs)
         refusal = {StatusCode::P_OverflowParameter, "the reader holds as many ROSpecs as it can"};
@@ -204,7 +217,8 @@ void SessionOps::RoSpecCommand(ReaderSession &s, const Message &request, Now now
     const Msg responseType = ResponseType(type);
     const bool all = id == 0;
     if (all && (type == Msg::START_ROSPEC || type == Msg::STOP_ROSPEC))
-        return Answer(s, request, responseType, {StatusCode::M_FieldError, "ROSpecID 0 names no single ROSpec"}, out);
+        return Answer(s, request, responseType,
+                      {StatusCode::M_FieldError, "ROSpecID 0 names no single ROSpec"}, out);
     bool found = false;
     Refusal refusal;
     for (RoSpec &ro : st.roSpecs) {
@@ -237,7 +251,8 @@ void SessionOps::RoSpecCommand(ReaderSession &s, const Message &request, Now now
             ro.state = SpecState::Disabled;
             ro.nextPeriodicStart = Now::max();
             break;
-        default: break;
+        default:
+            break;
         }
     }
     if (!found && !all)
@@ -263,7 +278,8 @@ void SessionOps::AddAccessSpec(ReaderSession &s, const Message &request, Now, Ou
 {
     ReaderSession::State &st = StateOf(s);
     const Element *spec = request.Child(Param::AccessSpec);
-    Refusal refusal = spec ? CheckAccessSpec(st, Caps(s), *spec) : Refusal{StatusCode::M_MissingParameter, "no AccessSpec"};
+    Refusal refusal =
+        spec ? CheckAccessSpec(st, Caps(s), *spec) : Refusal{StatusCode::M_MissingParameter, "no AccessSpec"};
     if (!refusal) {
         AccessSpec access;
         access.id = spec->Get<uint32_t>(Field::AccessSpecID);

@@ -105,8 +105,11 @@ void ReadCapabilities(const json &c, Capabilities &caps)
 Gen2Tag ReadTag(const json &t, uint16_t antennas)
 {
     static const std::pair<const char *, LockField> kLockKeys[] = {
-        {"kill_password", LockField::KillPassword}, {"access_password", LockField::AccessPassword},
-        {"epc", LockField::Epc}, {"tid", LockField::Tid}, {"user", LockField::User}};
+        {"kill_password", LockField::KillPassword},
+        {"access_password", LockField::AccessPassword},
+        {"epc", LockField::Epc},
+        {"tid", LockField::Tid},
+        {"user", LockField::User}};
     Gen2Tag::Options options;
     options.epc = HexField(t, "epc");
     if (options.epc.empty())

@@ -34,9 +34,9 @@ namespace rfidlink::sim {
 
 struct RfModeEntry {
     uint32_t id = 0;
-    uint8_t dr = 1;           // 0 DRV_8, 1 DRV_64_3
-    uint8_t m = 0;            // 0 FM0, 1 M2, 2 M4, 3 M8
-    uint8_t forwardLink = 2;  // 0 PR_ASK, 1 SSB_ASK, 2 DSB_ASK
+    uint8_t dr = 1;          // 0 DRV_8, 1 DRV_64_3
+    uint8_t m = 0;           // 0 FM0, 1 M2, 2 M4, 3 M8
+    uint8_t forwardLink = 2; // 0 PR_ASK, 1 SSB_ASK, 2 DSB_ASK
     uint8_t spectralMask = 0;
     bool epcHagTc = false;
     uint32_t bdr = 0;

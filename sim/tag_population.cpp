@@ -70,10 +70,11 @@ std::vector<Gen2Tag> TagPopulation::Generate(std::size_t n, uint16_t antennaCoun
     for (std::size_t i = 0; i < n; ++i) {
         const auto serial = static_cast<uint32_t>(i + 1);
         Gen2Tag::Options options;
-        options.epc = {0x3000, static_cast<uint16_t>(seed >> 16), static_cast<uint16_t>(seed),
+        options.epc = {0x3000, static_cast<uint16_t>(seed >> 16),   static_cast<uint16_t>(seed),
                        0x0000, static_cast<uint16_t>(serial >> 16), static_cast<uint16_t>(serial)};
-        options.tid = {0xE280, 0x1160, 0x2000, static_cast<uint16_t>(serial >> 16),
-                       static_cast<uint16_t>(serial), 0x0000};
+        options.tid = {
+            0xE280, 0x1160, 0x2000, static_cast<uint16_t>(serial >> 16), static_cast<uint16_t>(serial),
+            0x0000};
         Gen2Tag tag(std::move(options));
         for (uint16_t antenna = 1; antenna <= antennaCount; ++antenna)
             tag.SetVisible(antenna, static_cast<int8_t>(-70 + static_cast<int>(next() % 31)));

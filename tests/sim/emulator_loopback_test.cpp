@@ -34,7 +34,8 @@ void Greeted(SimClient &client, uint16_t port)
     auto greeting = client.Next();
     ASSERT_TRUE(greeting) << client.lastError.text;
     ASSERT_TRUE(greeting->Is(Msg::READER_EVENT_NOTIFICATION));
-    const Element *event = greeting->Child(Param::ReaderEventNotificationData)->Child(Param::ConnectionAttemptEvent);
+    const Element *event =
+        greeting->Child(Param::ReaderEventNotificationData)->Child(Param::ConnectionAttemptEvent);
     ASSERT_NE(event, nullptr);
     EXPECT_EQ(event->Get<ConnectionAttemptStatusType>(Field::Status), ConnectionAttemptStatusType::Success);
 }
@@ -74,7 +75,9 @@ TEST(EmulatorLoopback, RunsAWholeInventorySession)
     auto capsAnswer = client.Transact(caps);
     ASSERT_TRUE(capsAnswer);
     EXPECT_EQ(StatusOf(*capsAnswer), StatusCode::M_Success);
-    EXPECT_EQ(capsAnswer->Child(Param::GeneralDeviceCapabilities)->Get<uint16_t>(Field::MaxNumberOfAntennaSupported), 4);
+    EXPECT_EQ(capsAnswer->Child(Param::GeneralDeviceCapabilities)
+                  ->Get<uint16_t>(Field::MaxNumberOfAntennaSupported),
+              4);
 
     Message set = SetConfig();
     EnableEvents(set, {NotificationEventType::ROSpec_Event});
@@ -92,8 +95,10 @@ TEST(EmulatorLoopback, RunsAWholeInventorySession)
     }
     EXPECT_TRUE(reader.WaitForMessage(Msg::KEEPALIVE_ACK, 5s, 2));
 
-    Message add = AddRoSpec({.id = 7, .start = ROSpecStartTriggerType::Immediate,
-                             .stop = ROSpecStopTriggerType::Duration, .durationMs = 5000});
+    Message add = AddRoSpec({.id = 7,
+                             .start = ROSpecStartTriggerType::Immediate,
+                             .stop = ROSpecStopTriggerType::Duration,
+                             .durationMs = 5000});
     auto addAnswer = client.Transact(add);
     ASSERT_TRUE(addAnswer);
     ASSERT_EQ(StatusOf(*addAnswer), StatusCode::M_Success);
@@ -111,7 +116,8 @@ TEST(EmulatorLoopback, RunsAWholeInventorySession)
             for (const Element &tag : message->Children(Param::TagReportData))
                 reported.insert(EpcOf(tag));
         } else if (message->Is(Msg::READER_EVENT_NOTIFICATION)) {
-            const Element *event = message->Child(Param::ReaderEventNotificationData)->Child(Param::ROSpecEvent);
+            const Element *event =
+                message->Child(Param::ReaderEventNotificationData)->Child(Param::ROSpecEvent);
             if (!event)
                 continue;
             EXPECT_EQ(event->Get<uint32_t>(Field::ROSpecID), 7u);
@@ -136,7 +142,8 @@ TEST(EmulatorLoopback, AccessSpecWritesAndReadsBackUserMemory)
     SimClient client;
     Greeted(client, reader.Port());
 
-    Message add = AddRoSpec({.id = 1, .stop = ROSpecStopTriggerType::Duration, .durationMs = 3000, .antennas = {1}});
+    Message add =
+        AddRoSpec({.id = 1, .stop = ROSpecStopTriggerType::Duration, .durationMs = 3000, .antennas = {1}});
     ASSERT_EQ(StatusOf(*client.Transact(add)), StatusCode::M_Success);
     Element *command = nullptr;
     Message access = AddAccessSpec(9, 1, 1, &command);
@@ -232,7 +239,8 @@ TEST(EmulatorLoopback, InjectedFaultsAreSeenByTheClient)
          [](ReaderEmulator &, SimClient &c) {
              auto event = c.Next(5s);
              ASSERT_TRUE(event);
-             EXPECT_NE(event->Child(Param::ReaderEventNotificationData)->Child(Param::ConnectionCloseEvent), nullptr);
+             EXPECT_NE(event->Child(Param::ReaderEventNotificationData)->Child(Param::ConnectionCloseEvent),
+                       nullptr);
              EXPECT_FALSE(c.Next(5s));
              EXPECT_EQ(c.lastError.code, ResultCode::PeerClosed);
          }},
@@ -358,7 +366,8 @@ TEST(EmulatorLoopback, RefusesASecondClientWhileOneIsServed)
     ASSERT_TRUE(second.Connect(reader.Port()));
     auto refusal = second.Next();
     ASSERT_TRUE(refusal);
-    const Element *event = refusal->Child(Param::ReaderEventNotificationData)->Child(Param::ConnectionAttemptEvent);
+    const Element *event =
+        refusal->Child(Param::ReaderEventNotificationData)->Child(Param::ConnectionAttemptEvent);
     ASSERT_NE(event, nullptr);
     EXPECT_EQ(event->Get<ConnectionAttemptStatusType>(Field::Status),
               ConnectionAttemptStatusType::Failed_A_Client_Initiated_Connection_Already_Exists);
@@ -396,7 +405,8 @@ TEST(EmulatorLoopback, ConnectsOutInReaderInitiatedMode)
     ASSERT_TRUE(greeting.ok()) << greeting.error.text;
     Message message;
     ASSERT_TRUE(Decode(greeting.frame, message).ok());
-    EXPECT_NE(message.Child(Param::ReaderEventNotificationData)->Child(Param::ConnectionAttemptEvent), nullptr);
+    EXPECT_NE(message.Child(Param::ReaderEventNotificationData)->Child(Param::ConnectionAttemptEvent),
+              nullptr);
     reader.Stop();
 }
 

@@ -59,7 +59,7 @@ TEST(Gen2Tag, ReadsWithinBoundsAndReportsOverrun)
     };
     const Case cases[] = {
         {MemoryBank::Tid, 0, 2, Gen2Result::Success, 2},
-        {MemoryBank::Tid, 0, 0, Gen2Result::Success, 6},  // zero reads to the end of the bank
+        {MemoryBank::Tid, 0, 0, Gen2Result::Success, 6}, // zero reads to the end of the bank
         {MemoryBank::Tid, 4, 0, Gen2Result::Success, 2},
         {MemoryBank::Tid, 5, 2, Gen2Result::MemoryOverrun, 0},
         {MemoryBank::User, 0, 8, Gen2Result::Success, 8},
@@ -145,8 +145,7 @@ TEST(Gen2Tag, LockedPasswordsCannotBeReadWithoutTheAccessPassword)
     payload.Set(LockField::KillPassword, LockState::Permalocked);
     ASSERT_EQ(tag.ApplyLock(payload, kAccess), Gen2Result::Success);
     EXPECT_EQ(tag.Read(MemoryBank::Reserved, 2, 2, 0).result, Gen2Result::MemoryLocked);
-    EXPECT_EQ(tag.Read(MemoryBank::Reserved, 2, 2, kAccess).words,
-              (std::vector<uint16_t>{0xCAFE, 0xF00D}));
+    EXPECT_EQ(tag.Read(MemoryBank::Reserved, 2, 2, kAccess).words, (std::vector<uint16_t>{0xCAFE, 0xF00D}));
     EXPECT_EQ(tag.Read(MemoryBank::Reserved, 0, 2, kAccess).result, Gen2Result::MemoryLocked);
 }
 

@@ -49,7 +49,8 @@ TEST(SimProgram, ServesOnAnEphemeralPortAndStopsOnSigterm)
     const std::filesystem::path dir = dirTemplate;
     const std::string portFile = (dir / "port").string();
 
-    std::vector<std::string> args = {RFIDLINK_SIM_PROGRAM, "--port", "0", "--port-file", portFile, "--tags", "3"};
+    std::vector<std::string> args = {
+        RFIDLINK_SIM_PROGRAM, "--port", "0", "--port-file", portFile, "--tags", "3"};
     std::vector<char *> argv;
     for (std::string &arg : args)
         argv.push_back(arg.data());
@@ -66,7 +67,8 @@ TEST(SimProgram, ServesOnAnEphemeralPortAndStopsOnSigterm)
     ASSERT_TRUE(client.Connect(static_cast<uint16_t>(port)));
     auto greeting = client.Next();
     ASSERT_TRUE(greeting);
-    EXPECT_NE(greeting->Child(Param::ReaderEventNotificationData)->Child(Param::ConnectionAttemptEvent), nullptr);
+    EXPECT_NE(greeting->Child(Param::ReaderEventNotificationData)->Child(Param::ConnectionAttemptEvent),
+              nullptr);
     Message caps(Msg::GET_READER_CAPABILITIES);
     caps.Set(Field::RequestedData, GetReaderCapabilitiesRequestedData::All);
     auto answer = client.Transact(caps);

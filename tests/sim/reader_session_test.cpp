@@ -59,7 +59,8 @@ struct Harness {
         std::vector<Message> answers = Send(request);
         EXPECT_FALSE(answers.empty()) << request.TypeName();
         for (Message &m : answers)
-            if (m.Id() == request.Id() && !m.Is(Msg::RO_ACCESS_REPORT) && !m.Is(Msg::READER_EVENT_NOTIFICATION))
+            if (m.Id() == request.Id() && !m.Is(Msg::RO_ACCESS_REPORT) &&
+                !m.Is(Msg::READER_EVENT_NOTIFICATION))
                 return std::move(m);
         for (Message &m : answers)
             sideband.push_back(std::move(m));
@@ -144,8 +145,10 @@ TEST(ReaderSession, GreetsWithTheConfiguredConnectionStatus)
 {
     const std::pair<ConnectionStatus, ConnectionAttemptStatusType> cases[] = {
         {ConnectionStatus::Success, ConnectionAttemptStatusType::Success},
-        {ConnectionStatus::Exists, ConnectionAttemptStatusType::Failed_A_Client_Initiated_Connection_Already_Exists},
-        {ConnectionStatus::Other, ConnectionAttemptStatusType::Failed_Reason_Other_Than_A_Connection_Already_Exists},
+        {ConnectionStatus::Exists,
+         ConnectionAttemptStatusType::Failed_A_Client_Initiated_Connection_Already_Exists},
+        {ConnectionStatus::Other,
+         ConnectionAttemptStatusType::Failed_Reason_Other_Than_A_Connection_Already_Exists},
     };
     for (const auto &[configured, expected] : cases) {
         SessionOptions options;
@@ -166,7 +169,9 @@ TEST(ReaderSession, ReportsEveryCapabilitySetOnRequest)
         std::vector<Param> present;
     };
     const Case cases[] = {
-        {0, {Param::GeneralDeviceCapabilities, Param::LLRPCapabilities, Param::RegulatoryCapabilities, Param::C1G2LLRPCapabilities}},
+        {0,
+         {Param::GeneralDeviceCapabilities, Param::LLRPCapabilities, Param::RegulatoryCapabilities,
+          Param::C1G2LLRPCapabilities}},
         {1, {Param::GeneralDeviceCapabilities}},
         {2, {Param::LLRPCapabilities}},
         {3, {Param::RegulatoryCapabilities}},
@@ -187,7 +192,8 @@ TEST(ReaderSession, ReportsEveryCapabilitySetOnRequest)
     const Element *general = answer.Child(Param::GeneralDeviceCapabilities);
     ASSERT_NE(general, nullptr);
     EXPECT_EQ(general->Get<uint16_t>(Field::MaxNumberOfAntennaSupported), h.caps.antennas);
-    EXPECT_EQ(general->Children(Param::ReceiveSensitivityTableEntry).size(), h.caps.receiveSensitivity.size());
+    EXPECT_EQ(general->Children(Param::ReceiveSensitivityTableEntry).size(),
+              h.caps.receiveSensitivity.size());
     EXPECT_EQ(general->Text(Field::ReaderFirmwareVersion), h.caps.firmware);
     const Element *band = answer.Child(Param::RegulatoryCapabilities)->Child(Param::UHFBandCapabilities);
     ASSERT_NE(band, nullptr);
@@ -218,7 +224,8 @@ TEST(ReaderSession, KeepsConfigurationAndChangesItsStateValueWithEveryChange)
     Message events = GetConfig(GetReaderConfigRequestedData::ReaderEventNotificationSpec);
     answer = h.Ask(events);
     std::map<uint16_t, bool> states;
-    for (const Element &state : answer.Child(Param::ReaderEventNotificationSpec)->Children(Param::EventNotificationState))
+    for (const Element &state :
+         answer.Child(Param::ReaderEventNotificationSpec)->Children(Param::EventNotificationState))
         states[state.Get<uint16_t>(Field::EventType)] = state.Get<bool>(Field::NotificationState);
     EXPECT_TRUE(states[static_cast<uint16_t>(NotificationEventType::ROSpec_Event)]);
     EXPECT_TRUE(states[static_cast<uint16_t>(NotificationEventType::GPI_Event)]);
@@ -227,7 +234,10 @@ TEST(ReaderSession, KeepsConfigurationAndChangesItsStateValueWithEveryChange)
     Message config = GetConfig(GetReaderConfigRequestedData::AntennaConfiguration, 2);
     answer = h.Ask(config);
     ASSERT_EQ(answer.Children(Param::AntennaConfiguration).size(), 1u);
-    EXPECT_EQ(answer.Child(Param::AntennaConfiguration)->Child(Param::RFReceiver)->Get<uint16_t>(Field::ReceiverSensitivity), 3);
+    EXPECT_EQ(answer.Child(Param::AntennaConfiguration)
+                  ->Child(Param::RFReceiver)
+                  ->Get<uint16_t>(Field::ReceiverSensitivity),
+              3);
 
     Message add = AddRoSpec({});
     ASSERT_EQ(h.AskStatus(add), StatusCode::M_Success);
@@ -298,20 +308,17 @@ TEST(ReaderSession, RoSpecLifecycleFollowsItsCommands)
         int stateOf1;
     };
     const Step steps[] = {
-        {Msg::START_ROSPEC, 1, false, 0}, // disabled
-        {Msg::ENABLE_ROSPEC, 1, true, 1},
-        {Msg::STOP_ROSPEC, 1, false, 1}, // not active
-        {Msg::START_ROSPEC, 1, true, 2},
-        {Msg::START_ROSPEC, 1, false, 2}, // already active
-        {Msg::STOP_ROSPEC, 1, true, 1},
-        {Msg::START_ROSPEC, 0, false, 1}, // 0 names no single ROSpec
-        {Msg::ENABLE_ROSPEC, 77, false, 1},
-        {Msg::DISABLE_ROSPEC, 0, true, 0},
+        {Msg::START_ROSPEC, 1, false, 0},                                     // disabled
+        {Msg::ENABLE_ROSPEC, 1, true, 1},   {Msg::STOP_ROSPEC, 1, false, 1},  // not active
+        {Msg::START_ROSPEC, 1, true, 2},    {Msg::START_ROSPEC, 1, false, 2}, // already active
+        {Msg::STOP_ROSPEC, 1, true, 1},     {Msg::START_ROSPEC, 0, false, 1}, // 0 names no single ROSpec
+        {Msg::ENABLE_ROSPEC, 77, false, 1}, {Msg::DISABLE_ROSPEC, 0, true, 0},
         {Msg::DELETE_ROSPEC, 0, true, -1},
     };
     for (const Step &step : steps) {
         Message command = SpecCommand(step.command, step.id);
-        EXPECT_EQ(h.AskStatus(command) == StatusCode::M_Success, step.ok) << Definition(step.command).name << " " << step.id;
+        EXPECT_EQ(h.AskStatus(command) == StatusCode::M_Success, step.ok)
+            << Definition(step.command).name << " " << step.id;
         EXPECT_EQ(stateOf(1), step.stateOf1) << Definition(step.command).name;
     }
     EXPECT_EQ(stateOf(2), -1);
@@ -327,16 +334,46 @@ TEST(ReaderSession, StopTriggersEndTheRoSpec)
         bool ends;
     };
     const Case cases[] = {
-        {"duration", {.start = ROSpecStartTriggerType::Immediate, .stop = ROSpecStopTriggerType::Duration, .durationMs = 200}, 1s, true},
+        {"duration",
+         {.start = ROSpecStartTriggerType::Immediate,
+          .stop = ROSpecStopTriggerType::Duration,
+          .durationMs = 200},
+         1s,
+         true},
         {"no trigger runs on", {.start = ROSpecStartTriggerType::Immediate}, 1s, false},
-        {"AISpec duration", {.start = ROSpecStartTriggerType::Immediate, .aiStop = AISpecStopTriggerType::Duration, .aiDurationMs = 100}, 1s, true},
-        {"N tags", {.start = ROSpecStartTriggerType::Immediate, .aiStop = AISpecStopTriggerType::Tag_Observation, .observationN = 3}, 1s, true},
-        {"N tags never seen, time-out", {.start = ROSpecStartTriggerType::Immediate, .aiStop = AISpecStopTriggerType::Tag_Observation, .observationN = 50, .observationTimeoutMs = 300}, 1s, true},
+        {"AISpec duration",
+         {.start = ROSpecStartTriggerType::Immediate,
+          .aiStop = AISpecStopTriggerType::Duration,
+          .aiDurationMs = 100},
+         1s,
+         true},
+        {"N tags",
+         {.start = ROSpecStartTriggerType::Immediate,
+          .aiStop = AISpecStopTriggerType::Tag_Observation,
+          .observationN = 3},
+         1s,
+         true},
+        {"N tags never seen, time-out",
+         {.start = ROSpecStartTriggerType::Immediate,
+          .aiStop = AISpecStopTriggerType::Tag_Observation,
+          .observationN = 50,
+          .observationTimeoutMs = 300},
+         1s,
+         true},
         {"N attempts",
-         {.start = ROSpecStartTriggerType::Immediate, .aiStop = AISpecStopTriggerType::Tag_Observation,
-          .observation = TagObservationTriggerType::N_Attempts_To_See_All_Tags_In_FOV_Or_Timeout, .observationN = 4},
-         1s, true},
-        {"GPI time-out", {.start = ROSpecStartTriggerType::Immediate, .stop = ROSpecStopTriggerType::GPI_With_Timeout, .durationMs = 300, .gpiPort = 1}, 1s, true},
+         {.start = ROSpecStartTriggerType::Immediate,
+          .aiStop = AISpecStopTriggerType::Tag_Observation,
+          .observation = TagObservationTriggerType::N_Attempts_To_See_All_Tags_In_FOV_Or_Timeout,
+          .observationN = 4},
+         1s,
+         true},
+        {"GPI time-out",
+         {.start = ROSpecStartTriggerType::Immediate,
+          .stop = ROSpecStopTriggerType::GPI_With_Timeout,
+          .durationMs = 300,
+          .gpiPort = 1},
+         1s,
+         true},
     };
     for (const Case &c : cases) {
         Harness h(3);
@@ -351,8 +388,10 @@ TEST(ReaderSession, StopTriggersEndTheRoSpec)
             all.push_back(std::move(m));
         const auto roEvents = EventsOf(all, Param::ROSpecEvent);
         ASSERT_FALSE(roEvents.empty()) << c.name;
-        EXPECT_EQ(roEvents.front()->Get<ROSpecEventType>(Field::EventType), ROSpecEventType::Start_Of_ROSpec) << c.name;
-        const bool ended = roEvents.back()->Get<ROSpecEventType>(Field::EventType) == ROSpecEventType::End_Of_ROSpec;
+        EXPECT_EQ(roEvents.front()->Get<ROSpecEventType>(Field::EventType), ROSpecEventType::Start_Of_ROSpec)
+            << c.name;
+        const bool ended =
+            roEvents.back()->Get<ROSpecEventType>(Field::EventType) == ROSpecEventType::End_Of_ROSpec;
         EXPECT_EQ(ended, c.ends) << c.name;
         if (c.ends) {
             EXPECT_EQ(TotalTags(all), 3u) << c.name;
@@ -365,9 +404,14 @@ TEST(ReaderSession, GpiTriggersStartAndStopTheRoSpec)
     Harness h(2);
     Message set = SetConfig();
     EnableEvents(set, {NotificationEventType::ROSpec_Event, NotificationEventType::GPI_Event});
-    set.Add(Param::GPIPortCurrentState).Set(Field::GPIPortNum, uint16_t{1}).Set(Field::Config, true).Set(Field::State, GPIPortState::Low);
+    set.Add(Param::GPIPortCurrentState)
+        .Set(Field::GPIPortNum, uint16_t{1})
+        .Set(Field::Config, true)
+        .Set(Field::State, GPIPortState::Low);
     ASSERT_EQ(h.AskStatus(set), StatusCode::M_Success);
-    Message add = AddRoSpec({.start = ROSpecStartTriggerType::GPI, .stop = ROSpecStopTriggerType::GPI_With_Timeout, .gpiPort = 1});
+    Message add = AddRoSpec({.start = ROSpecStartTriggerType::GPI,
+                             .stop = ROSpecStopTriggerType::GPI_With_Timeout,
+                             .gpiPort = 1});
     ASSERT_EQ(h.AskStatus(add), StatusCode::M_Success);
     Message enable = SpecCommand(Msg::ENABLE_ROSPEC, 1);
     ASSERT_EQ(h.AskStatus(enable), StatusCode::M_Success);
@@ -396,8 +440,10 @@ TEST(ReaderSession, PeriodicStartRunsTheRoSpecAgain)
     Message set = SetConfig();
     EnableEvents(set, {NotificationEventType::ROSpec_Event});
     ASSERT_EQ(h.AskStatus(set), StatusCode::M_Success);
-    Message add = AddRoSpec({.start = ROSpecStartTriggerType::Periodic, .periodMs = 1000,
-                             .stop = ROSpecStopTriggerType::Duration, .durationMs = 200});
+    Message add = AddRoSpec({.start = ROSpecStartTriggerType::Periodic,
+                             .periodMs = 1000,
+                             .stop = ROSpecStopTriggerType::Duration,
+                             .durationMs = 200});
     ASSERT_EQ(h.AskStatus(add), StatusCode::M_Success);
     Message enable = SpecCommand(Msg::ENABLE_ROSPEC, 1);
     ASSERT_EQ(h.AskStatus(enable), StatusCode::M_Success);
@@ -410,9 +456,12 @@ TEST(ReaderSession, ReportsNTagsPerReportAndHoldsReportsUntilAsked)
     {
         Harness h(5);
         // One round: every tag seen once.
-        Message add = AddRoSpec({.start = ROSpecStartTriggerType::Immediate, .aiStop = AISpecStopTriggerType::Tag_Observation,
-                                 .observation = TagObservationTriggerType::N_Attempts_To_See_All_Tags_In_FOV_Or_Timeout,
-                                 .observationN = 1, .n = 2});
+        Message add =
+            AddRoSpec({.start = ROSpecStartTriggerType::Immediate,
+                       .aiStop = AISpecStopTriggerType::Tag_Observation,
+                       .observation = TagObservationTriggerType::N_Attempts_To_See_All_Tags_In_FOV_Or_Timeout,
+                       .observationN = 1,
+                       .n = 2});
         ASSERT_EQ(h.AskStatus(add), StatusCode::M_Success);
         Message enable = SpecCommand(Msg::ENABLE_ROSPEC, 1);
         std::vector<Message> all = h.Send(enable);
@@ -422,8 +471,10 @@ TEST(ReaderSession, ReportsNTagsPerReportAndHoldsReportsUntilAsked)
     }
     {
         Harness h(4);
-        Message add = AddRoSpec({.start = ROSpecStartTriggerType::Immediate, .stop = ROSpecStopTriggerType::Duration,
-                                 .durationMs = 100, .reportTrigger = ROReportTriggerType::None});
+        Message add = AddRoSpec({.start = ROSpecStartTriggerType::Immediate,
+                                 .stop = ROSpecStopTriggerType::Duration,
+                                 .durationMs = 100,
+                                 .reportTrigger = ROReportTriggerType::None});
         ASSERT_EQ(h.AskStatus(add), StatusCode::M_Success);
         Message enable = SpecCommand(Msg::ENABLE_ROSPEC, 1);
         std::vector<Message> all = h.Send(enable);
@@ -435,10 +486,35 @@ TEST(ReaderSession, ReportsNTagsPerReportAndHoldsReportsUntilAsked)
     }
 }
 
+TEST(ReaderSession, ReportsAtTheEndOfTheAiSpecWithItsEvent)
+{
+    Harness h(2);
+    Message set = SetConfig();
+    EnableEvents(set, {NotificationEventType::AISpec_Event});
+    ASSERT_EQ(h.AskStatus(set), StatusCode::M_Success);
+    Message add = AddRoSpec({.id = 4,
+                             .start = ROSpecStartTriggerType::Immediate,
+                             .aiStop = AISpecStopTriggerType::Duration,
+                             .aiDurationMs = 100,
+                             .reportTrigger = ROReportTriggerType::Upon_N_Tags_Or_End_Of_AISpec});
+    ASSERT_EQ(h.AskStatus(add), StatusCode::M_Success);
+    Message enable = SpecCommand(Msg::ENABLE_ROSPEC, 4);
+    std::vector<Message> all = h.Send(enable);
+    for (Message &m : h.Run(1s))
+        all.push_back(std::move(m));
+    const auto events = EventsOf(all, Param::AISpecEvent);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]->Get<uint32_t>(Field::ROSpecID), 4u);
+    EXPECT_EQ(events[0]->Get<uint16_t>(Field::SpecIndex), 1);
+    EXPECT_EQ(ReportSizes(all), (std::vector<std::size_t>{2}));
+}
+
 TEST(ReaderSession, ReportCarriesWhatTheContentSelectorAsks)
 {
     Harness h(1);
-    Message add = AddRoSpec({.start = ROSpecStartTriggerType::Immediate, .stop = ROSpecStopTriggerType::Duration, .durationMs = 50});
+    Message add = AddRoSpec({.start = ROSpecStartTriggerType::Immediate,
+                             .stop = ROSpecStopTriggerType::Duration,
+                             .durationMs = 50});
     ASSERT_EQ(h.AskStatus(add), StatusCode::M_Success);
     Message enable = SpecCommand(Msg::ENABLE_ROSPEC, 1);
     std::vector<Message> all = h.Send(enable);
@@ -450,10 +526,12 @@ TEST(ReaderSession, ReportCarriesWhatTheContentSelectorAsks)
         if (m.Is(Msg::RO_ACCESS_REPORT))
             report = &m;
     const Element *tag = report->Child(Param::TagReportData);
-    for (Param p : {Param::EPC_96, Param::ROSpecID, Param::AntennaID, Param::PeakRSSI, Param::FirstSeenTimestampUTC,
-                    Param::LastSeenTimestampUTC, Param::TagSeenCount, Param::C1G2_PC, Param::C1G2_CRC})
+    for (Param p :
+         {Param::EPC_96, Param::ROSpecID, Param::AntennaID, Param::PeakRSSI, Param::FirstSeenTimestampUTC,
+          Param::LastSeenTimestampUTC, Param::TagSeenCount, Param::C1G2_PC, Param::C1G2_CRC})
         EXPECT_NE(tag->Child(p), nullptr) << Definition(p).name;
-    for (Param p : {Param::SpecIndex, Param::InventoryParameterSpecID, Param::ChannelIndex, Param::AccessSpecID})
+    for (Param p :
+         {Param::SpecIndex, Param::InventoryParameterSpecID, Param::ChannelIndex, Param::AccessSpecID})
         EXPECT_EQ(tag->Child(p), nullptr) << Definition(p).name;
     uint16_t pc = 0;
     h.tags.Access(0, [&](Gen2Tag &t) { pc = t.Pc(); });
@@ -474,45 +552,78 @@ TEST(ReaderSession, AccessOpSpecsReportGen2Results)
     };
     const Case cases[] = {
         {"write", {}, [](Element &c) { AddWrite(c, 1, 3, 0, {0xBEEF}); }, Param::C1G2WriteOpSpecResult, 0},
-        {"write past the end", {}, [](Element &c) { AddWrite(c, 1, 3, 31, {1, 2}); }, Param::C1G2WriteOpSpecResult, 1},
+        {"write past the end",
+         {},
+         [](Element &c) {
+             AddWrite(c, 1, 3, 31, {1, 2});
+         },
+         Param::C1G2WriteOpSpecResult,
+         1},
         {"write locked", [](Gen2Tag &t) { t.ForceLock(LockField::User, LockState::Permalocked); },
          [](Element &c) { AddWrite(c, 1, 3, 0, {1}); }, Param::C1G2WriteOpSpecResult, 2},
         {"write, weak field", [](Gen2Tag &t) { t.SetInsufficientPower(true); },
          [](Element &c) { AddWrite(c, 1, 3, 0, {1}); }, Param::C1G2WriteOpSpecResult, 3},
         {"write, no reply", [](Gen2Tag &t) { t.SetNoResponse(true); },
          [](Element &c) { AddWrite(c, 1, 3, 0, {1}); }, Param::C1G2WriteOpSpecResult, 5},
-        {"read past the end", {}, [](Element &c) { AddRead(c, 1, 2, 0, 40); }, Param::C1G2ReadOpSpecResult, 1},
+        {"read past the end",
+         {},
+         [](Element &c) { AddRead(c, 1, 2, 0, 40); },
+         Param::C1G2ReadOpSpecResult,
+         1},
         {"read, no reply", [](Gen2Tag &t) { t.SetNoResponse(true); },
          [](Element &c) { AddRead(c, 1, 2, 0, 1); }, Param::C1G2ReadOpSpecResult, 2},
-        {"kill with zero password", {},
-         [](Element &c) { c.Add(Param::C1G2Kill).Set(Field::OpSpecID, uint16_t{1}).Set(Field::KillPassword, uint32_t{0}); },
-         Param::C1G2KillOpSpecResult, 1},
-        {"lock without the access password",
-         [](Gen2Tag &t) { t.Write(MemoryBank::Reserved, 2, std::vector<uint16_t>{0x1111, 0x2222}, 0); },
+        {"kill with zero password",
+         {},
          [](Element &c) {
-             Element &lock = c.Add(Param::C1G2Lock).Set(Field::OpSpecID, uint16_t{1}).Set(Field::AccessPassword, uint32_t{0});
-             lock.Add(Param::C1G2LockPayload).Set(Field::Privilege, C1G2LockPrivilege::Read_Write).Set(Field::DataField, C1G2LockDataField::User_Memory);
+             c.Add(Param::C1G2Kill).Set(Field::OpSpecID, uint16_t{1}).Set(Field::KillPassword, uint32_t{0});
+         },
+         Param::C1G2KillOpSpecResult,
+         1},
+        {"lock without the access password",
+         [](Gen2Tag &t) {
+             t.Write(MemoryBank::Reserved, 2, std::vector<uint16_t>{0x1111, 0x2222}, 0);
+         },
+         [](Element &c) {
+             Element &lock = c.Add(Param::C1G2Lock)
+                                 .Set(Field::OpSpecID, uint16_t{1})
+                                 .Set(Field::AccessPassword, uint32_t{0});
+             lock.Add(Param::C1G2LockPayload)
+                 .Set(Field::Privilege, C1G2LockPrivilege::Read_Write)
+                 .Set(Field::DataField, C1G2LockDataField::User_Memory);
          },
          Param::C1G2LockOpSpecResult, 2},
         {"lock with the access password",
-         [](Gen2Tag &t) { t.Write(MemoryBank::Reserved, 2, std::vector<uint16_t>{0x1111, 0x2222}, 0); },
+         [](Gen2Tag &t) {
+             t.Write(MemoryBank::Reserved, 2, std::vector<uint16_t>{0x1111, 0x2222}, 0);
+         },
          [](Element &c) {
-             Element &lock = c.Add(Param::C1G2Lock).Set(Field::OpSpecID, uint16_t{1}).Set(Field::AccessPassword, kAccess);
-             lock.Add(Param::C1G2LockPayload).Set(Field::Privilege, C1G2LockPrivilege::Read_Write).Set(Field::DataField, C1G2LockDataField::User_Memory);
+             Element &lock =
+                 c.Add(Param::C1G2Lock).Set(Field::OpSpecID, uint16_t{1}).Set(Field::AccessPassword, kAccess);
+             lock.Add(Param::C1G2LockPayload)
+                 .Set(Field::Privilege, C1G2LockPrivilege::Read_Write)
+                 .Set(Field::DataField, C1G2LockDataField::User_Memory);
          },
          Param::C1G2LockOpSpecResult, 0},
-        {"block erase", {},
+        {"block erase",
+         {},
          [](Element &c) {
-             c.Add(Param::C1G2BlockErase).Set(Field::OpSpecID, uint16_t{1}).Set(Field::AccessPassword, uint32_t{0})
-                 .Set(Field::MB, uint8_t{3}).Set(Field::WordPointer, uint16_t{0}).Set(Field::WordCount, uint16_t{4});
+             c.Add(Param::C1G2BlockErase)
+                 .Set(Field::OpSpecID, uint16_t{1})
+                 .Set(Field::AccessPassword, uint32_t{0})
+                 .Set(Field::MB, uint8_t{3})
+                 .Set(Field::WordPointer, uint16_t{0})
+                 .Set(Field::WordCount, uint16_t{4});
          },
-         Param::C1G2BlockEraseOpSpecResult, 0},
+         Param::C1G2BlockEraseOpSpecResult,
+         0},
     };
     for (const Case &c : cases) {
         Harness h(1);
         if (c.prepare)
             h.tags.Access(0, c.prepare);
-        Message add = AddRoSpec({.start = ROSpecStartTriggerType::Immediate, .stop = ROSpecStopTriggerType::Duration, .durationMs = 20});
+        Message add = AddRoSpec({.start = ROSpecStartTriggerType::Immediate,
+                                 .stop = ROSpecStopTriggerType::Duration,
+                                 .durationMs = 20});
         ASSERT_EQ(h.AskStatus(add), StatusCode::M_Success);
         Element *command = nullptr;
         Message access = AddAccessSpec(5, 1, 1, &command);
@@ -558,7 +669,8 @@ TEST(ReaderSession, AnswersWhatItCannotDoWithErrors)
         {0x04, 0x03, 0, 0, 0, 14, 0, 0, 0, 9, 0x00, 0xDA, 0x7F, 0xFF},
         {0x08, 0x01, 0, 0, 0, 11, 0, 0, 0, 9, 0},
     };
-    const StatusCode expected[] = {StatusCode::M_UnsupportedMessage, StatusCode::M_ParameterError, StatusCode::M_UnsupportedVersion};
+    const StatusCode expected[] = {StatusCode::M_UnsupportedMessage, StatusCode::M_ParameterError,
+                                   StatusCode::M_UnsupportedVersion};
     for (std::size_t i = 0; i < frames.size(); ++i) {
         answers = h.SendFrame(frames[i]);
         ASSERT_EQ(answers.size(), 1u) << i;
@@ -606,8 +718,10 @@ TEST(ReaderSession, DisconnectedAntennaSeesNoTags)
     Harness h(2);
     Outbox out;
     h.session->SetAntennaConnected(1, false, out);
-    Message add = AddRoSpec({.start = ROSpecStartTriggerType::Immediate, .stop = ROSpecStopTriggerType::Duration,
-                             .durationMs = 100, .antennas = {1}});
+    Message add = AddRoSpec({.start = ROSpecStartTriggerType::Immediate,
+                             .stop = ROSpecStopTriggerType::Duration,
+                             .durationMs = 100,
+                             .antennas = {1}});
     ASSERT_EQ(h.AskStatus(add), StatusCode::M_Success);
     Message enable = SpecCommand(Msg::ENABLE_ROSPEC, 1);
     std::vector<Message> all = h.Send(enable);
@@ -624,8 +738,10 @@ TEST(ReaderSession, WarnsOfAFillingReportBufferAndItsOverflow)
     Message set = SetConfig();
     EnableEvents(set, {NotificationEventType::Report_Buffer_Fill_Warning});
     ASSERT_EQ(h.AskStatus(set), StatusCode::M_Success);
-    Message add = AddRoSpec({.start = ROSpecStartTriggerType::Immediate, .stop = ROSpecStopTriggerType::Duration,
-                             .durationMs = 50, .reportTrigger = ROReportTriggerType::None});
+    Message add = AddRoSpec({.start = ROSpecStartTriggerType::Immediate,
+                             .stop = ROSpecStopTriggerType::Duration,
+                             .durationMs = 50,
+                             .reportTrigger = ROReportTriggerType::None});
     ASSERT_EQ(h.AskStatus(add), StatusCode::M_Success);
     Message enable = SpecCommand(Msg::ENABLE_ROSPEC, 1);
     std::vector<Message> all = h.Send(enable);
@@ -663,7 +779,9 @@ TEST(ReaderSession, PrefiltersSelectTheTagsInventoried)
             bytes.push_back(static_cast<uint8_t>(w >> 8));
             bytes.push_back(static_cast<uint8_t>(w));
         }
-        Message add = AddRoSpec({.start = ROSpecStartTriggerType::Immediate, .stop = ROSpecStopTriggerType::Duration, .durationMs = 100});
+        Message add = AddRoSpec({.start = ROSpecStartTriggerType::Immediate,
+                                 .stop = ROSpecStopTriggerType::Duration,
+                                 .durationMs = 100});
         Element *ips = add.Child(Param::ROSpec)->Child(Param::AISpec)->Child(Param::InventoryParameterSpec);
         Element &config = ips->Add(Param::AntennaConfiguration);
         config.Set(Field::AntennaID, uint16_t{0});

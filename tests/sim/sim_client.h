@@ -17,10 +17,7 @@ namespace rfidlink::sim::testing {
 
 class SimClient {
 public:
-    bool Connect(uint16_t port)
-    {
-        return conn_.Open("127.0.0.1", port, 2000).ok();
-    }
+    bool Connect(uint16_t port) { return conn_.Open("127.0.0.1", port, 2000).ok(); }
     llrp::Connection &Conn() { return conn_; }
 
     // Sends with the next MessageID (returned).
@@ -47,7 +44,8 @@ public:
     }
 
     // The next message of a type; others are set aside for Next.
-    std::optional<llrp::Message> NextOf(llrp::Msg type, std::chrono::milliseconds timeout = std::chrono::seconds(5))
+    std::optional<llrp::Message> NextOf(llrp::Msg type,
+                                        std::chrono::milliseconds timeout = std::chrono::seconds(5))
     {
         for (auto it = aside_.begin(); it != aside_.end(); ++it) {
             if (it->Is(type)) {
@@ -58,7 +56,8 @@ public:
         }
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < deadline) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
             auto message = ReceiveOne(std::max(left, std::chrono::milliseconds(1)));
             if (!message)
                 return std::nullopt;
@@ -77,11 +76,13 @@ public:
         const llrp::TypeDef *response = request.Def().response;
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < deadline) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
             auto message = ReceiveOne(std::max(left, std::chrono::milliseconds(1)));
             if (!message)
                 return std::nullopt;
-            if (message->Id() == id && ((response && message->Is(*response)) || message->Is(llrp::Msg::ERROR_MESSAGE)))
+            if (message->Id() == id &&
+                ((response && message->Is(*response)) || message->Is(llrp::Msg::ERROR_MESSAGE)))
                 return message;
             aside_.push_back(std::move(*message));
         }

@@ -29,19 +29,26 @@ struct RoSpecShape {
 
 inline void AddGpi(Element &parent, uint16_t port, bool event, uint32_t timeout)
 {
-    parent.Add(Param::GPITriggerValue).Set(Field::GPIPortNum, port).Set(Field::GPIEvent, event).Set(Field::Timeout, timeout);
+    parent.Add(Param::GPITriggerValue)
+        .Set(Field::GPIPortNum, port)
+        .Set(Field::GPIEvent, event)
+        .Set(Field::Timeout, timeout);
 }
 
 inline Message AddRoSpec(const RoSpecShape &shape)
 {
     Message message(Msg::ADD_ROSPEC);
     Element &spec = message.Add(Param::ROSpec);
-    spec.Set(Field::ROSpecID, shape.id).Set(Field::Priority, uint8_t{0}).Set(Field::CurrentState, ROSpecState::Disabled);
+    spec.Set(Field::ROSpecID, shape.id)
+        .Set(Field::Priority, uint8_t{0})
+        .Set(Field::CurrentState, ROSpecState::Disabled);
     Element &boundary = spec.Add(Param::ROBoundarySpec);
     Element &start = boundary.Add(Param::ROSpecStartTrigger);
     start.Set(Field::ROSpecStartTriggerType, shape.start);
     if (shape.start == ROSpecStartTriggerType::Periodic)
-        start.Add(Param::PeriodicTriggerValue).Set(Field::Offset, uint32_t{0}).Set(Field::Period, shape.periodMs);
+        start.Add(Param::PeriodicTriggerValue)
+            .Set(Field::Offset, uint32_t{0})
+            .Set(Field::Period, shape.periodMs);
     if (shape.start == ROSpecStartTriggerType::GPI)
         AddGpi(start, shape.gpiPort, true, 0);
     Element &stop = boundary.Add(Param::ROSpecStopTrigger);
@@ -65,8 +72,9 @@ inline Message AddRoSpec(const RoSpecShape &shape)
     Element &report = spec.Add(Param::ROReportSpec);
     report.Set(Field::ROReportTrigger, shape.reportTrigger).Set(Field::N, shape.n);
     Element &content = report.Add(Param::TagReportContentSelector);
-    for (Field f : {Field::EnableROSpecID, Field::EnableAntennaID, Field::EnablePeakRSSI, Field::EnableFirstSeenTimestamp,
-                    Field::EnableLastSeenTimestamp, Field::EnableTagSeenCount, Field::EnableAccessSpecID})
+    for (Field f : {Field::EnableROSpecID, Field::EnableAntennaID, Field::EnablePeakRSSI,
+                    Field::EnableFirstSeenTimestamp, Field::EnableLastSeenTimestamp,
+                    Field::EnableTagSeenCount, Field::EnableAccessSpecID})
         content.Set(f, true);
     for (Field f : {Field::EnableSpecIndex, Field::EnableInventoryParameterSpecID, Field::EnableChannelIndex})
         content.Set(f, false);
@@ -77,13 +85,15 @@ inline Message AddRoSpec(const RoSpecShape &shape)
 inline Message SpecCommand(Msg type, uint32_t id)
 {
     Message message(type);
-    const bool access = type == Msg::ENABLE_ACCESSSPEC || type == Msg::DISABLE_ACCESSSPEC || type == Msg::DELETE_ACCESSSPEC;
+    const bool access =
+        type == Msg::ENABLE_ACCESSSPEC || type == Msg::DISABLE_ACCESSSPEC || type == Msg::DELETE_ACCESSSPEC;
     message.Set(access ? Field::AccessSpecID : Field::ROSpecID, id);
     return message;
 }
 
 // An AccessSpec for every tag; its OpSpecs go into *command.
-inline Message AddAccessSpec(uint32_t id, uint32_t roSpecId, uint16_t operationCount, Element **command = nullptr)
+inline Message AddAccessSpec(uint32_t id, uint32_t roSpecId, uint16_t operationCount,
+                             Element **command = nullptr)
 {
     Message message(Msg::ADD_ACCESSSPEC);
     Element &spec = message.Add(Param::AccessSpec);
@@ -93,8 +103,8 @@ inline Message AddAccessSpec(uint32_t id, uint32_t roSpecId, uint16_t operationC
         .Set(Field::CurrentState, false)
         .Set(Field::ROSpecID, roSpecId);
     spec.Add(Param::AccessSpecStopTrigger)
-        .Set(Field::AccessSpecStopTrigger, operationCount ? AccessSpecStopTriggerType::Operation_Count
-                                                          : AccessSpecStopTriggerType::Null)
+        .Set(Field::AccessSpecStopTrigger,
+             operationCount ? AccessSpecStopTriggerType::Operation_Count : AccessSpecStopTriggerType::Null)
         .Set(Field::OperationCountValue, operationCount);
     Element &cmd = spec.Add(Param::AccessCommand);
     Element &target = cmd.Add(Param::C1G2TagSpec).Add(Param::C1G2TargetTag);
@@ -103,7 +113,8 @@ inline Message AddAccessSpec(uint32_t id, uint32_t roSpecId, uint16_t operationC
     target.SetBits(Field::TagMask, zero, 1).SetBits(Field::TagData, zero, 1);
     if (command)
         *command = &cmd;
-    spec.Add(Param::AccessReportSpec).Set(Field::AccessReportTrigger, AccessReportTriggerType::Whenever_ROReport_Is_Generated);
+    spec.Add(Param::AccessReportSpec)
+        .Set(Field::AccessReportTrigger, AccessReportTriggerType::Whenever_ROReport_Is_Generated);
     return message;
 }
 
@@ -118,8 +129,8 @@ inline Element &AddRead(Element &command, uint16_t opId, uint8_t bank, uint16_t 
         .Set(Field::WordCount, count);
 }
 
-inline Element &AddWrite(Element &command, uint16_t opId, uint8_t bank, uint16_t pointer, std::vector<uint16_t> data,
-                         uint32_t password = 0)
+inline Element &AddWrite(Element &command, uint16_t opId, uint8_t bank, uint16_t pointer,
+                         std::vector<uint16_t> data, uint32_t password = 0)
 {
     return command.Add(Param::C1G2Write)
         .Set(Field::OpSpecID, opId)
@@ -140,13 +151,16 @@ inline void EnableEvents(Message &setConfig, std::initializer_list<NotificationE
 {
     Element &spec = setConfig.Add(Param::ReaderEventNotificationSpec);
     for (NotificationEventType type : events)
-        spec.Add(Param::EventNotificationState).Set(Field::EventType, type).Set(Field::NotificationState, true);
+        spec.Add(Param::EventNotificationState)
+            .Set(Field::EventType, type)
+            .Set(Field::NotificationState, true);
 }
 
 inline void SetKeepalive(Message &setConfig, uint32_t periodMs)
 {
     setConfig.Add(Param::KeepaliveSpec)
-        .Set(Field::KeepaliveTriggerType, periodMs ? KeepaliveTriggerType::Periodic : KeepaliveTriggerType::Null)
+        .Set(Field::KeepaliveTriggerType,
+             periodMs ? KeepaliveTriggerType::Periodic : KeepaliveTriggerType::Null)
         .Set(Field::PeriodicTriggerValue, periodMs);
 }
 
