@@ -11,12 +11,58 @@
 #include <vector>
 
 namespace {
+
+using namespace rfidlink::llrp;
+
 constexpr std::size_t kMaxFrame = 1u << 20;
+
+// A small vendor table, so the vendor paths of the decoder are fuzzed too:
+// a parameter with bit fields and text that nests a vendor child, and a
+// message carrying a standard status.
+constexpr uint32_t kVendor = 161;
+constexpr Field kFlag{kFirstVendorField + 1};
+constexpr Field kName{kFirstVendorField + 2};
+constexpr FieldDef kInnerFields[] = {{kName, FieldKind::Utf8V, EnumId::None, FieldFormat::Utf8, 0, "Name"}};
+constinit const TypeDef kInner = VendorParameter("FuzzInner", kVendor, 2, kInnerFields);
+constexpr FieldDef kOuterFields[] = {{kFlag, FieldKind::U1, EnumId::None, FieldFormat::Normal, 0, "Flag"},
+                                     Reserved(7)};
+constexpr ChildRule kOuterChildren[] = {{&kInner, nullptr, 0, kMany}};
+constinit const TypeDef kOuter = VendorParameter("FuzzOuter", kVendor, 1, kOuterFields, kOuterChildren);
+constexpr ChildRule kMessageChildren[] = {{&defs::LLRPStatus, nullptr, 1, 1}, {&kOuter, nullptr, 0, 1}};
+constinit const TypeDef kMessage = VendorMessage("FUZZ_VENDOR_MESSAGE", kVendor, 3, {}, kMessageChildren);
+constexpr const TypeDef *kTypes[] = {&kInner, &kOuter, &kMessage};
+
+const TypeRegistry &VendorRegistry()
+{
+    static const TypeRegistry registry = [] {
+        TypeRegistry r;
+        if (!r.Enrol(kTypes).ok())
+            std::abort();
+        return r;
+    }();
+    return registry;
 }
+
+void CheckFrame(std::span<const uint8_t> frame, const TypeRegistry &registry, const DecodeOptions &options)
+{
+    Message message;
+    if (!Decode(frame, message, registry, options).ok())
+        return;
+    std::vector<uint8_t> encoded;
+    if (!Encode(message, encoded).ok())
+        std::abort(); // a tree the decoder accepted must encode
+    Message again;
+    if (!Decode(encoded, again, registry, options).ok())
+        std::abort();
+    std::vector<uint8_t> twice;
+    if (!Encode(again, twice).ok() || twice != encoded || ToText(again) != ToText(message))
+        std::abort();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
-    using namespace rfidlink::llrp;
     std::span<const uint8_t> rest(data, size);
     DecodeOptions options;
     options.maxFrameSize = kMaxFrame;
@@ -27,18 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
         std::span<const uint8_t> frame = rest.first(found.header.length);
         rest = rest.subspan(found.header.length);
 
-        Message message;
-        if (!Decode(frame, message, TypeRegistry::Standard(), options).ok())
-            continue;
-        std::vector<uint8_t> encoded;
-        if (!Encode(message, encoded).ok())
-            std::abort(); // a tree the decoder accepted must encode
-        Message again;
-        if (!Decode(encoded, again, TypeRegistry::Standard(), options).ok())
-            std::abort();
-        std::vector<uint8_t> twice;
-        if (!Encode(again, twice).ok() || twice != encoded || ToText(again) != ToText(message))
-            std::abort();
+        CheckFrame(frame, TypeRegistry::Standard(), options);
+        CheckFrame(frame, VendorRegistry(), options);
     }
     return 0;
 }
