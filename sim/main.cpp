@@ -68,6 +68,8 @@ int main(int argc, char **argv)
     app.add_option("--config", configPath, "JSON file with capabilities and tags")->check(CLI::ExistingFile);
     app.add_option("--tags", tagCount, "generate N tags, visible on every antenna");
     app.add_flag("--verbose", server.verbose, "log every message received, as text");
+    app.add_flag("--keep-state", server.keepState,
+                 "keep configuration, ROSpecs and AccessSpecs from one client to the next, as a reader does");
     app.add_option(
         "--throughput", throughput,
         "while a ROSpec runs, stream RO_ACCESS_REPORTs of this many tags as fast as the client takes them");

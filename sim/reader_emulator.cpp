@@ -24,6 +24,7 @@ ServerOptions MakeServerOptions(const EmulatorOptions &options)
     server.session.timeScale = options.timeScale;
     server.session.roundInterval = options.roundInterval;
     server.verbose = options.verbose;
+    server.keepState = options.keepState;
     if (options.verbose)
         server.log = [](const std::string &line) { std::fprintf(stderr, "[sim] %s\n", line.c_str()); };
     return server;

@@ -34,6 +34,8 @@ struct EmulatorOptions {
     // Reader-initiated: connect to this port on 127.0.0.1 instead of listening.
     uint16_t connectToPort = 0;
     bool verbose = false;
+    // Keep configuration and specs from one client to the next (reconnects).
+    bool keepState = false;
 };
 
 // One message the emulator received, decoded.

@@ -14,6 +14,7 @@
 
 #include "llrp/codec/codec.h"
 #include "sim/llrp_util.h"
+#include "sim/reader_state.h"
 
 namespace rfidlink::sim {
 
@@ -271,7 +272,13 @@ void ReaderServer::ServeConnection(std::shared_ptr<Live> live)
         if (userHook)
             userHook(message);
     };
-    live->session = std::make_unique<ReaderSession>(options_.capabilities, tags_, std::move(sessionOptions));
+    std::unique_ptr<ReaderSession::State> carried;
+    {
+        std::lock_guard lock(sessionLock_);
+        carried = std::move(kept_);
+    }
+    live->session = std::make_unique<ReaderSession>(options_.capabilities, tags_, std::move(sessionOptions),
+                                                    std::move(carried));
     Outbox first;
     {
         std::lock_guard lock(sessionLock_);
@@ -310,6 +317,8 @@ void ReaderServer::ServeConnection(std::shared_ptr<Live> live)
     if (live->receiver.joinable())
         live->receiver.join();
     lock.lock();
+    if (options_.keepState)
+        kept_ = live->session->TakeState();
     live_.reset();
     lock.unlock();
     {

@@ -43,6 +43,9 @@ struct ServerOptions {
     // Log lines (verbose dumps, connection events); none when empty.
     std::function<void(const std::string &)> log;
     bool verbose = false;
+    // Keep the reader's state (configuration, specs, held reports) from one
+    // client to the next, as a real reader does; off: every client starts afresh.
+    bool keepState = false;
 };
 
 // Misbehaviour chosen by a test; applies to the current and later connections.
@@ -124,6 +127,7 @@ private:
     std::shared_ptr<Live> live_;
     Faults faults_;
     std::optional<uint32_t> throughput_;
+    std::unique_ptr<ReaderSession::State> kept_; // the last client's state, with keepState
 
     mutable std::mutex countLock_; // guards connections_ and finished_
     mutable std::condition_variable countChanged_;

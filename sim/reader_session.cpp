@@ -102,10 +102,27 @@ llrp::Message SessionOps::EventMessage(ReaderSession &s, Element *&data)
     return message;
 }
 
-ReaderSession::ReaderSession(const Capabilities &capabilities, TagPopulation &tags, SessionOptions options)
-    : caps_(capabilities), tags_(tags), options_(std::move(options)), state_(std::make_unique<State>())
+ReaderSession::ReaderSession(const Capabilities &capabilities, TagPopulation &tags, SessionOptions options,
+                             std::unique_ptr<State> carried)
+    : caps_(capabilities), tags_(tags), options_(std::move(options)), state_(std::move(carried))
 {
+    if (!state_) {
+        state_ = std::make_unique<State>();
+        SessionOps::ResetToDefaults(*this);
+    }
+}
+
+ReaderSession::ReaderSession(const Capabilities &capabilities, TagPopulation &tags, SessionOptions options)
+    : ReaderSession(capabilities, tags, std::move(options), nullptr)
+{
+}
+
+std::unique_ptr<ReaderSession::State> ReaderSession::TakeState()
+{
+    std::unique_ptr<State> taken = std::move(state_);
+    state_ = std::make_unique<State>();
     SessionOps::ResetToDefaults(*this);
+    return taken;
 }
 
 ReaderSession::~ReaderSession() = default;

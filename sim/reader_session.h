@@ -54,8 +54,17 @@ struct SessionOptions {
 
 class ReaderSession {
 public:
+    struct State; // per-connection reader state (reader_state.h)
+
+    // With a carried state the reader goes on where an earlier connection
+    // left it (configuration, specs, running ROSpecs, held reports), as a
+    // reader does when its client reconnects.
     ReaderSession(const Capabilities &capabilities, TagPopulation &tags, SessionOptions options);
+    ReaderSession(const Capabilities &capabilities, TagPopulation &tags, SessionOptions options,
+                  std::unique_ptr<State> carried);
     ~ReaderSession();
+    // Hands the reader state on to the next connection; the session is spent.
+    std::unique_ptr<State> TakeState();
     ReaderSession(const ReaderSession &) = delete;
     ReaderSession &operator=(const ReaderSession &) = delete;
 
@@ -84,8 +93,6 @@ public:
 
     uint32_t ConfigStateValue() const;
     uint32_t UnacknowledgedKeepalives() const { return keepalivesUnacked_; }
-
-    struct State; // per-connection reader state (reader_state.h)
 
 private:
     State &state() { return *state_; }

@@ -356,6 +356,39 @@ TEST(EmulatorLoopback, ServesClientsOneAfterAnotherEachWithItsOwnState)
     EXPECT_TRUE(reader.WaitForConnections(3, 1s));
 }
 
+TEST(EmulatorLoopback, KeepsReaderStateForAReconnectingClientWhenAsked)
+{
+    EmulatorOptions options = FastOptions();
+    options.keepState = true;
+    ReaderEmulator reader(options);
+    ASSERT_TRUE(reader.Start());
+    auto configState = [](SimClient &client) {
+        Message get = GetConfig(GetReaderConfigRequestedData::LLRPConfigurationStateValue);
+        auto answer = client.Transact(get);
+        EXPECT_TRUE(answer);
+        return answer ? answer->Child(Param::LLRPConfigurationStateValue)
+                            ->Get<uint32_t>(Field::LLRPConfigurationStateValue)
+                      : 0;
+    };
+    uint32_t before = 0;
+    {
+        SimClient client;
+        Greeted(client, reader.Port());
+        Message add = AddRoSpec({.id = 12});
+        ASSERT_EQ(StatusOf(*client.Transact(add)), StatusCode::M_Success);
+        before = configState(client);
+        client.Conn().Close(); // the connection is lost, not closed by message
+    }
+    SimClient again;
+    Greeted(again, reader.Port());
+    EXPECT_EQ(configState(again), before);
+    Message get(Msg::GET_ROSPECS);
+    auto answer = again.Transact(get);
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->Children(Param::ROSpec).size(), 1u);
+    EXPECT_EQ(answer->Child(Param::ROSpec)->Get<uint32_t>(Field::ROSpecID), 12u);
+}
+
 TEST(EmulatorLoopback, RefusesASecondClientWhileOneIsServed)
 {
     ReaderEmulator reader(FastOptions());
