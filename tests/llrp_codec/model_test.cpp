@@ -2,6 +2,7 @@
 // behaviour, ownership of trees, and the encoder refusing trees that break the
 // type rules.
 #include "llrp/codec/codec.h"
+#include "support/llrp_samples.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,28 @@ TEST_F(Model, MessagesMoveWithTheirTreeAndChildrenFilterByType)
     // A moved-from message stays safe to use: adding reports misuse.
     msg.Add(Param::TagReportData);
     EXPECT_FALSE(Misuses().empty());
+}
+
+TEST_F(Model, CopiesOutliveTheMessageTheyCameFrom)
+{
+    Message reply(Msg::GET_ROSPECS_RESPONSE, 3);
+    reply.Add(Param::LLRPStatus).Set(Field::StatusCode, StatusCode::M_Success);
+    std::string originalText;
+    {
+        Message request = testing::SampleMessage(Definition(Msg::ADD_ROSPEC), testing::SampleShape::Full, 1);
+        originalText = ToText(request);
+        reply.AddCopy(*request.Child(Param::ROSpec));
+        Message clone = request.Clone();
+        request = Message(Msg::KEEPALIVE);
+        EXPECT_EQ(ToText(clone), originalText);
+    }
+    // The copied ROSpec dumps exactly as it did inside the request.
+    std::string copied = ToText(reply);
+    std::string spec = originalText.substr(originalText.find("  ROSpec\n"));
+    EXPECT_NE(copied.find(spec), std::string::npos) << copied;
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(Encode(reply, bytes).ok());
+    EXPECT_TRUE(Misuses().empty());
 }
 
 TEST_F(Model, DecodingIntoAMessageReplacesItsTree)

@@ -233,10 +233,8 @@ std::span<const uint8_t> Element::Bytes(Field field) const
     const FieldValue *value = ArrayField(field, IsByteKind, "a byte array, EPC, bit array or text");
     if (!value)
         return {};
-    int index = FindField(field);
-    std::size_t size = def_->fields[static_cast<std::size_t>(index)].kind == FieldKind::U1V
-                           ? (value->count + 7u) / 8u
-                           : value->count;
+    std::size_t index = static_cast<std::size_t>(value - values_);
+    std::size_t size = def_->fields[index].kind == FieldKind::U1V ? (value->count + 7u) / 8u : value->count;
     return {static_cast<const uint8_t *>(value->data), size};
 }
 
@@ -355,6 +353,36 @@ Element &Element::Add(const TypeDef &def)
     return *child;
 }
 
+void Element::CopyContent(const Element &source)
+{
+    const auto &fields = def_->fields;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const FieldValue &from = source.values_[i];
+        FieldValue &to = values_[i];
+        if (IsScalar(fields[i].kind) || fields[i].kind == FieldKind::Reserved) {
+            to.scalar = from.scalar;
+            continue;
+        }
+        std::size_t width = fields[i].kind == FieldKind::U16V ? 2 : fields[i].kind == FieldKind::U32V ? 4 : 1;
+        std::size_t bytes = fields[i].kind == FieldKind::U1V ? (from.count + 7u) / 8u : from.count * width;
+        to.data = CopyIntoArena(from.data, bytes, width);
+        to.count = from.count;
+    }
+    for (const Element *child = source.first_; child; child = child->next_) {
+        Element *copy = ElementAccess::New(*arena_, *child->def_);
+        copy->CopyContent(*child);
+        ElementAccess::Append(*this, *copy);
+    }
+}
+
+Element &Element::AddCopy(const Element &source)
+{
+    Element &copy = Add(*source.def_);
+    if (copy.arena_)
+        copy.CopyContent(source);
+    return copy;
+}
+
 const Element *Element::Child(const TypeDef &def) const
 {
     for (const Element *at = first_; at; at = at->next_)
@@ -422,6 +450,15 @@ Message::~Message() = default;
 bool Message::Empty() const
 {
     return def_ == &detail::kNoType;
+}
+
+Message Message::Clone() const
+{
+    Message copy(*def_, id_);
+    copy.version_ = version_;
+    if (arena_)
+        copy.CopyContent(*this);
+    return copy;
 }
 
 void Message::Reset(const TypeDef &def)

@@ -188,6 +188,9 @@ public:
     // --- children, in the order they were added or decoded
     Element &Add(Param type) { return Add(Definition(type)); }
     Element &Add(const TypeDef &def);
+    // Appends a deep copy of an element of any message (e.g. a ROSpec that
+    // was received, into a GET_ROSPECS_RESPONSE); the copy is owned here.
+    Element &AddCopy(const Element &source);
 
     const Element *Child(Param type) const
     {
@@ -229,6 +232,7 @@ protected:
 private:
     friend struct detail::ElementAccess;
     friend class ChildRange::Iterator;
+    friend class Message;
 
     static bool IsStandard(const TypeDef &def, Param type)
     {
@@ -243,6 +247,8 @@ private:
     const FieldValue *ArrayField(Field field, bool (*kindOk)(FieldKind), const char *wanted) const;
     FieldValue *MutableArrayField(Field field, bool (*kindOk)(FieldKind), const char *wanted);
     void *CopyIntoArena(const void *data, std::size_t bytes, std::size_t align);
+    // Copies the fields and children of source, of the same type, into this.
+    void CopyContent(const Element &source);
 };
 
 // An LLRP message: header (type, version, message ID) and body. Owns its tree.
@@ -259,6 +265,8 @@ public:
     ~Message();
 
     bool Empty() const;
+    // A deep copy with the same header, owning its own memory.
+    Message Clone() const;
     Msg Type() const { return static_cast<Msg>(def_->typeNum); }
     using Element::Is;
     bool Is(Msg type) const { return def_ == &Definition(type); }
