@@ -1,7 +1,6 @@
 // Connecting, accepting, reconnecting and disconnecting through the exports,
 // against the emulated reader on loopback.
 #include "api_fixture.h"
-#include "llrp/fake_reader.h"
 
 #include <sys/socket.h>
 
@@ -93,8 +92,11 @@ private:
 
 TEST_F(ApiTest, ReconnectToAReaderThatKeptItsStateOpensTheConnectionAgain)
 {
-    // Unlike the emulator, this reader keeps its configuration across connections.
-    llrp::testing::FakeReader reader;
+    // This reader keeps its configuration from one client to the next.
+    sim::EmulatorOptions options;
+    options.keepState = true;
+    sim::ReaderEmulator reader(options);
+    ASSERT_TRUE(reader.Start());
     RFID_HANDLE32 handle = 0;
     ASSERT_EQ(RFID_ConnectW(&handle, L"127.0.0.1", reader.Port(), 0, nullptr), RFID_API_SUCCESS);
     Keep(handle);
@@ -105,11 +107,11 @@ TEST_F(ApiTest, ReconnectToAReaderThatKeptItsStateOpensTheConnectionAgain)
     }
     {
         LostConnection lost(handle);
-        reader.DropClient();
+        ASSERT_TRUE(reader.CloseSocket());
         ASSERT_TRUE(lost.Wait());
     }
     EXPECT_EQ(RFID_Reconnect(handle), RFID_API_SUCCESS);
-    EXPECT_EQ(reader.Connections(), 2u);
+    EXPECT_TRUE(reader.WaitForConnections(2, 5s));
     // The same reader object: what the application set up is still there.
     EXPECT_TRUE(Entry(handle)->reader.AccessSequenceInitialized());
     EXPECT_EQ(RFID_Reconnect(handle), RFID_API_CONNECTION_EXISTS);
@@ -117,8 +119,8 @@ TEST_F(ApiTest, ReconnectToAReaderThatKeptItsStateOpensTheConnectionAgain)
 
 TEST_F(ApiTest, ReconnectToAReaderWhoseStateChangedIsRefusedAndTheHandleStays)
 {
-    // The emulator starts every connection afresh, so its configuration
-    // state is not the one the library last knew.
+    // By default the emulator starts every connection afresh, so its
+    // configuration state is not the one the library last knew.
     const RFID_HANDLE32 handle = Connect();
     {
         LostConnection lost(handle);
