@@ -26,8 +26,8 @@ extern const TypeDef kInner;
 constinit const TypeDef kInner = VendorParameter("TestInner", kVendor, 2, kInnerFields);
 
 constexpr FieldDef kOuterFields[] = {
-    {kLevel, FieldKind::U8, EnumId::None, FieldFormat::Normal, 0, "Level", &kLevelEnum},
-    {kFlag, FieldKind::U1, EnumId::None, FieldFormat::Normal, 0, "Flag"},
+    VendorField(kFirstVendorField + 1, FieldKind::U8, "Level", &kLevelEnum),
+    VendorField(kFirstVendorField + 2, FieldKind::U1, "Flag"),
     Reserved(7),
 };
 constexpr ChildRule kOuterChildren[] = {{&kInner, nullptr, 0, kMany}};

@@ -67,6 +67,14 @@ struct FieldDef {
     const EnumDef *vendorEnum = nullptr; // vendor fields: their enumeration
 };
 
+// A field of a vendor type: its number (from kFirstVendorField on), wire
+// form, name and, if enumerated, its enumeration.
+constexpr FieldDef VendorField(uint16_t number, FieldKind kind, const char *name,
+                               const EnumDef *enumeration = nullptr, FieldFormat format = FieldFormat::Normal)
+{
+    return FieldDef{static_cast<Field>(number), kind, EnumId::None, format, 0, name, enumeration};
+}
+
 constexpr FieldDef Reserved(uint8_t bits)
 {
     return FieldDef{Field::None, FieldKind::Reserved, EnumId::None, FieldFormat::Normal, bits};
