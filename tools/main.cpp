@@ -1,15 +1,12 @@
 // rfidlink: command-line tool over the public API, the program a user runs first.
-#include <rfidlink/rfidlink.h>
-
-#include <cstdio>
-#include <cstring>
+#include "commands.h"
 
 int main(int argc, char **argv)
 {
-    if (argc < 2 || std::strcmp(argv[1], "--help") == 0) {
-        std::puts("usage: rfidlink <command> [arguments]");
-        return argc < 2 ? 2 : 0;
-    }
-    std::fprintf(stderr, "rfidlink: unknown command '%s'\n", argv[1]);
-    return 2;
+    CLI::App app{"rfidlink: talk to UHF RFID readers over LLRP"};
+    app.require_subcommand(1);
+    int exitCode = 0;
+    rfidlink::tool::AddConnectCommand(app, exitCode);
+    CLI11_PARSE(app, argc, argv);
+    return exitCode;
 }

@@ -1,0 +1,11 @@
+// The tool's commands. Each adds itself to the command line and runs when chosen.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+namespace rfidlink::tool {
+
+// Registers `connect`: connects to a reader, reports the outcome, disconnects.
+void AddConnectCommand(CLI::App &app, int &exitCode);
+
+} // namespace rfidlink::tool
