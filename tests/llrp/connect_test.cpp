@@ -253,6 +253,24 @@ TEST_F(SessionTest, DisconnectClosesWithoutMessagesAndASecondOneChangesNothing)
     EXPECT_EQ(session.updateConnectionState(Closing), RFID_API_SUCCESS);
     EXPECT_EQ(session.connectionState(), Closed);
     EXPECT_EQ(CountLines("INF", "Connection closed with the Host - Reason : 7"), 1u);
+
+    // The closing order: registrations (nothing to undo once closing), the
+    // receive and processing threads, then the keep-alive thread.
+    const TraceFile trace = Trace();
+    const std::vector<std::string> steps = {"CLlrpFW::deregisterNotificationsAndCleanup",
+                                            "CLlrpFW::stopThreadsAndEvents",
+                                            "CLlrpFW::closeKeepAliveMonitorThread"};
+    std::vector<std::string> order;
+    for (const TraceLine &line : trace.lines) {
+        bool step =
+            line.message == "ENTER" && std::find(steps.begin(), steps.end(), line.function) != steps.end();
+        if (step || line.message.rfind("Connection closed", 0) == 0)
+            order.push_back(line.function);
+    }
+    const std::vector<std::string> expected = {
+        "CLlrpFW::deregisterNotificationsAndCleanup", "CLlrpFW::stopThreadsAndEvents",
+        "CLlrpFW::closeKeepAliveMonitorThread", "CLlrpFW::updateConnectionState"};
+    EXPECT_EQ(order, expected);
     EXPECT_EQ(session.updateConnectionState(Closing), RFID_API_NO_CONNECTION);
     EXPECT_EQ(session.connectionState(), Closed);
     // Nothing is sent on the way out, not even CLOSE_CONNECTION.
