@@ -95,14 +95,15 @@ RFID_STATUS ConnectWide(RFID_HANDLE32 *phReader, const WCHAR *hostName, uint32_t
                                      "Port out of range: should be greater than 1024");
             status = RFID_API_PARAM_OUT_OF_RANGE;
         } else if (port > kMaximumPort) {
-            reader.Errors().SetError(RFID_API_PARAM_OUT_OF_RANGE, site, "Port out of range: should be at most %u",
-                                     kMaximumPort);
+            reader.Errors().SetError(RFID_API_PARAM_OUT_OF_RANGE, site,
+                                     "Port out of range: should be at most %u", kMaximumPort);
             status = RFID_API_PARAM_OUT_OF_RANGE;
         }
         if (!TakeTimeout(reader, site, timeoutMs))
             status = RFID_API_PARAM_OUT_OF_RANGE;
         if (status == RFID_API_SUCCESS) {
-            status = detail::Guarded([&] { return reader.Connect(host.c_str(), port, info ? info->version : 0); });
+            status =
+                detail::Guarded([&] { return reader.Connect(host.c_str(), port, info ? info->version : 0); });
             // Decides the form of the texts in event records.
             reader.Data().wideCaller = wideCaller;
         }
@@ -148,8 +149,9 @@ extern "C" {
 RFIDLINK_API RFID_STATUS RFID_ConnectW(RFID_HANDLE32 *phReader, const WCHAR *hostName, uint32_t port,
                                        uint32_t timeoutMilliseconds, const CONNECTION_INFO *pConnectionInfo)
 {
-    return api::detail::Guarded(
-        [&] { return api::ConnectWide(phReader, hostName, port, timeoutMilliseconds, pConnectionInfo, true); });
+    return api::detail::Guarded([&] {
+        return api::ConnectWide(phReader, hostName, port, timeoutMilliseconds, pConnectionInfo, true);
+    });
 }
 
 RFIDLINK_API RFID_STATUS RFID_ConnectA(RFID_HANDLE32 *phReader, const char *hostName, uint32_t port,

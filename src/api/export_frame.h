@@ -160,7 +160,8 @@ RFID_STATUS ReaderExport(log::CallSite site, RFID_HANDLE32 handle, ParamChecks c
 }
 
 template <class Operation>
-RFID_STATUS ReaderExport(log::CallSite site, RFID_HANDLE32 handle, Operation &&operation, FrameOptions options = {})
+RFID_STATUS ReaderExport(log::CallSite site, RFID_HANDLE32 handle, Operation &&operation,
+                         FrameOptions options = {})
 {
     return ReaderExport(site, handle, ParamChecks{}, std::forward<Operation>(operation), options);
 }

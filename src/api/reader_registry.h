@@ -37,7 +37,9 @@ namespace rfidlink::api {
 
 // One reader handle.
 struct ReaderEntry {
-    ReaderEntry(RFID_HANDLE32 entryHandle, std::wstring host) : handle(entryHandle), hostName(std::move(host)) {}
+    ReaderEntry(RFID_HANDLE32 entryHandle, std::wstring host) : handle(entryHandle), hostName(std::move(host))
+    {
+    }
 
     const RFID_HANDLE32 handle;
     const std::wstring hostName; // as given to connect, or the peer address of an accepted connection
@@ -70,7 +72,8 @@ enum class RmReaderType : uint32_t {
 // Makes the handler of one family for `host`; `boundReader` is the connected
 // reader found for the handheld engine (NULL for the others, or when none
 // was found). NULL when the handler cannot be made.
-using RmHandlerFactory = std::function<std::shared_ptr<RmHandler>(const std::wstring &host, ReaderRef boundReader)>;
+using RmHandlerFactory =
+    std::function<std::shared_ptr<RmHandler>(const std::wstring &host, ReaderRef boundReader)>;
 
 struct RmHandlerEntry {
     RFID_HANDLE32 handle;

@@ -56,7 +56,8 @@ std::unique_ptr<SessionLink> MakeSession(const ReaderEnvironment &environment, e
 CGenericReader::CGenericReader() : CGenericReader(CurrentReaderEnvironment()) {}
 
 CGenericReader::CGenericReader(const ReaderEnvironment &environment)
-    : m_errors(environment.trace), m_data(&m_errors), m_session(MakeSession(environment, m_data, m_sessionData))
+    : m_errors(environment.trace), m_data(&m_errors),
+      m_session(MakeSession(environment, m_data, m_sessionData))
 {
     m_data.traceLevel = environment.initialTraceLevel;
 }
@@ -84,7 +85,8 @@ RFID_STATUS CGenericReader::Connect(const wchar_t *host, uint32_t port, uint32_t
     const wchar_t *wideHost = host != nullptr ? host : L"";
     // A host that is not valid text cannot be resolved either; the open then
     // reports it as a name lookup failure.
-    platform::WideToUtf8(std::wstring_view(wideHost, platform::BoundedLength(wideHost, MAX_PATH)), narrowHost);
+    platform::WideToUtf8(std::wstring_view(wideHost, platform::BoundedLength(wideHost, MAX_PATH)),
+                         narrowHost);
     m_data.SetHostName(narrowHost);
     m_data.port = port;
     StoreVersion(version);
@@ -127,7 +129,8 @@ RFID_STATUS CGenericReader::PrepareConnection(PrepareMode mode)
         if (!singleAccessOpEvent) {
             singleAccessOpEvent = platform::EventObject::Create(false, false);
             if (!singleAccessOpEvent) {
-                m_errors.SetError(RFID_API_CANNOT_ALLOC_MEM, RFIDLINK_SITE("CGenericReader::PrepareConnection"),
+                m_errors.SetError(RFID_API_CANNOT_ALLOC_MEM,
+                                  RFIDLINK_SITE("CGenericReader::PrepareConnection"),
                                   "singleAccessOpEvent could not be created");
                 return RFID_API_CANNOT_ALLOC_MEM;
             }

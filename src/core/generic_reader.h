@@ -48,8 +48,11 @@ public:
     ~CGenericReader() override;
 
 #define RFIDLINK_OWN_SLOT(name, params) RFID_STATUS name params override;
-#define RFIDLINK_LATER_SLOT(name, params)                                                                      \
-    RFID_STATUS name params override { return NotAvailable(RFIDLINK_SITE("CGenericReader::" #name), #name); }
+#define RFIDLINK_LATER_SLOT(name, params)                                                                    \
+    RFID_STATUS name params override                                                                         \
+    {                                                                                                        \
+        return NotAvailable(RFIDLINK_SITE("CGenericReader::" #name), #name);                                 \
+    }
     RFIDLINK_READER_SLOTS(RFIDLINK_OWN_SLOT, RFIDLINK_LATER_SLOT)
 #undef RFIDLINK_OWN_SLOT
 #undef RFIDLINK_LATER_SLOT
@@ -64,13 +67,31 @@ public:
     bool IsHandheldReader() const;
 
     // The reader lock: recursive, held by each export for its whole call.
-    std::recursive_mutex &Lock() { return m_lock; }
-    log::CErrorManager &Errors() { return m_errors; }
-    events::CRfidGlobalData &Data() { return m_data; }
+    std::recursive_mutex &Lock()
+    {
+        return m_lock;
+    }
+    log::CErrorManager &Errors()
+    {
+        return m_errors;
+    }
+    events::CRfidGlobalData &Data()
+    {
+        return m_data;
+    }
     // The part of the per-reader data that the LLRP session reads and writes.
-    llrp::LlrpReaderData &SessionData() { return m_sessionData; }
-    OperationState &Operations() { return m_operations; }
-    bool AccessSequenceInitialized() const { return m_accessSequenceInitialized; }
+    llrp::LlrpReaderData &SessionData()
+    {
+        return m_sessionData;
+    }
+    OperationState &Operations()
+    {
+        return m_operations;
+    }
+    bool AccessSequenceInitialized() const
+    {
+        return m_accessSequenceInitialized;
+    }
 
 private:
     explicit CGenericReader(const ReaderEnvironment &environment);

@@ -82,7 +82,8 @@ RFID_STATUS CGenericReader::StopOperation(uint32_t type)
         status = m_session->deleteROSpec(roSpecId);
         // The reader's ROSpec end event normally clears the operation first;
         // the processing thread handles it on its own.
-        if (status == RFID_API_SUCCESS && op.currentOperation.load() != static_cast<uint32_t>(Operation::None))
+        if (status == RFID_API_SUCCESS &&
+            op.currentOperation.load() != static_cast<uint32_t>(Operation::None))
             RFIDLINK_TRACE_WARNING(m_errors, "CGenericReader::StopOperation",
                                    "RoSpec-Stop Event not received from Reader");
     }
@@ -156,7 +157,8 @@ RFID_STATUS CGenericReader::GetLastAccessResult(uint32_t *successCount, uint32_t
 RFID_STATUS CGenericReader::InitializeAccessSequence()
 {
     if (m_accessSequenceInitialized) {
-        m_errors.SetError(RFID_API_SEQUENCE_IN_USE, RFIDLINK_SITE("CGenericReader::InitializeAccessSequence"));
+        m_errors.SetError(RFID_API_SEQUENCE_IN_USE,
+                          RFIDLINK_SITE("CGenericReader::InitializeAccessSequence"));
         return RFID_API_SEQUENCE_IN_USE;
     }
     m_accessSequenceInitialized = true;

@@ -17,8 +17,10 @@ namespace {
 
 class LlrpSession final : public SessionLink {
 public:
-    LlrpSession(events::CRfidGlobalData &data, llrp::LlrpReaderData &sessionData, const SessionTimeouts &timeouts)
-        : m_data(data), m_sessionData(sessionData), m_fw(llrp::LlrpSessionContext{data, sessionData, Timings(timeouts)})
+    LlrpSession(events::CRfidGlobalData &data, llrp::LlrpReaderData &sessionData,
+                const SessionTimeouts &timeouts)
+        : m_data(data), m_sessionData(sessionData),
+          m_fw(llrp::LlrpSessionContext{data, sessionData, Timings(timeouts)})
     {
     }
 

@@ -15,6 +15,7 @@
 
 #include <rfidlink/rfidlink.h>
 
+// clang-format off
 #define RFIDLINK_READER_SLOTS(OWN, LATER)                                                                      \
     /*  1 */ LATER(IsValidAccessParams, (ACCESS_OPERATION_CODE /*operationCode*/, const void * /*params*/))     \
     /*  2 */ OWN(Connect, (const wchar_t * /*host*/, uint32_t /*port*/, uint32_t /*version*/))                 \
@@ -70,3 +71,4 @@
     /* 43 */ OWN(SetTraceLevel, (uint32_t /*mask*/))                                                           \
     /* 44 */ OWN(Reserved, ())                                                                                 \
     /* 45 */ OWN(GetLastErrorInfo, (ERROR_INFO * /*out*/))
+// clang-format on

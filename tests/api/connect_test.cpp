@@ -186,16 +186,17 @@ TEST_P(ConnectFailureTest, ReportsItsStatusLeavesHandleZeroAndNeverReusesTheHand
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Connect, ConnectFailureTest,
-                         ::testing::Values(FailureCase{"nothing listening", RFID_API_OPEN_CONNECTION_FAILED},
-                                           FailureCase{"host cannot be resolved", RFID_API_RESOLVE_HOST_FAILED},
-                                           FailureCase{"connection exists", RFID_API_CONNECTION_EXISTS},
-                                           FailureCase{"no connection attempt event", RFID_API_COMMAND_TIMEOUT}),
-                         [](const auto &testInfo) {
-                             std::string name = testInfo.param.name;
-                             std::erase(name, ' ');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Connect, ConnectFailureTest,
+    ::testing::Values(FailureCase{"nothing listening", RFID_API_OPEN_CONNECTION_FAILED},
+                      FailureCase{"host cannot be resolved", RFID_API_RESOLVE_HOST_FAILED},
+                      FailureCase{"connection exists", RFID_API_CONNECTION_EXISTS},
+                      FailureCase{"no connection attempt event", RFID_API_COMMAND_TIMEOUT}),
+    [](const auto &testInfo) {
+        std::string name = testInfo.param.name;
+        std::erase(name, ' ');
+        return name;
+    });
 
 // ---------------------------------------------------------------------------
 // Port and time-out checks, traced from the start through a test-only
@@ -242,7 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
     Connect, ConnectRangeTest,
     ::testing::Values(RangeCase{1023, 0, RFID_API_PARAM_OUT_OF_RANGE, {kPortMessage}},
                       RangeCase{1, 0, RFID_API_PARAM_OUT_OF_RANGE, {kPortMessage}},
-                      RangeCase{65536, 0, RFID_API_PARAM_OUT_OF_RANGE,
+                      RangeCase{65536,
+                                0,
+                                RFID_API_PARAM_OUT_OF_RANGE,
                                 {"Parameter out of Range. Port out of range: should be at most 65535"}},
                       RangeCase{kEmulatorPort, 1999, RFID_API_PARAM_OUT_OF_RANGE, {kTimeoutMessage}},
                       RangeCase{kEmulatorPort, 1, RFID_API_PARAM_OUT_OF_RANGE, {kTimeoutMessage}},
@@ -277,13 +280,15 @@ TEST_F(ApiTest, HostOf260CharactersIsTriedAnd261IsRefusedBeforeAnythingIsMade)
     const std::wstring tooLong(MAX_PATH + 1, L'a');
     const std::size_t readers = Registry().ReaderCount();
     RFID_HANDLE32 handle = 0;
-    EXPECT_EQ(RFID_ConnectW(&handle, longest.c_str(), m_reader.Port(), 0, nullptr), RFID_API_RESOLVE_HOST_FAILED);
+    EXPECT_EQ(RFID_ConnectW(&handle, longest.c_str(), m_reader.Port(), 0, nullptr),
+              RFID_API_RESOLVE_HOST_FAILED);
     EXPECT_EQ(RFID_ConnectW(&handle, tooLong.c_str(), m_reader.Port(), 0, nullptr), RFID_API_PARAM_ERROR);
     EXPECT_EQ(handle, 0u);
 
     const std::string longestA(MAX_PATH, 'a');
     const std::string tooLongA(MAX_PATH + 1, 'a');
-    EXPECT_EQ(RFID_ConnectA(&handle, longestA.c_str(), m_reader.Port(), 0, nullptr), RFID_API_RESOLVE_HOST_FAILED);
+    EXPECT_EQ(RFID_ConnectA(&handle, longestA.c_str(), m_reader.Port(), 0, nullptr),
+              RFID_API_RESOLVE_HOST_FAILED);
     EXPECT_EQ(RFID_ConnectA(&handle, tooLongA.c_str(), m_reader.Port(), 0, nullptr), RFID_API_PARAM_ERROR);
     EXPECT_EQ(handle, 0u);
     EXPECT_EQ(Registry().ReaderCount(), readers);

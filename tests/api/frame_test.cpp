@@ -5,8 +5,8 @@
 
 #include <atomic>
 #include <barrier>
-#include <cstring>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <stdexcept>

@@ -48,8 +48,14 @@ public:
         return Call(on ? "portal on" : "portal off", m_script.portal);
     }
     RFID_STATUS disableTriggerGPIPorts() override { return Call("trigger ports off", RFID_API_SUCCESS); }
-    RFID_STATUS disableROSpec(uint32_t id) override { return Call("disable " + std::to_string(id), m_script.disable); }
-    RFID_STATUS deleteROSpec(uint32_t id) override { return Call("delete " + std::to_string(id), m_script.remove); }
+    RFID_STATUS disableROSpec(uint32_t id) override
+    {
+        return Call("disable " + std::to_string(id), m_script.disable);
+    }
+    RFID_STATUS deleteROSpec(uint32_t id) override
+    {
+        return Call("delete " + std::to_string(id), m_script.remove);
+    }
     RFID_STATUS removeRSSIFilter() override { return Call("rssi off", m_script.rssi); }
 
 private:
@@ -79,7 +85,8 @@ protected:
         m_script.caps.modelName = L"FX7500";
         ReaderEnvironment environment = CurrentReaderEnvironment();
         environment.trace.folder = m_traces.path().string();
-        environment.makeSession = [this](events::CRfidGlobalData &data, llrp::LlrpReaderData &, const SessionTimeouts &) {
+        environment.makeSession = [this](events::CRfidGlobalData &data, llrp::LlrpReaderData &,
+                                         const SessionTimeouts &) {
             return std::make_unique<ScriptedSession>(m_script, data);
         };
         m_previous = SetReaderEnvironment(environment);
@@ -171,10 +178,12 @@ TEST_F(ReaderCoreTest, DestructionClosesTheSessionBeforeAnythingElseGoes)
 TEST_F(ReaderCoreTest, CanOperationStartRefusesWhileAnyOperationRuns)
 {
     const std::vector<std::tuple<uint32_t, RFID_STATUS, const wchar_t *>> cases{
-        {1, RFID_API_INVENTORY_IN_PROGRESS, L"Cannot perform operation as an Inventory operation is in progress"},
+        {1, RFID_API_INVENTORY_IN_PROGRESS,
+         L"Cannot perform operation as an Inventory operation is in progress"},
         {2, RFID_API_ACCESS_IN_PROGRESS, L"Cannot perform operation as an Access operation is in progress"},
         {3, RFID_API_LOCATING_IN_PROGRESS, L"Tag Locating in progress, cannot perform requested operation"},
-        {4, RFID_API_EAS_SCAN_IN_PROGRESS, L"NXP EAS SCAN Operation in progress, cannot perform requested operation"},
+        {4, RFID_API_EAS_SCAN_IN_PROGRESS,
+         L"NXP EAS SCAN Operation in progress, cannot perform requested operation"},
         {5, RFID_API_PORTAL_DIRECTIONALITY_IN_PROGRESS, L""},
     };
     CGenericReader &reader = Reader();
@@ -192,8 +201,10 @@ TEST_F(ReaderCoreTest, CanOperationStartRefusesWhileAnyOperationRuns)
 TEST_F(ReaderCoreTest, StopWithNothingRunningGivesEachTypeItsStatus)
 {
     const std::vector<std::pair<uint32_t, RFID_STATUS>> cases{
-        {1, RFID_API_NO_INVENTORY_IN_PROGRESS}, {2, RFID_API_NO_ACCESS_IN_PROGRESS},
-        {3, RFID_API_NO_LOCATING_IN_PROGRESS},  {4, RFID_API_NO_EAS_SCAN_IN_PROGRESS},
+        {1, RFID_API_NO_INVENTORY_IN_PROGRESS},
+        {2, RFID_API_NO_ACCESS_IN_PROGRESS},
+        {3, RFID_API_NO_LOCATING_IN_PROGRESS},
+        {4, RFID_API_NO_EAS_SCAN_IN_PROGRESS},
         {5, RFID_API_NO_PORTAL_DIRECTIONALITY_IN_PROGRESS},
     };
     CGenericReader &reader = Reader();
@@ -260,10 +271,21 @@ TEST_F(ReaderCoreTest, AntennaAndPortChecksNameTheValueAndTheCount)
         {[&] { return reader.IsValidAntenna(5) ? 0u : 3u; }, {3, L"AntennaID: 5 is out of range [1-4]"}},
         {[&] { return reader.SetGPOState(0, TRUE); }, {3, L"port: 0 is out of range [1-3]"}},
         {[&] { return reader.SetGPOState(4, TRUE); }, {3, L"port: 4 is out of range [1-3]"}},
-        {[&] { BOOLEAN state; return reader.GetGPOState(4, &state); }, {3, L"port:4 is out of range [1-3]"}},
-        {[&] { BOOLEAN enable; return reader.GetGPIState(3, &enable, nullptr); }, {3, L"port:3 is out of range [1-2]"}},
+        {[&] {
+             BOOLEAN state;
+             return reader.GetGPOState(4, &state);
+         },
+         {3, L"port:4 is out of range [1-3]"}},
+        {[&] {
+             BOOLEAN enable;
+             return reader.GetGPIState(3, &enable, nullptr);
+         },
+         {3, L"port:3 is out of range [1-2]"}},
         {[&] { return reader.EnableGPIPort(0, TRUE); }, {3, L"port:0 is out of range [1-2]"}},
-        {[&] { SINGULATION_CONTROL control; return reader.GetSingulationControl(9, &control); },
+        {[&] {
+             SINGULATION_CONTROL control;
+             return reader.GetSingulationControl(9, &control);
+         },
          {3, L"AntennaID: 9 is out of range [1-4]"}},
         // A valid port passes the check; the reader's side of it comes later.
         {[&] { return reader.SetGPOState(3, TRUE); }, {8, L"SetGPOState not supported"}},
@@ -339,9 +361,8 @@ TEST_F(ReaderCoreTest, TagRecordsPassThroughToTheTagMemoryManager)
 TEST_F(ReaderCoreTest, HandheldReadersAreKnownByTheFirstFourCharactersOfTheirModel)
 {
     const std::vector<std::pair<std::wstring, bool>> models{
-        {L"MC3190-Z", true}, {L"MC3390R", true}, {L"MC9190-Z", true}, {L"MC9200", true},
-        {L"RFD8500", true},  {L"FX7500", false}, {L"MC3", false},     {L"", false},
-        {L"mc3190", false},
+        {L"MC3190-Z", true}, {L"MC3390R", true}, {L"MC9190-Z", true}, {L"MC9200", true},  {L"RFD8500", true},
+        {L"FX7500", false},  {L"MC3", false},    {L"", false},        {L"mc3190", false},
     };
     for (const auto &[model, handheld] : models) {
         m_script.caps.modelName = model;
@@ -367,7 +388,8 @@ TEST_F(ReaderCoreTest, OperationsNotAvailableYetAnswerNotSupportedWithTheirName)
         EXPECT_EQ(status, RFID_API_FEATURE_NOT_SUPPORTED) << name;
         const ERROR_INFO info = LastError();
         EXPECT_EQ(info.statusCode, RFID_API_FEATURE_NOT_SUPPORTED) << name;
-        EXPECT_EQ(std::wstring(info.vendorMessage), std::wstring(name.begin(), name.end()) + L" not supported");
+        EXPECT_EQ(std::wstring(info.vendorMessage),
+                  std::wstring(name.begin(), name.end()) + L" not supported");
     };
 #define RFIDLINK_SKIP_SLOT(name, params)
 #define RFIDLINK_CALL_SLOT(name, params) check(#name, CallWithDefaults(reader, &CGenericReader::name));

@@ -34,9 +34,12 @@ class FakeFactories {
 public:
     FakeFactories()
     {
-        for (RmReaderType type : {RmReaderType::CgiFamily, RmReaderType::XmlFamily, RmReaderType::HandheldEngine})
-            m_previous.push_back(Registry().SetRmHandlerFactory(
-                type, [](const std::wstring &, ReaderRef bound) { return std::make_shared<FakeHandler>(bound); }));
+        for (RmReaderType type :
+             {RmReaderType::CgiFamily, RmReaderType::XmlFamily, RmReaderType::HandheldEngine})
+            m_previous.push_back(
+                Registry().SetRmHandlerFactory(type, [](const std::wstring &, ReaderRef bound) {
+                    return std::make_shared<FakeHandler>(bound);
+                }));
     }
     ~FakeFactories()
     {
