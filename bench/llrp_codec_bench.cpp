@@ -93,6 +93,7 @@ void Report(benchmark::State &state, uint64_t allocationsBefore)
                            benchmark::Counter::kIs1000);
     state.counters["allocs_per_tag"] = static_cast<double>(allocations) / tags;
     state.SetItemsProcessed(state.iterations() * kTags);
+    state.SetLabel("aim: ns_per_tag <= 100, allocs_per_tag <= 1");
 }
 
 // Each report decoded into a message of its own, as the receive loop queues
