@@ -149,7 +149,13 @@ RFID_STATUS CLlrpFW::postConnectInitialize(int openResult)
 
     if (m_connectionState == Reconnecting) {
         uint32_t remembered = m_configStateValue.load();
-        getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue);
+        // A value that could not be read is no proof that nothing changed.
+        if (RFID_STATUS read = getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue);
+            read != RFID_API_SUCCESS) {
+            m_configStateValue = remembered;
+            updateConnectionState(m_previousConnectionState.load());
+            return read;
+        }
         if (m_configStateValue.load() != remembered) {
             m_configStateValue = remembered;
             LLRP_ERROR(RFID_API_RECONNECT_FAILED, "postConnectInitialize",

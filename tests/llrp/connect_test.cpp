@@ -239,6 +239,19 @@ TEST_F(SessionTest, ReconnectNeedsTheSameConfigurationState)
     EXPECT_EQ(session.connectionState(), ReceiveLost);
     EXPECT_EQ(
         CountLines("ERR", "Reader State is different from previous connection state. Cannot Reconnect."), 1u);
+
+    // Nor does a reconnect go on when the reader cannot tell its state.
+    reader.SetInterceptor([](const Message &request) -> std::optional<std::vector<Message>> {
+        if (!request.Is(Msg::GET_READER_CONFIG))
+            return std::nullopt;
+        Message answer(Msg::GET_READER_CONFIG_RESPONSE, request.Id());
+        answer.Add(Param::LLRPStatus).Set(Field::StatusCode, StatusCode::R_DeviceError);
+        std::vector<Message> answers;
+        answers.push_back(std::move(answer));
+        return answers;
+    });
+    EXPECT_EQ(session.openConnection("127.0.0.1", reader.Port()), RFID_API_GET_CONFIG_FAILED);
+    EXPECT_EQ(session.connectionState(), ReceiveLost);
     Events().SetEventHandle(DISCONNECTION_EVENT, nullptr);
 }
 
