@@ -36,7 +36,11 @@ ReaderEmulator::ReaderEmulator(EmulatorOptions options)
     : server_(
           [&] {
               ServerOptions server = MakeServerOptions(options);
-              server.session.onReceived = [this](const llrp::Message &message) { Record(message); };
+              server.session.onReceived = [this, hook = options.onReceived](const llrp::Message &message) {
+                  Record(message);
+                  if (hook)
+                      hook(message);
+              };
               return server;
           }(),
           tags_)

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "llrp/codec/element.h"
 #include "llrp/codec/llrp_ids.h"
 #include "sim/reader_server.h"
 
@@ -36,6 +37,9 @@ struct EmulatorOptions {
     bool verbose = false;
     // Keep configuration and specs from one client to the next (reconnects).
     bool keepState = false;
+    // Called with every decoded message received, on the emulator's receive
+    // thread, before the reader acts on it (besides the log of Received()).
+    std::function<void(const llrp::Message &)> onReceived;
 };
 
 // One message the emulator received, decoded.

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <set>
 
 #include "sim/reader_emulator.h"
@@ -136,7 +137,13 @@ TEST(EmulatorLoopback, RunsAWholeInventorySession)
 
 TEST(EmulatorLoopback, AccessSpecWritesAndReadsBackUserMemory)
 {
-    ReaderEmulator reader(FastOptions());
+    EmulatorOptions options = FastOptions();
+    std::atomic<int> accessSpecsSeen{0};
+    options.onReceived = [&](const Message &message) {
+        if (message.Is(Msg::ADD_ACCESSSPEC) && message.Child(Param::AccessSpec))
+            ++accessSpecsSeen;
+    };
+    ReaderEmulator reader(options);
     reader.Tags().Set(TagPopulation::Generate(1, 1));
     ASSERT_TRUE(reader.Start());
     SimClient client;
@@ -179,6 +186,7 @@ TEST(EmulatorLoopback, AccessSpecWritesAndReadsBackUserMemory)
     std::vector<uint16_t> stored;
     reader.Tags().Access(0, [&](Gen2Tag &tag) { stored = tag.Read(MemoryBank::User, 4, 2, 0).words; });
     EXPECT_EQ(stored, (std::vector<uint16_t>{0xBEEF, 0xCAFE}));
+    EXPECT_EQ(accessSpecsSeen.load(), 1);
 }
 
 // Each fault, injected after the greeting, and what the client then sees.

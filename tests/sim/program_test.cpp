@@ -2,6 +2,7 @@
 // through --port-file, greets a client and stops cleanly on SIGTERM.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -49,14 +50,19 @@ TEST(SimProgram, ServesOnAnEphemeralPortAndStopsOnSigterm)
     const std::filesystem::path dir = dirTemplate;
     const std::string portFile = (dir / "port").string();
 
+    const std::string logFile = (dir / "log").string();
     std::vector<std::string> args = {
-        RFIDLINK_SIM_PROGRAM, "--port", "0", "--port-file", portFile, "--tags", "3"};
+        RFIDLINK_SIM_PROGRAM, "--port", "0", "--port-file", portFile, "--tags", "3", "--verbose"};
     std::vector<char *> argv;
     for (std::string &arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
 
     ASSERT_TRUE(WaitForFile(dir, "port", 20000));
     unsigned port = 0;
@@ -80,6 +86,11 @@ TEST(SimProgram, ServesOnAnEphemeralPortAndStopsOnSigterm)
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+    // --verbose logged the request as the codec's text dump.
+    std::ifstream log(logFile);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("received GET_READER_CAPABILITIES"), std::string::npos) << text;
+    EXPECT_NE(text.find("RequestedData=All"), std::string::npos) << text;
     std::filesystem::remove_all(dir);
 }
 
