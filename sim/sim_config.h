@@ -61,7 +61,7 @@ struct Capabilities {
     bool utcClock = true;
     bool canSetAntennaProperties = true;
     uint16_t countryCode = 840;
-    uint16_t communicationsStandard = 1; // US FCC Part 15
+    uint16_t communicationsStandard = 1; // United States (FCC)
     bool hopping = true;
     std::vector<int16_t> receiveSensitivity = {-80, -75, -70, -65, -60};
     std::vector<int16_t> transmitPower = {1000, 1500, 2000, 2500, 3000};
