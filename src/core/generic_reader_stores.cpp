@@ -21,9 +21,13 @@ RFID_STATUS CGenericReader::AllocateTag(TAG_DATA **out)
 {
     if (out == nullptr)
         return RFID_API_PARAM_ERROR;
-    // The tag memory manager records its own refusal when memory runs out.
     *out = m_data.TagMemoryManager()->AllocateTagMemory();
-    return *out != nullptr ? RFID_API_SUCCESS : RFID_API_CANNOT_ALLOC_MEM;
+    if (*out == nullptr) {
+        m_errors.SetError(RFID_API_CANNOT_ALLOC_MEM, RFIDLINK_SITE("CGenericReader::AllocateTag"),
+                          "Memory allocation failed");
+        return RFID_API_CANNOT_ALLOC_MEM;
+    }
+    return RFID_API_SUCCESS;
 }
 
 RFID_STATUS CGenericReader::DeallocateTag(TAG_DATA *tag)

@@ -51,6 +51,15 @@ public:
         return out;
     }
 
+    RFID_STATUS registerGPIEventNotification(bool on) override
+    {
+        return m_fw.registerGPIEventNotification(on);
+    }
+    RFID_STATUS registerAntennaEventNotification(bool on) override
+    {
+        return m_fw.registerAntennaEventNotification(on);
+    }
+
     // Until the singulation read exists the store keeps its defaults.
     RFID_STATUS getAllSingulationControls() override { return RFID_API_SUCCESS; }
     RFID_STATUS setPortalDirectionality(bool) override { return RFID_API_FEATURE_NOT_SUPPORTED; }

@@ -25,17 +25,17 @@
                                       uint16_t * /*transmitPowerIndex*/, uint16_t * /*transmitFrequencyIndex*/)) \
     /*  6 */ LATER(SetAntennaConfig, (uint16_t /*antenna*/, uint16_t /*receiveSensitivityIndex*/,              \
                                       uint16_t /*transmitPowerIndex*/, uint16_t /*transmitFrequencyIndex*/))   \
-    /*  7 */ LATER(RegisterEventNotification, (RFID_EVENT_TYPE /*type*/, RFID_EVENT_HANDLE /*handle*/))        \
+    /*  7 */ OWN(RegisterEventNotification, (RFID_EVENT_TYPE /*type*/, RFID_EVENT_HANDLE /*handle*/))          \
     /*  8 */ LATER(ResetConfigToFactoryDefaults, ())                                                           \
     /*  9 */ OWN(SetGPOState, (uint16_t /*port*/, BOOLEAN /*state*/))                                          \
     /* 10 */ OWN(GetGPOState, (uint16_t /*port*/, BOOLEAN * /*state*/))                                        \
     /* 11 */ OWN(GetGPIState, (uint16_t /*port*/, BOOLEAN * /*enable*/, ::rfidlink::core::GpiPortStateOut))    \
     /* 12 */ OWN(EnableGPIPort, (uint16_t /*port*/, BOOLEAN /*enable*/))                                       \
     /* 13 */ LATER(GetReaderCaps, (::rfidlink::core::ReaderCapsOut))                                           \
-    /* 14 */ LATER(GetRfidPrivateStats, (RFID_PRIVATE_STATS *))                                                \
+    /* 14 */ OWN(GetRfidPrivateStats, (RFID_PRIVATE_STATS *))                                                  \
     /* 15 */ LATER(GetRFMode, (uint16_t /*antenna*/, uint32_t * /*rfModeTableIndex*/, uint32_t * /*tari*/))    \
     /* 16 */ LATER(SetRFMode, (uint16_t /*antenna*/, uint32_t /*rfModeTableIndex*/, uint32_t /*tari*/))        \
-    /* 17 */ LATER(SetTagStorageSettings, (TAG_STORAGE_SETTINGS *))                                            \
+    /* 17 */ OWN(SetTagStorageSettings, (TAG_STORAGE_SETTINGS *))                                              \
     /* 18 */ OWN(GetTagStorageSettings, (TAG_STORAGE_SETTINGS *))                                              \
     /* 19 */ OWN(AllocateTag, (TAG_DATA ** /*out*/))                                                           \
     /* 20 */ OWN(DeallocateTag, (TAG_DATA *))                                                                  \
@@ -47,7 +47,7 @@
     /* 26 */ OWN(DeletePreFilter, (uint16_t /*antenna*/, uint32_t /*index*/))                                  \
     /* 27 */ OWN(GetPreFilter, (uint16_t /*antenna*/, uint32_t /*index*/, PRE_FILTER * /*out*/))               \
     /* 28 */ OWN(GetNumPreFilter, (uint16_t /*antenna*/, uint32_t * /*count*/))                                \
-    /* 29 */ LATER(SetSingulationControl, (uint16_t /*antenna*/, const SINGULATION_CONTROL *))                 \
+    /* 29 */ OWN(SetSingulationControl, (uint16_t /*antenna*/, const SINGULATION_CONTROL *))                   \
     /* 30 */ OWN(GetSingulationControl, (uint16_t /*antenna*/, SINGULATION_CONTROL * /*out*/))                 \
     /* 31 */ LATER(GetDutyCycle, (uint16_t * /*index*/))                                                       \
     /* 32 */ LATER(SetDutyCycle, (uint16_t /*index*/))                                                         \

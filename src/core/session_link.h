@@ -52,6 +52,10 @@ public:
 
     virtual SessionCapabilities capabilities() const = 0;
 
+    // The reader's GPI and antenna event notifications on or off.
+    virtual RFID_STATUS registerGPIEventNotification(bool on) = 0;
+    virtual RFID_STATUS registerAntennaEventNotification(bool on) = 0;
+
     // Configuration over LLRP that connect and stop use.
     virtual RFID_STATUS getAllSingulationControls() = 0;
     virtual RFID_STATUS setPortalDirectionality(bool on) = 0;

@@ -22,6 +22,7 @@ struct Script {
     RFID_STATUS disable = RFID_API_SUCCESS;
     RFID_STATUS remove = RFID_API_SUCCESS;
     RFID_STATUS rssi = RFID_API_SUCCESS;
+    RFID_STATUS notification = RFID_API_SUCCESS;
     std::vector<std::string> calls;
 };
 
@@ -42,6 +43,14 @@ public:
     }
     RFID_STATUS closeConnection() override { return Call("close", RFID_API_SUCCESS); }
     SessionCapabilities capabilities() const override { return m_script.caps; }
+    RFID_STATUS registerGPIEventNotification(bool on) override
+    {
+        return Call(on ? "gpi events on" : "gpi events off", m_script.notification);
+    }
+    RFID_STATUS registerAntennaEventNotification(bool on) override
+    {
+        return Call(on ? "antenna events on" : "antenna events off", m_script.notification);
+    }
     RFID_STATUS getAllSingulationControls() override { return Call("singulation", m_script.singulation); }
     RFID_STATUS setPortalDirectionality(bool on) override
     {
@@ -370,6 +379,124 @@ TEST_F(ReaderCoreTest, HandheldReadersAreKnownByTheFirstFourCharactersOfTheirMod
         ASSERT_EQ(reader.Connect(L"reader", 5084, 0), RFID_API_SUCCESS);
         EXPECT_EQ(reader.IsHandheldReader(), handheld) << ::testing::PrintToString(model);
     }
+}
+
+TEST_F(ReaderCoreTest, TagStorageSettingsAreCheckedInOrderAndStored)
+{
+    CGenericReader &reader = Reader();
+    const TAG_STORAGE_SETTINGS good{100, 32, 16, 0, 0, 0, {}};
+    struct Case {
+        TAG_STORAGE_SETTINGS settings;
+        const wchar_t *detail; // nullptr: accepted
+    };
+    const std::vector<Case> cases{
+        {{0, 32, 16, 0, 0, 0, {}}, L"Max Tag count should be > 0"},
+        {{100, 0, 0, 0, 0, 0, {}}, L"Max size of the memory bank should be > 0"},
+        {{100, 63, 16, 0, 0, 0, {}}, L"Max size of the memory bank expected in multiples of 2"},
+        {{100, 32, 0, 0, 0, 0, {}}, L"Max size of the EPC bank should be > 0"},
+        {good, nullptr},
+    };
+    for (Case c : cases) {
+        const RFID_STATUS status = reader.SetTagStorageSettings(&c.settings);
+        EXPECT_EQ(status, c.detail ? RFID_API_PARAM_ERROR : RFID_API_SUCCESS);
+        if (c.detail) {
+            EXPECT_STREQ(LastError().vendorMessage, c.detail);
+        }
+    }
+    EXPECT_EQ(reader.SetTagStorageSettings(nullptr), RFID_API_PARAM_ERROR);
+    EXPECT_STREQ(LastError().vendorMessage, L"pTagStorageSettings is a bad pointer");
+    TAG_STORAGE_SETTINGS stored{};
+    ASSERT_EQ(reader.GetTagStorageSettings(&stored), RFID_API_SUCCESS);
+    EXPECT_EQ(stored.maxTagCount, 100u);
+    EXPECT_EQ(stored.maxSizeMemoryBank, 32u);
+    EXPECT_EQ(stored.maxSizeEPC, 16u);
+}
+
+TEST_F(ReaderCoreTest, SingulationControlIsCheckedAndKeptPerAntenna)
+{
+    CGenericReader &reader = Reader();
+    SINGULATION_CONTROL control{};
+    control.session = 2;
+    control.tagPopulation = 50;
+    EXPECT_EQ(reader.SetSingulationControl(5, &control), RFID_API_PARAM_OUT_OF_RANGE);
+    SINGULATION_CONTROL stateAware = control;
+    stateAware.stateAware = TRUE;
+    EXPECT_EQ(reader.SetSingulationControl(1, &stateAware), RFID_API_PARAM_ERROR);
+    EXPECT_STREQ(LastError().vendorMessage, L"StateAwareSingulation is not supported by Reader");
+
+    EXPECT_EQ(reader.SetSingulationControl(0, &control), RFID_API_SUCCESS);
+    for (uint16_t antenna = 1; antenna <= 4; ++antenna) {
+        SINGULATION_CONTROL stored{};
+        ASSERT_EQ(reader.GetSingulationControl(antenna, &stored), RFID_API_SUCCESS);
+        EXPECT_EQ(stored.session, 2u);
+        EXPECT_EQ(stored.tagPopulation, 50u);
+    }
+    EXPECT_TRUE(m_script.calls.empty()); // kept for the next ROSpec, nothing sent now
+}
+
+TEST_F(ReaderCoreTest, PrivateStatisticsAreAvailableFromTheFirstConnect)
+{
+    RFID_PRIVATE_STATS stats{};
+    CGenericReader unconnected;
+    EXPECT_EQ(unconnected.GetRfidPrivateStats(&stats), RFID_API_GET_CAP_FAILED);
+    ERROR_INFO info{};
+    unconnected.GetLastErrorInfo(&info);
+    EXPECT_STREQ(info.vendorMessage, L"RFID Stats is not available");
+    EXPECT_EQ(Reader().GetRfidPrivateStats(&stats), RFID_API_SUCCESS);
+}
+
+TEST_F(ReaderCoreTest, EventRegistrationSwitchesTheReaderNotificationsAndStoresTheHandle)
+{
+    CGenericReader &reader = Reader();
+    RFID_EVENT_HANDLE handle = platform::EventObject::CreateHandle(false, false);
+    ASSERT_NE(handle, nullptr);
+    events::CEventManager &events = *reader.Data().EventManager();
+
+    EXPECT_EQ(reader.RegisterEventNotification(13, handle), RFID_API_PARAM_ERROR);
+    EXPECT_STREQ(LastError().vendorMessage, L"Registration Event type 13 is invalid");
+
+    EXPECT_EQ(reader.RegisterEventNotification(GPI_EVENT, handle), RFID_API_SUCCESS);
+    EXPECT_EQ(reader.RegisterEventNotification(ANTENNA_EVENT, nullptr), RFID_API_SUCCESS);
+    EXPECT_EQ(reader.RegisterEventNotification(TAG_READ_EVENT, handle), RFID_API_SUCCESS);
+    EXPECT_EQ(m_script.calls, (std::vector<std::string>{"gpi events on", "antenna events off"}));
+    EXPECT_TRUE(events.IsEventRegistered(GPI_EVENT));
+    EXPECT_TRUE(events.IsEventRegistered(TAG_READ_EVENT));
+    EXPECT_FALSE(events.IsEventRegistered(ANTENNA_EVENT));
+
+    // A fixed reader has no handheld trigger: refused, nothing stored or sent.
+    m_script.calls.clear();
+    EXPECT_EQ(reader.RegisterEventNotification(HANDHELD_TRIGGER_EVENT, handle),
+              RFID_API_FEATURE_NOT_SUPPORTED);
+    EXPECT_STREQ(LastError().vendorMessage, L"Handheld trigger is supported only on Handheld Readers");
+    EXPECT_FALSE(events.IsEventRegistered(HANDHELD_TRIGGER_EVENT));
+    EXPECT_TRUE(m_script.calls.empty());
+
+    // A failing switch is returned and the handle not stored.
+    m_script.notification = RFID_API_SET_CONFIG_FAILED;
+    EXPECT_EQ(reader.RegisterEventNotification(ANTENNA_EVENT, handle), RFID_API_SET_CONFIG_FAILED);
+    EXPECT_FALSE(events.IsEventRegistered(ANTENNA_EVENT));
+
+    std::vector<std::string> lines = TraceMessages("INF");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_TRUE(lines[0].starts_with("GPI_EVENT - Object = ")) << lines[0];
+    EXPECT_EQ(lines[1], "ANTENNA_EVENT - Object = 0");
+    EXPECT_TRUE(lines[2].starts_with("TAG_READ_EVENT - Object = ")) << lines[2];
+
+    events.SetEventHandle(GPI_EVENT, nullptr);
+    events.SetEventHandle(TAG_READ_EVENT, nullptr);
+    platform::EventObject::CloseHandle(handle);
+}
+
+TEST_F(ReaderCoreTest, HandheldTriggerRegistersOnAHandheldThroughItsGpiNotification)
+{
+    m_script.caps.modelName = L"MC3190-Z";
+    CGenericReader &reader = Reader();
+    RFID_EVENT_HANDLE handle = platform::EventObject::CreateHandle(false, false);
+    EXPECT_EQ(reader.RegisterEventNotification(HANDHELD_TRIGGER_EVENT, handle), RFID_API_SUCCESS);
+    EXPECT_EQ(m_script.calls, std::vector<std::string>{"gpi events on"});
+    EXPECT_TRUE(reader.Data().EventManager()->IsEventRegistered(HANDHELD_TRIGGER_EVENT));
+    reader.Data().EventManager()->SetEventHandle(HANDHELD_TRIGGER_EVENT, nullptr);
+    platform::EventObject::CloseHandle(handle);
 }
 
 // Calls an operation with value-initialised arguments.
