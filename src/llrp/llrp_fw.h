@@ -30,6 +30,9 @@
 //   connection_state.cpp  state changes, the reader's close, shutdown
 //   capabilities.cpp      capability query and the scalar capabilities
 //   reader_config.cpp     configuration queries and the settings connect uses
+//   registration.cpp      what connect registers and what may be undone
+//   trigger_ports.cpp     GPI trigger ports switched off when an operation ends
+//   vendor_types.cpp      the vendor types of the session's registry
 #pragma once
 
 #include "events/event_manager.h"
@@ -94,8 +97,9 @@ ErrorDetails EnrolDefaultVendorTypes(TypeRegistry &registry);
 RFID_STATUS MapLlrpStatusCode(uint16_t code);
 
 // What a session is built on: the reader's per-reader data (with its error
-// manager and event manager) and the session's part of it, both owned by the
-// reader and outliving the session.
+// manager and event manager, which it must still hold: not after Deinit) and
+// the session's part of it, both owned by the reader and outliving the
+// session.
 struct LlrpSessionContext {
     events::CRfidGlobalData &globalData;
     LlrpReaderData &data;
@@ -120,7 +124,7 @@ public:
     RFID_STATUS registerNotificationsAndInitialize();
     RFID_STATUS deregisterNotificationsAndCleanup();
 
-    // Whether the reader's statistics are counted (see CRfidGlobalData).
+    // Counts one in the reader's statistics while they are available.
     void countStat(uint32_t RFID_PRIVATE_STATS::*counter) { m_globalData.CountPrivateStat(counter); }
 
     // The next request MessageID: 1 to 9999, then 1 again.
