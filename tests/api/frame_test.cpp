@@ -7,6 +7,7 @@
 #include <barrier>
 #include <condition_variable>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -151,6 +152,70 @@ TEST_F(ApiTest, LastErrorHoldsTheLastRefusalInBothForms)
     ERROR_INFO again{};
     ASSERT_EQ(RFID_GetLastErrorInfoW(handle, &again), RFID_API_SUCCESS);
     EXPECT_EQ(std::memcmp(&again, &wide, sizeof wide), 0);
+}
+
+TEST_F(ApiTest, ConnectAndDisconnectTraceTheirOwnEnterAndExitLines)
+{
+    core::ReaderEnvironment tracing = core::CurrentReaderEnvironment();
+    tracing.initialTraceLevel = RFID_TRACE_LEVEL_INFO;
+    const core::ReaderEnvironment previous = core::SetReaderEnvironment(tracing);
+    RFID_HANDLE32 handle = 0;
+    const RFID_STATUS status = RFID_ConnectW(&handle, L"127.0.0.1", m_reader.Port(), 0, nullptr);
+    core::SetReaderEnvironment(previous);
+    ASSERT_EQ(status, RFID_API_SUCCESS);
+    ASSERT_EQ(RFID_Disconnect(handle), RFID_API_SUCCESS);
+
+    std::vector<std::string> exports;
+    for (const TraceLine &line : ReadTraceFile(TracePath("127.0.0.1")).lines)
+        if (line.function.starts_with("RFID_"))
+            exports.push_back(line.function + " " + line.message);
+    const std::vector<std::string> expected{
+        "RFID_ConnectW ENTER [Hostname: 127.0.0.1, Port: " + std::to_string(m_reader.Port()) + "]",
+        "RFID_ConnectW EXIT - Status: Function succeeded",
+        "RFID_Disconnect ENTER", // the file is closed before the EXIT line
+    };
+    EXPECT_EQ(exports, expected);
+}
+
+// A call that looked the reader up and then waited for the reader lock while
+// a disconnect began gives up once it has the lock, without running.
+TEST_F(ApiTest, CallWaitingForTheReaderLockGivesUpWhenADisconnectBeganMeanwhile)
+{
+    const RFID_HANDLE32 handle = Connect();
+    const ReaderEntry *entry = Entry(handle).get();
+    std::promise<void> holding;
+    std::promise<void> release;
+    std::thread holder([&] {
+        ReaderExport(RFIDLINK_SITE("Test_Holder"), handle, [&](ReaderCall &) {
+            holding.set_value();
+            release.get_future().wait();
+            return RFID_API_SUCCESS;
+        });
+    });
+    holding.get_future().wait();
+
+    const long usersBefore = Entry(handle).use_count();
+    std::atomic<bool> waiterRan{false};
+    std::future<RFID_STATUS> waiter = std::async(std::launch::async, [&] {
+        return ReaderExport(RFIDLINK_SITE("Test_Waiter"), handle, [&](ReaderCall &) {
+            waiterRan = true;
+            return RFID_API_SUCCESS;
+        });
+    });
+    // The waiter holds the reader once it has looked it up; it then blocks on the lock.
+    while (Entry(handle).use_count() <= usersBefore)
+        std::this_thread::yield();
+    std::future<RFID_STATUS> disconnect =
+        std::async(std::launch::async, [&] { return RFID_Disconnect(handle); });
+    while (!entry->closing.load())
+        std::this_thread::yield();
+    Forget(handle);
+
+    release.set_value();
+    holder.join();
+    EXPECT_EQ(waiter.get(), RFID_API_INVALID_HANDLE);
+    EXPECT_FALSE(waiterRan.load());
+    EXPECT_EQ(disconnect.get(), RFID_API_SUCCESS);
 }
 
 // Many threads call exports on one reader while another thread disconnects
