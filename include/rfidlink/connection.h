@@ -58,9 +58,12 @@ RFIDLINK_API RFID_STATUS RFID_ConnectA(RFID_HANDLE32 *phReader, const char *host
 /*
  * Adopts a connected TCP socket that the application accepted from a reader
  * (the reader-initiated form of LLRP). The reader is named after the peer's
- * address. `reserved` is not used. On success the library owns the socket;
- * on failure it stays the caller's. RFID_API_INVALID_SOCKET when the socket
- * has no peer.
+ * address. `reserved` is not used. RFID_API_INVALID_SOCKET when the socket
+ * has no peer. On success the library owns the socket. A call refused before
+ * the socket was taken over (RFID_API_INVALID_HANDLE, RFID_API_PARAM_ERROR,
+ * RFID_API_PARAM_OUT_OF_RANGE, RFID_API_INVALID_SOCKET,
+ * RFID_API_CANNOT_ALLOC_MEM) leaves it the caller's; when the LLRP connection
+ * fails after the socket was taken over, the library closes it.
  */
 RFIDLINK_API RFID_STATUS RFID_AcceptConnection(RFID_HANDLE32 *phReader, int socket, void *reserved,
                                                const ACCEPT_CONNECTION_INFO *pAcceptInfo);
