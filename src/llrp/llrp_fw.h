@@ -74,7 +74,10 @@ inline constexpr uint32_t kMaxMessageId = 9999;
 inline constexpr uint32_t kTransactWaits = 10;
 inline constexpr uint32_t RO_ACCESS_REPORT_QUEUE_MAX_SIZE = 4096;
 inline constexpr std::size_t kClientFrameBufferBytes = 524288;
-inline constexpr std::size_t kAcceptedFrameBufferBytes = 32768;
+// A reader-initiated connection carries the same reports as any other, so it
+// gets the same room: a smaller frame buffer would drop whole reports of a
+// busy field.
+inline constexpr std::size_t kAcceptedFrameBufferBytes = kClientFrameBufferBytes;
 
 // Waits of the session that are neither the response time-out nor the TCP
 // connect time-out (both from the per-reader data). Each one can be

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <thread>
 
 namespace rfidlink::llrp::testing {
 namespace {
@@ -118,6 +119,28 @@ TEST_F(SessionTest, ReaderInitiatedConnectAdoptsTheSocket)
     ASSERT_EQ(session.acceptConnection(fd), RFID_API_SUCCESS);
     EXPECT_EQ(session.connectionState(), Connected);
     EXPECT_EQ(m_data.caps.numAntennas, 4);
+}
+
+TEST_F(SessionTest, ReaderInitiatedConnectTakesReportsLargerThan32KiB)
+{
+    MuteListener terminal;
+    sim::EmulatorOptions options;
+    options.connectToPort = terminal.port();
+    sim::ReaderEmulator reader(options);
+    ASSERT_TRUE(reader.Start());
+    int fd = terminal.Accept(5s);
+    ASSERT_GE(fd, 0);
+    CLlrpFW &session = Session();
+    ASSERT_EQ(session.acceptConnection(fd), RFID_API_SUCCESS);
+    session.m_currentROSpecId = 1;
+
+    // A full read cycle of a busy portal: one report of 2000 tags, well over 32 KiB.
+    ASSERT_TRUE(reader.SendReportBurst(1, 2000));
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (session.reportsProcessed() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(session.reportsProcessed(), 1u);
+    EXPECT_EQ(CountLines("WRN", "recvMessage Error"), 0u);
 }
 
 struct FailureCase {
