@@ -76,6 +76,10 @@ RFID_STATUS ConnectWide(RFID_HANDLE32 *phReader, const WCHAR *hostName, uint32_t
         if (length > MAX_PATH)
             return RFID_API_PARAM_ERROR;
         host.assign(hostName, length);
+        // The reader is reached by the name's UTF-8 form; a name without one is refused.
+        std::string narrow;
+        if (!platform::WideToUtf8(host, narrow))
+            return RFID_API_PARAM_ERROR;
     }
 
     ReaderRef entry = NewReader(phReader, host);

@@ -83,8 +83,7 @@ RFID_STATUS CGenericReader::Connect(const wchar_t *host, uint32_t port, uint32_t
 {
     std::string narrowHost;
     const wchar_t *wideHost = host != nullptr ? host : L"";
-    // A host that is not valid text cannot be resolved either; the open then
-    // reports it as a name lookup failure.
+    // The exports refuse names that are not valid text before they get here.
     platform::WideToUtf8(std::wstring_view(wideHost, platform::BoundedLength(wideHost, MAX_PATH)),
                          narrowHost);
     m_data.SetHostName(narrowHost);

@@ -294,11 +294,15 @@ TEST_F(ApiTest, HostOf260CharactersIsTriedAnd261IsRefusedBeforeAnythingIsMade)
     EXPECT_EQ(Registry().ReaderCount(), readers);
 }
 
-TEST_F(ApiTest, NarrowHostThatIsNotUtf8IsRefused)
+TEST_F(ApiTest, HostThatIsNotValidTextIsRefusedBeforeAnythingIsMade)
 {
+    const std::size_t readers = Registry().ReaderCount();
     RFID_HANDLE32 handle = 0;
     EXPECT_EQ(RFID_ConnectA(&handle, "127.0.0.\xff", m_reader.Port(), 0, nullptr), RFID_API_PARAM_ERROR);
+    const wchar_t surrogate[] = {L'h', static_cast<wchar_t>(0xD800), L'\0'};
+    EXPECT_EQ(RFID_ConnectW(&handle, surrogate, m_reader.Port(), 0, nullptr), RFID_API_PARAM_ERROR);
     EXPECT_EQ(handle, 0u);
+    EXPECT_EQ(Registry().ReaderCount(), readers);
 }
 
 TEST_F(ApiTest, NullOrEmptyHostMeansLocalhost)
