@@ -227,7 +227,9 @@ TEST_F(ThreadsTest, AMessageThatCannotBeReadIsDroppedAndTheSessionGoesOn)
     EXPECT_EQ(m_session->getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue),
               RFID_API_SUCCESS);
     EXPECT_EQ(m_session->connectionState(), Connected);
-    EXPECT_EQ(CountLines("WRN", "recvMessage Error"), 2u);
+    // The emulator may answer the request before it sends the injected frames.
+    EXPECT_TRUE(Eventually([&] { return CountLines("WRN", "recvMessage Error") == 2; }));
+    EXPECT_EQ(m_session->connectionState(), Connected);
 }
 
 TEST_F(ThreadsTest, ASingleTagAccessEndsWithItsResultBeforeTheAccessStopEvent)
