@@ -141,6 +141,11 @@ struct FailureCase {
     RFID_STATUS expected;
 };
 
+void PrintTo(const FailureCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class ConnectFailureTest : public ApiTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(ConnectFailureTest, ReportsItsStatusLeavesHandleZeroAndNeverReusesTheHandle)
@@ -210,6 +215,12 @@ struct RangeCase {
 };
 constexpr uint32_t kEmulatorPort = 0xFFFFFFFFu;
 
+void PrintTo(const RangeCase &c, std::ostream *out)
+{
+    *out << "port " << (c.port == kEmulatorPort ? std::string("of the reader") : std::to_string(c.port))
+         << ", time-out " << c.timeout;
+}
+
 class ConnectRangeTest : public ApiTest, public ::testing::WithParamInterface<RangeCase> {};
 
 TEST_P(ConnectRangeTest, ChecksPortAndTimeoutWithTheirMessages)
@@ -251,7 +262,12 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{kEmulatorPort, 1, RFID_API_PARAM_OUT_OF_RANGE, {kTimeoutMessage}},
                       RangeCase{1023, 1999, RFID_API_PARAM_OUT_OF_RANGE, {kPortMessage, kTimeoutMessage}},
                       RangeCase{kEmulatorPort, 2000, RFID_API_SUCCESS, {}},
-                      RangeCase{kEmulatorPort, 0, RFID_API_SUCCESS, {}}));
+                      RangeCase{kEmulatorPort, 0, RFID_API_SUCCESS, {}}),
+    [](const auto &testInfo) {
+        const RangeCase &c = testInfo.param;
+        const std::string port = c.port == kEmulatorPort ? "Reader" : std::to_string(c.port);
+        return "Port" + port + "Timeout" + std::to_string(c.timeout);
+    });
 
 TEST_F(ApiTest, PortOf1024PassesTheCheck)
 {
