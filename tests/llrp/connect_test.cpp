@@ -106,36 +106,43 @@ TEST_F(SessionTest, ClientInitiatedConnectReadsCapabilitiesAndRegisters)
     EXPECT_EQ(session.connectionState(), Connected);
 }
 
+// An emulator in reader-initiated mode that has connected out to the terminal.
+struct ReaderThatConnectedOut {
+    MuteListener terminal;
+    sim::ReaderEmulator reader{[this] {
+        sim::EmulatorOptions options;
+        options.connectToPort = terminal.port();
+        return options;
+    }()};
+    int fd = -1;
+
+    ReaderThatConnectedOut()
+    {
+        if (reader.Start())
+            fd = terminal.Accept(5s);
+    }
+};
+
 TEST_F(SessionTest, ReaderInitiatedConnectAdoptsTheSocket)
 {
-    MuteListener terminal;
-    sim::EmulatorOptions options;
-    options.connectToPort = terminal.port();
-    sim::ReaderEmulator reader(options);
-    ASSERT_TRUE(reader.Start());
-    int fd = terminal.Accept(5s);
-    ASSERT_GE(fd, 0);
+    ReaderThatConnectedOut peer;
+    ASSERT_GE(peer.fd, 0);
     CLlrpFW &session = Session();
-    ASSERT_EQ(session.acceptConnection(fd), RFID_API_SUCCESS);
+    ASSERT_EQ(session.acceptConnection(peer.fd), RFID_API_SUCCESS);
     EXPECT_EQ(session.connectionState(), Connected);
     EXPECT_EQ(m_data.caps.numAntennas, 4);
 }
 
 TEST_F(SessionTest, ReaderInitiatedConnectTakesReportsLargerThan32KiB)
 {
-    MuteListener terminal;
-    sim::EmulatorOptions options;
-    options.connectToPort = terminal.port();
-    sim::ReaderEmulator reader(options);
-    ASSERT_TRUE(reader.Start());
-    int fd = terminal.Accept(5s);
-    ASSERT_GE(fd, 0);
+    ReaderThatConnectedOut peer;
+    ASSERT_GE(peer.fd, 0);
     CLlrpFW &session = Session();
-    ASSERT_EQ(session.acceptConnection(fd), RFID_API_SUCCESS);
+    ASSERT_EQ(session.acceptConnection(peer.fd), RFID_API_SUCCESS);
     session.m_currentROSpecId = 1;
 
     // A full read cycle of a busy portal: one report of 2000 tags, well over 32 KiB.
-    ASSERT_TRUE(reader.SendReportBurst(1, 2000));
+    ASSERT_TRUE(peer.reader.SendReportBurst(1, 2000));
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (session.reportsProcessed() == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
