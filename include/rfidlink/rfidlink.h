@@ -21,6 +21,7 @@
 #include "rfidlink/access.h"
 #include "rfidlink/stats.h"
 #include "rfidlink/connection.h"
+#include "rfidlink/caps.h"
 
 #ifdef __cplusplus
 extern "C" {

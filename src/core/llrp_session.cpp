@@ -48,8 +48,13 @@ public:
         out.numGPIs = caps.numGPIs;
         out.numGPOs = caps.numGPOs;
         out.modelName = caps.modelName;
+        out.radioPowerControlSupported = caps.radioPowerControlSupported;
+        // portalDirectionalitySupported stays false until the session can
+        // switch portal directionality off at connect (setPortalDirectionality).
         return out;
     }
+
+    RFID_STATUS PopulateReaderCapabilityTables() override { return m_fw.PopulateReaderCapabilityTables(); }
 
     RFID_STATUS registerGPIEventNotification(bool on) override
     {
@@ -76,11 +81,16 @@ private:
         return timings;
     }
 
-    // The stores are sized by what a fresh connect read.
+    // The stores are limited by what a fresh connect read.
     void AfterOpen(RFID_STATUS status)
     {
-        if (status == RFID_API_SUCCESS)
-            m_data.limits.numAntennas = m_sessionData.caps.numAntennas;
+        if (status != RFID_API_SUCCESS)
+            return;
+        const llrp::ConnectCapabilities &caps = m_sessionData.caps;
+        m_data.limits.numAntennas = caps.numAntennas;
+        m_data.limits.maxNumPreFilters = caps.maxNumPreFilters;
+        m_data.limits.maxNumOperationsInAccessSequence = caps.maxNumOperationsInAccessSequence;
+        m_data.limits.stateAwareSingulationSupported = caps.stateAwareSingulationSupported;
     }
 
     events::CRfidGlobalData &m_data;

@@ -31,7 +31,7 @@
     /* 10 */ OWN(GetGPOState, (uint16_t /*port*/, BOOLEAN * /*state*/))                                        \
     /* 11 */ OWN(GetGPIState, (uint16_t /*port*/, BOOLEAN * /*enable*/, ::rfidlink::core::GpiPortStateOut))    \
     /* 12 */ OWN(EnableGPIPort, (uint16_t /*port*/, BOOLEAN /*enable*/))                                       \
-    /* 13 */ LATER(GetReaderCaps, (::rfidlink::core::ReaderCapsOut))                                           \
+    /* 13 */ OWN(GetReaderCaps, (::rfidlink::core::ReaderCapsOut))                                           \
     /* 14 */ OWN(GetRfidPrivateStats, (RFID_PRIVATE_STATS *))                                                  \
     /* 15 */ LATER(GetRFMode, (uint16_t /*antenna*/, uint32_t * /*rfModeTableIndex*/, uint32_t * /*tari*/))    \
     /* 16 */ LATER(SetRFMode, (uint16_t /*antenna*/, uint32_t /*rfModeTableIndex*/, uint32_t /*tari*/))        \

@@ -11,6 +11,7 @@
 // the session's own threads never call back into the reader core.
 #pragma once
 
+#include <rfidlink/status.h>
 #include <rfidlink/types.h>
 
 #include <cstdint>
@@ -51,6 +52,10 @@ public:
     virtual RFID_STATUS closeConnection() = 0;
 
     virtual SessionCapabilities capabilities() const = 0;
+    // Builds the capability tables still empty in the session's data (the
+    // capability record the reader hands out); a session without them answers
+    // RFID_API_FEATURE_NOT_SUPPORTED.
+    virtual RFID_STATUS PopulateReaderCapabilityTables() { return RFID_API_FEATURE_NOT_SUPPORTED; }
 
     // The reader's GPI and antenna event notifications on or off.
     virtual RFID_STATUS registerGPIEventNotification(bool on) = 0;

@@ -1,8 +1,9 @@
 // Capability discovery at connect: the reader's whole capability response is
 // asked for once per fresh connect and kept in the per-reader data; from it
-// the scalar capabilities that connect and the reader core need first are
-// copied. The capability tables (sensitivity, power, RF modes, frequencies)
-// are built from the same cached response when they are first needed.
+// the scalar capabilities, the vendor capability flags and the reader's
+// module versions are copied into the capability record. The variable-length
+// tables are built from the same cached response when they are first needed
+// (capability_tables.cpp).
 #include "llrp/llrp_fw.h"
 
 #include "llrp/session_trace.h"
@@ -10,6 +11,7 @@
 #include "platform/text.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace rfidlink::llrp {
 
@@ -32,18 +34,59 @@ RFID_STATUS CLlrpFW::getAllCapabilities()
 }
 
 namespace {
-// The vendor capability flags connect itself depends on.
+
+using VendorFlagMember = std::atomic<bool> ConnectCapabilities::*;
+
+// Which field of which vendor capability parameter gives which flag.
 struct VendorFlag {
     const TypeDef *type;
     Field field;
-    std::atomic<bool> ConnectCapabilities::*flag;
+    VendorFlagMember flag;
 };
 const VendorFlag kVendorFlags[] = {
+    {&vendor::VendorParam::QuonC1G2LLRPCapabilities, vendor::VendorField::CanSupportRecommissioning,
+     &ConnectCapabilities::recommissionSupported},
+    {&vendor::VendorParam::QuonC1G2LLRPCapabilities, vendor::VendorField::CanSupportBlockPermalock,
+     &ConnectCapabilities::blockPermalockSupported},
+    {&vendor::VendorParam::QuonC1G2LLRPCapabilities, vendor::VendorField::CanWriteUMI,
+     &ConnectCapabilities::writeUMISupported},
+    {&vendor::VendorParam::QuonC1G2LLRPCapabilities, vendor::VendorField::CanSupportNXPCustomCommands,
+     &ConnectCapabilities::nxpCommandsSupported},
+    {&vendor::VendorParam::QuonC1G2LLRPCapabilities, vendor::VendorField::CanSupportFujitsuCustomCommands,
+     &ConnectCapabilities::fujitsuCommandsSupported},
+    {&vendor::VendorParam::QuonC1G2LLRPCapabilities, vendor::VendorField::CanSupportImpinjCustomCommands,
+     &ConnectCapabilities::impinjCommandsSupported},
+    {&vendor::VendorParam::QuonGeneralCapabilities, vendor::VendorField::CanSupportRadioPowerState,
+     &ConnectCapabilities::radioPowerControlSupported},
     {&vendor::VendorParam::QuonTagEventsGenerationCapabilities, vendor::VendorField::CanSelectTagEvents,
      &ConnectCapabilities::tagEventReportingSupported},
     {&vendor::VendorParam::QuonFilterCapabilities, vendor::VendorField::CanFilterTagsBasedOnRSSI,
      &ConnectCapabilities::rssiFilterSupported},
+    {&vendor::VendorParam::QuonLocationCapabilities, vendor::VendorField::CanSupportQuonFindItem,
+     &ConnectCapabilities::tagLocatingSupported},
+    {&vendor::VendorParam::QuonLocationCapabilities, vendor::VendorField::CanSupportQuonPortalDirectionality,
+     &ConnectCapabilities::portalDirectionalitySupported},
 };
+
+// Communication standards the record knows; any other value is kept as 0 (unspecified).
+constexpr uint32_t kLastCommunicationStandard = 9;
+
+// The reader's module versions, in the order received. Built once: the
+// record's pointer must stay valid while the reader lives.
+void BuildVersionList(const Element &list, CapabilityTables &tables)
+{
+    if (tables.versionList)
+        return;
+    for (const Element &version : list.Children(vendor::VendorParam::QuonVersion)) {
+        VERSION_INFO &entry = tables.versions.emplace_back();
+        platform::Utf8ToWide(version.Text(vendor::VendorField::ModuleName), entry.moduleName, MAX_PATH);
+        platform::Utf8ToWide(version.Text(vendor::VendorField::ModuleVersion), entry.moduleVersion, MAX_PATH);
+    }
+    tables.versionList = std::make_unique<VERSION_LIST>();
+    tables.versionList->numModules = static_cast<uint16_t>(tables.versions.size());
+    tables.versionList->pVersionList = tables.versions.empty() ? nullptr : tables.versions.data();
+}
+
 } // namespace
 
 RFID_STATUS CLlrpFW::PopulateReaderCapabilities()
@@ -55,17 +98,22 @@ RFID_STATUS CLlrpFW::PopulateReaderCapabilities()
                           "Reader Capability Response is not available");
     ConnectCapabilities &caps = m_pGlobalData->caps;
     RFID_STATUS result = RFID_API_SUCCESS;
+    auto missing = [&](const char *text) {
+        result = LLRP_ERROR(RFID_API_GET_CAP_FAILED, "PopulateReaderCapabilities", "%s", text);
+    };
 
+    // A vendor parameter the reader does not send leaves its flags as they were.
     vendor::ForEachCustom(*response, [&](const Element &custom) {
         for (const VendorFlag &flag : kVendorFlags)
             if (custom.Is(*flag.type))
                 (caps.*flag.flag) = custom.Get<bool>(flag.field);
+        if (custom.Is(vendor::VendorParam::QuonVersionList))
+            BuildVersionList(custom, m_pGlobalData->tables);
     });
 
     const Element *general = response->Child(Param::GeneralDeviceCapabilities);
     if (!general) {
-        result = LLRP_ERROR(RFID_API_GET_CAP_FAILED, "PopulateReaderCapabilities",
-                            "General Device Capability not available");
+        missing("General Device Capability not available");
     } else {
         uint32_t idType = 0;
         std::wstring id;
@@ -77,8 +125,7 @@ RFID_STATUS CLlrpFW::PopulateReaderCapabilities()
         }
         std::string_view firmware = general->Text(Field::ReaderFirmwareVersion);
         if (firmware.empty()) {
-            LLRP_ERROR(RFID_API_GET_CAP_FAILED, "PopulateReaderCapabilities",
-                       "Firmware Version not available");
+            LLRP_ERROR(RFID_API_GET_CAP_FAILED, "PopulateReaderCapabilities", "Firmware Version not available");
         } else {
             wchar_t text[MAX_PATH];
             platform::Utf8ToWide(firmware, text, MAX_PATH);
@@ -94,12 +141,34 @@ RFID_STATUS CLlrpFW::PopulateReaderCapabilities()
             caps.numGPIs = gpio->Get<uint16_t>(Field::NumGPIs);
             caps.numGPOs = gpio->Get<uint16_t>(Field::NumGPOs);
         } else {
-            result = LLRP_ERROR(RFID_API_GET_CAP_FAILED, "PopulateReaderCapabilities",
-                                "GPIO Capability not available");
+            missing("GPIO Capability not available");
         }
     }
-    // The LLRP, air protocol and regulatory capabilities are copied by the
-    // capability record's builder from the same cached response.
+
+    if (const Element *llrp = response->Child(Param::LLRPCapabilities)) {
+        caps.stateAwareSingulationSupported = llrp->Get<bool>(Field::CanDoTagInventoryStateAwareSingulation);
+        // The record keeps 16 bits of the reader's 32-bit limit.
+        caps.maxNumOperationsInAccessSequence =
+            static_cast<uint16_t>(llrp->Get<uint32_t>(Field::MaxNumOpSpecsPerAccessSpec));
+    } else {
+        missing("LLRP Capability not available");
+    }
+
+    if (const Element *c1g2 = response->Child(Param::C1G2LLRPCapabilities)) {
+        caps.blockEraseSupported = c1g2->Get<bool>(Field::CanSupportBlockErase);
+        caps.blockWriteSupported = c1g2->Get<bool>(Field::CanSupportBlockWrite);
+        caps.maxNumPreFilters = c1g2->Get<uint16_t>(Field::MaxNumSelectFiltersPerQuery);
+    } else {
+        missing("AirProtocolLLRP Capability not available");
+    }
+
+    if (const Element *regulatory = response->Child(Param::RegulatoryCapabilities)) {
+        caps.countryCode = regulatory->Get<uint16_t>(Field::CountryCode);
+        const uint32_t standard = regulatory->Get<uint16_t>(Field::CommunicationsStandard);
+        caps.communicationStandard = standard >= 1 && standard <= kLastCommunicationStandard ? standard : 0;
+    } else {
+        missing("Regulatory Capability is not available");
+    }
     return result;
 }
 

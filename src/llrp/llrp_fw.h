@@ -29,6 +29,7 @@
 //   keepalive.cpp         keep-alive registration and thread
 //   connection_state.cpp  state changes, the reader's close, shutdown
 //   capabilities.cpp      capability query and the scalar capabilities
+//   capability_tables.cpp the capability tables and the caller's record
 //   reader_config.cpp     configuration queries and the settings connect uses
 //   registration.cpp      what connect registers and what may be undone
 //   trigger_ports.cpp     GPI trigger ports switched off when an operation ends
@@ -150,6 +151,8 @@ public:
     // --- capabilities
     RFID_STATUS getAllCapabilities();
     RFID_STATUS PopulateReaderCapabilities();
+    // Builds the capability tables that are still empty from the cached response.
+    RFID_STATUS PopulateReaderCapabilityTables();
 
     // --- configuration used at connect and by the event handlers
     RFID_STATUS registerKeepAliveNotification(bool on);

@@ -1,6 +1,6 @@
 // The LLRP session's part of a reader's per-reader data: the cached
-// capability and configuration responses, the capability fields connect
-// fills, and the operation state the receive and processing threads follow.
+// capability and configuration responses, the capability record connect
+// fills and the tables built from it, and the operation state the receive and processing threads follow.
 // The connection settings, statistics and event manager are those of the
 // reader's CRfidGlobalData.
 //
@@ -16,6 +16,7 @@
 
 #include "llrp/codec/element.h"
 
+#include <rfidlink/caps.h>
 #include <rfidlink/types.h>
 
 #include <atomic>
@@ -23,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace rfidlink::platform {
 class EventObject;
@@ -54,8 +56,10 @@ private:
     std::shared_ptr<const Message> m_message;
 };
 
-// The scalar capabilities connect needs; the capability record of the reader
-// core is filled from the same cached response.
+// The reader's capability record: the scalar capabilities, copied from the
+// cached capability response at every fresh connect. The application thread
+// writes and reads them under the reader lock; the vendor flags are atomic
+// because the session's threads also consult them.
 struct ConnectCapabilities {
     uint32_t readerIdType = 0;
     std::wstring readerId;
@@ -65,9 +69,49 @@ struct ConnectCapabilities {
     uint16_t numGPIs = 0;
     uint16_t numGPOs = 0;
     bool utcClockSupported = false;
+    bool blockEraseSupported = false;
+    bool blockWriteSupported = false;
+    bool stateAwareSingulationSupported = false;
+    uint16_t maxNumOperationsInAccessSequence = 0;
+    uint16_t maxNumPreFilters = 0;
+    uint16_t countryCode = 0;
+    uint32_t communicationStandard = 0;
     // Vendor capabilities; stay false until the vendor capability parameters are read.
     std::atomic<bool> tagEventReportingSupported{false};
     std::atomic<bool> rssiFilterSupported{false};
+    std::atomic<bool> recommissionSupported{false};
+    std::atomic<bool> blockPermalockSupported{false};
+    std::atomic<bool> writeUMISupported{false};
+    std::atomic<bool> radioPowerControlSupported{false};
+    std::atomic<bool> nxpCommandsSupported{false};
+    std::atomic<bool> fujitsuCommandsSupported{false};
+    std::atomic<bool> impinjCommandsSupported{false};
+    std::atomic<bool> tagLocatingSupported{false};
+    std::atomic<bool> portalDirectionalitySupported{false};
+};
+
+// The variable-length capability tables, in the caller's record shapes so
+// that their pointers can be handed out as they are. Each table is built once,
+// the first time it is needed while it is still empty, and never changes
+// after: the pointers stay valid for the life of the reader. Built and read
+// by the application thread under the reader lock only.
+struct CapabilityTables {
+    std::vector<int32_t> receiveSensitivity;
+    std::vector<int16_t> transmitPower;
+    std::vector<RF_MODE_TABLE> rfModeTables;
+    std::vector<std::vector<RF_MODE_TABLE_ENTRY>> rfModeEntries; // one per header
+    bool hoppingEnabled = false;
+    std::vector<FREQ_HOP_TABLE> hopTables;
+    std::vector<std::vector<uint32_t>> hopFrequencies; // one per header
+    std::vector<uint32_t> fixedFrequencies;
+    std::vector<uint16_t> dutyCycles;
+    std::unique_ptr<DUTY_CYCLE_TABLE> dutyCycleTable; // none until built
+    // Built at connect from the vendor version list.
+    std::vector<VERSION_INFO> versions;
+    std::unique_ptr<VERSION_LIST> versionList;
+    // The narrow copy of the version list, built on the first narrow request.
+    std::vector<VERSION_INFOA> narrowVersions;
+    std::unique_ptr<VERSION_LISTA> narrowVersionList;
 };
 
 // An RSSI range filter as the reader core gives it (peak RSSI limits in dBm).
@@ -92,6 +136,7 @@ struct LlrpReaderData {
     CachedResponse readerConfig;         // GET_READER_CONFIG_RESPONSE (All or Identification)
 
     ConnectCapabilities caps;
+    CapabilityTables tables;
 
     // --- operation state (set by the reader core, followed by the threads)
     std::atomic<uint32_t> currentOperation{0}; // 0 none, 1 inventory, 2 access, 3 locate, 4 EAS, 5 portal
@@ -103,5 +148,12 @@ struct LlrpReaderData {
     std::atomic<bool> startTriggerPeriodic{false};
     CurrentAccessOpInfo m_CurrentAccessOpInfo;
 };
+
+// The capability record in the caller's wide shape, with the tables built so
+// far (capability_tables.cpp). Under the reader lock.
+void CopyReaderCaps(LlrpReaderData &data, READER_CAPS &out);
+// The version list with narrow texts, built on the first call that finds a
+// version list and the same on every later call; NULL without a version list.
+VERSION_LISTA *NarrowVersionList(LlrpReaderData &data);
 
 } // namespace rfidlink::llrp
