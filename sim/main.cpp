@@ -65,7 +65,14 @@ int main(int argc, char **argv)
     app.add_option("--port-file", portFile, "write the port there once listening");
     app.add_option("--connect", connect,
                    "reader-initiated mode: connect to a client listening at HOST:PORT instead of listening");
-    app.add_option("--config", configPath, "JSON file with capabilities and tags")->check(CLI::ExistingFile);
+    CLI::Option *configOption =
+        app.add_option("--config", configPath, "JSON file with capabilities and tags")->check(CLI::ExistingFile);
+    std::string profile;
+    app.add_option("--profile", profile,
+                   "a named capability set: plain (no vendor capabilities, the default), fixed, handheld or "
+                   "many-antennas; a --config file names one with its \"profile\" key instead")
+        ->check(CLI::IsMember(ProfileNames()))
+        ->excludes(configOption);
     app.add_option("--tags", tagCount, "generate N tags, visible on every antenna");
     app.add_flag("--verbose", server.verbose, "log every message received, as text");
     app.add_flag("--keep-state", server.keepState,
@@ -74,8 +81,9 @@ int main(int argc, char **argv)
         "--throughput", throughput,
         "while a ROSpec runs, stream RO_ACCESS_REPORTs of this many tags as fast as the client takes them");
     app.add_option("--connection-status", status,
-                   "status of the ConnectionAttemptEvent sent to each client: success, exists or other")
-        ->check(CLI::IsMember({"success", "exists", "other"}))
+                   "status of the ConnectionAttemptEvent sent to each client: success, exists, other, "
+                   "region-not-configured or unknown-reason (all but success then close)")
+        ->check(CLI::IsMember({"success", "exists", "other", "region-not-configured", "unknown-reason"}))
         ->capture_default_str();
     app.add_option("--time-scale", timeScale, "multiply every period and duration clients ask for")
         ->check(CLI::PositiveNumber)
@@ -83,6 +91,8 @@ int main(int argc, char **argv)
     CLI11_PARSE(app, argc, argv);
 
     SimConfig config;
+    if (!profile.empty())
+        config.capabilities = *ProfileCapabilities(profile);
     if (!configPath.empty()) {
         std::string error;
         auto loaded = LoadConfigFile(configPath, error);
@@ -97,9 +107,16 @@ int main(int argc, char **argv)
         return 2;
     }
     server.capabilities = config.capabilities;
-    server.session.connectionStatus = status == "exists"  ? ConnectionStatus::Exists
-                                      : status == "other" ? ConnectionStatus::Other
-                                                          : ConnectionStatus::Success;
+    static const std::pair<const char *, ConnectionStatus> kStatuses[] = {
+        {"success", ConnectionStatus::Success},
+        {"exists", ConnectionStatus::Exists},
+        {"other", ConnectionStatus::Other},
+        {"region-not-configured", ConnectionStatus::RegionNotConfigured},
+        {"unknown-reason", ConnectionStatus::UnknownReason},
+    };
+    for (const auto &[name, value] : kStatuses)
+        if (status == name)
+            server.session.connectionStatus = value;
     server.session.timeScale = timeScale;
     server.session.throughputTagsPerReport = throughput;
     server.log = [](const std::string &line) { std::cerr << "rfidlink-sim: " << line << "\n"; };

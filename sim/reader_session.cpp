@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "llrp/codec/frame.h"
+#include "llrp_vendor/vendor_defs.h"
 #include "sim/session_ops.h"
 
 namespace rfidlink::sim {
@@ -139,9 +140,17 @@ void ReaderSession::Start(SimClock::time_point, Outbox &out)
     ConnectionAttemptStatusType status = ConnectionAttemptStatusType::Success;
     if (options_.connectionStatus == ConnectionStatus::Exists)
         status = ConnectionAttemptStatusType::Failed_A_Client_Initiated_Connection_Already_Exists;
-    else if (options_.connectionStatus == ConnectionStatus::Other)
+    else if (options_.connectionStatus != ConnectionStatus::Success)
         status = ConnectionAttemptStatusType::Failed_Reason_Other_Than_A_Connection_Already_Exists;
     data->Add(Param::ConnectionAttemptEvent).Set(Field::Status, status);
+    if (options_.connectionStatus == ConnectionStatus::RegionNotConfigured)
+        data->Add(llrp_vendor::VendorParam::QuonConnectionFailureReason)
+            .Set(llrp_vendor::VendorField::ErrorCode, uint8_t{1})
+            .SetText(llrp_vendor::VendorField::ErrorDescription, "the reader's region is not configured");
+    else if (options_.connectionStatus == ConnectionStatus::UnknownReason)
+        data->Add(llrp_vendor::VendorParam::QuonConnectionFailureReason)
+            .Set(llrp_vendor::VendorField::ErrorCode, uint8_t{0})
+            .SetText(llrp_vendor::VendorField::ErrorDescription, "the reader cannot take a client now");
     Emit(event, out);
     if (status != ConnectionAttemptStatusType::Success)
         out.close = true;

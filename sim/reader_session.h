@@ -32,7 +32,10 @@ namespace rfidlink::sim {
 
 using SimClock = std::chrono::steady_clock;
 
-enum class ConnectionStatus : uint8_t { Success, Exists, Other };
+// The ConnectionAttemptEvent a new client gets. Other gives no reason;
+// RegionNotConfigured and UnknownReason give the reason as the vendor
+// QuonConnectionFailureReason (ErrorCode 1 and 0). Every refusal closes.
+enum class ConnectionStatus : uint8_t { Success, Exists, Other, RegionNotConfigured, UnknownReason };
 
 struct Outbox {
     std::vector<std::vector<uint8_t>> frames;

@@ -144,6 +144,9 @@ struct ReaderSession::State {
     std::vector<bool> gpos;
     bool holdEventsAndReports = false;
     uint32_t configState = 1;
+    // Vendor configuration parameters by subtype, each as its encoded body
+    // (readers with vendor capabilities only).
+    std::map<uint32_t, std::vector<uint8_t>> vendorConfig;
 
     // Specs, in the order they were added.
     std::vector<RoSpec> roSpecs;

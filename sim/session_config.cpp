@@ -1,7 +1,11 @@
 // Capabilities and reader configuration: GET_READER_CAPABILITIES,
 // GET_READER_CONFIG and SET_READER_CONFIG with the state kept per connection.
+// A reader with vendor capabilities also reports the vendor capability
+// parameters and keeps the vendor configuration parameters it is given,
+// returning them when a GET_READER_CONFIG asks with QuonGeneralGetParams.
 #include <algorithm>
 
+#include "llrp_vendor/vendor_defs.h"
 #include "sim/session_ops.h"
 
 namespace rfidlink::sim {
@@ -91,6 +95,95 @@ void AddC1G2Capabilities(const Capabilities &caps, Element &response)
         .Set(Field::CanSupportBlockErase, caps.blockErase)
         .Set(Field::CanSupportBlockWrite, caps.blockWrite)
         .Set(Field::MaxNumSelectFiltersPerQuery, caps.maxSelectFilters);
+}
+
+namespace VP = llrp_vendor::VendorParam;
+namespace VF = llrp_vendor::VendorField;
+
+constexpr uint32_t kVendor = 161;
+
+void AddVendorCapabilities(const VendorCapabilities &vendor, Element &response)
+{
+    response.Add(VP::QuonGeneralCapabilities).Set(VF::CanSupportRadioPowerState, vendor.radioPowerState);
+    response.Add(VP::QuonTagEventsGenerationCapabilities).Set(VF::CanSelectTagEvents, vendor.tagEvents);
+    response.Add(VP::QuonLocationCapabilities)
+        .Set(VF::CanSupportQuonFindItem, vendor.findItem)
+        .Set(VF::CanSupportQuonPortalDirectionality, vendor.portalDirectionality);
+    response.Add(VP::QuonFilterCapabilities).Set(VF::CanFilterTagsBasedOnRSSI, vendor.rssiFilter);
+    response.Add(VP::QuonC1G2LLRPCapabilities)
+        .Set(VF::CanSupportBlockPermalock, vendor.blockPermalock)
+        .Set(VF::CanSupportRecommissioning, vendor.recommission)
+        .Set(VF::CanWriteUMI, vendor.writeUmi)
+        .Set(VF::CanSupportNXPCustomCommands, vendor.nxp)
+        .Set(VF::CanSupportFujitsuCustomCommands, vendor.fujitsu)
+        .Set(VF::CanSupportImpinjCustomCommands, vendor.impinj);
+    if (!vendor.dutyCycles.empty())
+        response.Add(VP::QuonRadioDutyCycleTable).SetU16s(VF::DutyCyclePercentage, vendor.dutyCycles);
+    Element &list = response.Add(VP::QuonVersionList);
+    for (const VendorCapabilities::Version &version : vendor.versions)
+        list.Add(VP::QuonVersion)
+            .SetText(VF::ModuleName, version.module)
+            .SetText(VF::ModuleVersion, version.version);
+}
+
+// The vendor configuration parameters a reader keeps, by subtype: what
+// QuonGeneralGetParams.RequestedData names it, and its body after a factory
+// reset.
+struct VendorConfigItem {
+    uint32_t subtype;
+    uint8_t requestedData;
+    std::vector<uint8_t> defaultBody;
+};
+const std::vector<VendorConfigItem> &VendorConfigItems()
+{
+    static const std::vector<VendorConfigItem> items = {
+        {VP::QuonAutonomousState.subtype, 1, {0x00}},
+        {VP::QuonFilterList.subtype, 2, {0x00, 0x00, 0x00, 0x00}},
+        {VP::QuonPersistenceSaveParams.subtype, 3, {0x00}},
+        {VP::QuonDefaultSpec.subtype, 4, {}},
+        {VP::QuonRadioPowerState.subtype, 5, {0x80}},
+        {VP::QuonRadioDutyCycle.subtype, 6, {0x00}},
+        {VP::QuonCustomCommandOptions.subtype, 7, {0x00, 0x00, 0x00, 0x00}},
+        {VP::QuonPortalDirectionalityConfiguration.subtype, 8, {}},
+        {VP::QuonPortalDirectionalityEngineerParameter.subtype, 0, {}},
+        {VP::QuonGenericParameter.subtype, 0, {}},
+    };
+    return items;
+}
+
+const VendorConfigItem *FindVendorConfig(uint32_t subtype)
+{
+    for (const VendorConfigItem &item : VendorConfigItems())
+        if (item.subtype == subtype)
+            return &item;
+    return nullptr;
+}
+
+bool IsOurs(const Element &custom)
+{
+    return custom.Def().IsCustom() && custom.Has(Field::VendorIdentifier) &&
+           custom.Get<uint32_t>(Field::VendorIdentifier) == kVendor;
+}
+
+// The vendor configuration a GET_READER_CONFIG asks for with
+// QuonGeneralGetParams: all kept parameters for 0, else the one named.
+void AddVendorConfig(const ReaderSession::State &st, const Message &request, Element &response)
+{
+    for (const Element &custom : request.Children()) {
+        if (!IsOurs(custom) || custom.Get<uint32_t>(Field::ParameterSubtype) != VP::QuonGeneralGetParams.subtype)
+            continue;
+        std::span<const uint8_t> data = custom.Bytes(Field::Data);
+        const uint8_t requested = data.empty() ? 0 : data[0];
+        for (const auto &[subtype, body] : st.vendorConfig) {
+            const VendorConfigItem *item = FindVendorConfig(subtype);
+            if (requested != 0 && (item == nullptr || item->requestedData != requested))
+                continue;
+            response.Add(Param::Custom)
+                .Set(Field::VendorIdentifier, kVendor)
+                .Set(Field::ParameterSubtype, subtype)
+                .SetBytes(Field::Data, body);
+        }
+    }
 }
 
 bool Wants(uint8_t requested, GetReaderConfigRequestedData what)
@@ -255,6 +348,11 @@ void SessionOps::ResetToDefaults(ReaderSession &s)
     st.gpis.assign(caps.gpis, GpiState{});
     st.gpos.assign(caps.gpos, false);
     st.holdEventsAndReports = false;
+    st.vendorConfig.clear();
+    if (caps.vendor)
+        for (const VendorConfigItem &item : VendorConfigItems())
+            if (!item.defaultBody.empty())
+                st.vendorConfig[item.subtype] = item.defaultBody;
 }
 
 void SessionOps::GetCapabilities(ReaderSession &s, const Message &request, Now, Outbox &out)
@@ -275,6 +373,9 @@ void SessionOps::GetCapabilities(ReaderSession &s, const Message &request, Now, 
         AddRegulatoryCapabilities(caps, response);
     if (requested == 0 || requested == 4)
         AddC1G2Capabilities(caps, response);
+    // The reader's answer to "all" carries its vendor capabilities unasked.
+    if (requested == 0 && caps.vendor)
+        AddVendorCapabilities(*caps.vendor, response);
     Emit(response, out);
 }
 
@@ -353,6 +454,8 @@ void SessionOps::GetConfig(ReaderSession &s, const Message &request, Now, Outbox
     if (Wants(requested, R::EventsAndReports))
         response.Add(Param::EventsAndReports)
             .Set(Field::HoldEventsAndReportsUponReconnect, st.holdEventsAndReports);
+    if (caps.vendor)
+        AddVendorConfig(st, request, response);
     Emit(response, out);
 }
 
@@ -367,9 +470,16 @@ void SessionOps::SetConfig(ReaderSession &s, const Message &request, Now now, Ou
         return;
     }
     for (const Element &child : request.Children()) {
-        if (child.Def().IsCustom()) {
+        if (!child.Def().IsCustom())
+            continue;
+        const char *refusal = nullptr;
+        if (!caps.vendor)
+            refusal = "no vendor extensions on this reader";
+        else if (!IsOurs(child) || !FindVendorConfig(child.Get<uint32_t>(Field::ParameterSubtype)))
+            refusal = "not a vendor configuration parameter of this reader";
+        if (refusal) {
             Emit(StatusMessage(Msg::SET_READER_CONFIG_RESPONSE, AnswerId(s, request),
-                               StatusCode::P_UnsupportedParameter, "no vendor extensions on this reader"),
+                               StatusCode::P_UnsupportedParameter, refusal),
                  out);
             return;
         }
@@ -408,6 +518,11 @@ void SessionOps::SetConfig(ReaderSession &s, const Message &request, Now now, Ou
         st.gpis[gpi.Get<uint16_t>(Field::GPIPortNum) - 1].config = gpi.Get<bool>(Field::Config);
     if (const Element *spec = request.Child(Param::EventsAndReports))
         st.holdEventsAndReports = spec->Get<bool>(Field::HoldEventsAndReportsUponReconnect);
+    for (const Element &child : request.Children())
+        if (child.Def().IsCustom()) {
+            std::span<const uint8_t> body = child.Bytes(Field::Data);
+            st.vendorConfig[child.Get<uint32_t>(Field::ParameterSubtype)].assign(body.begin(), body.end());
+        }
     ++st.configState;
     Emit(StatusMessage(Msg::SET_READER_CONFIG_RESPONSE, AnswerId(s, request), StatusCode::M_Success), out);
 }

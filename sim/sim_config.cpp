@@ -45,8 +45,39 @@ LockState ParseLockState(const std::string &text)
                                 "\" is not one of unlocked, locked, permalocked, permaunlocked");
 }
 
+void ReadVendor(const json &v, VendorCapabilities &vendor)
+{
+    Take(v, "radio_power_state", vendor.radioPowerState);
+    Take(v, "tag_events", vendor.tagEvents);
+    Take(v, "rssi_filter", vendor.rssiFilter);
+    Take(v, "find_item", vendor.findItem);
+    Take(v, "portal_directionality", vendor.portalDirectionality);
+    Take(v, "recommission", vendor.recommission);
+    Take(v, "block_permalock", vendor.blockPermalock);
+    Take(v, "write_umi", vendor.writeUmi);
+    Take(v, "nxp", vendor.nxp);
+    Take(v, "fujitsu", vendor.fujitsu);
+    Take(v, "impinj", vendor.impinj);
+    Take(v, "duty_cycles", vendor.dutyCycles);
+    if (auto it = v.find("versions"); it != v.end()) {
+        vendor.versions.clear();
+        for (const json &entry : *it) {
+            VendorCapabilities::Version version;
+            Take(entry, "module", version.module);
+            Take(entry, "version", version.version);
+            vendor.versions.push_back(std::move(version));
+        }
+    }
+}
+
 void ReadCapabilities(const json &c, Capabilities &caps)
 {
+    if (auto it = c.find("profile"); it != c.end()) {
+        auto profile = ProfileCapabilities(it->get<std::string>());
+        if (!profile)
+            throw std::invalid_argument("\"profile\" \"" + it->get<std::string>() + "\" is not a known profile");
+        caps = std::move(*profile);
+    }
     Take(c, "manufacturer", caps.manufacturer);
     Take(c, "model", caps.model);
     Take(c, "firmware", caps.firmware);
@@ -93,6 +124,15 @@ void ReadCapabilities(const json &c, Capabilities &caps)
             Take(mode, "max_tari", entry.maxTari);
             Take(mode, "step_tari", entry.stepTari);
             caps.rfModes.push_back(entry);
+        }
+    }
+    if (auto it = c.find("vendor"); it != c.end()) {
+        if (it->is_null()) {
+            caps.vendor.reset();
+        } else {
+            if (!caps.vendor)
+                caps.vendor.emplace();
+            ReadVendor(*it, *caps.vendor);
         }
     }
     if (caps.antennas == 0)
@@ -148,6 +188,47 @@ Gen2Tag ReadTag(const json &t, uint16_t antennas)
 }
 
 } // namespace
+
+std::optional<Capabilities> ProfileCapabilities(std::string_view name)
+{
+    Capabilities caps;
+    if (name == "plain")
+        return caps;
+    caps.vendor.emplace();
+    if (name == "fixed")
+        return caps;
+    if (name == "handheld") {
+        caps.model = 3190;
+        caps.antennas = 1;
+        caps.gpis = 0;
+        caps.gpos = 0;
+        caps.utcClock = false;
+        caps.canSetAntennaProperties = false;
+        caps.countryCode = 276;
+        caps.communicationsStandard = 2; // ETSI 302 208
+        caps.hopping = false;
+        caps.hopTables.clear();
+        caps.fixedFrequencies = {865700, 866300, 866900, 867500};
+        caps.transmitPower = {1000, 1500, 2000, 2700};
+        caps.vendor->findItem = true;
+        caps.vendor->dutyCycles = {100, 50, 25};
+        caps.vendor->versions = {{"Engine", "3.0.1"}, {"Radio Firmware", "2.0.7"}};
+        return caps;
+    }
+    if (name == "many-antennas") {
+        caps.model = 7500;
+        caps.antennas = 32;
+        caps.vendor->portalDirectionality = false;
+        return caps;
+    }
+    return std::nullopt;
+}
+
+const std::vector<std::string> &ProfileNames()
+{
+    static const std::vector<std::string> names = {"plain", "fixed", "handheld", "many-antennas"};
+    return names;
+}
 
 std::optional<SimConfig> ParseConfig(const std::string &text, std::string &error)
 {

@@ -2,6 +2,13 @@
 // GET_READER_CAPABILITIES and used to check requests) and its initial tags,
 // read from a JSON file or left at the defaults of a four-antenna reader.
 //
+// A reader has vendor (161) capabilities only when `vendor` is set: then it
+// reports the vendor capability parameters and keeps the vendor configuration
+// parameters. Without them (the default) it is a plain LLRP reader that
+// refuses every vendor parameter and message. "vendor": null in JSON takes a
+// profile's vendor capabilities away; "profile" (first in "capabilities")
+// starts from a named capability set (see ProfileCapabilities).
+//
 // File shape (every key optional):
 //   { "capabilities": { "manufacturer": 161, "model": 7000, "firmware": "5.2.0",
 //       "antennas": 4, "gpis": 4, "gpos": 4, "utc_clock": true,
@@ -15,8 +22,15 @@
 //                     "step_tari": 6250, "epc_hag_tc": false}],
 //       "block_erase": true, "block_write": true, "max_select_filters": 2,
 //       "state_aware_singulation": true, "max_rospecs": 8, "max_accessspecs": 16,
-//       "max_opspecs_per_accessspec": 8 },
+//       "max_opspecs_per_accessspec": 8,
+//       "vendor": { "radio_power_state": true, "tag_events": true, "rssi_filter": true,
+//                   "find_item": true, "portal_directionality": false, "recommission": true,
+//                   "block_permalock": true, "write_umi": true, "nxp": true, "fujitsu": false,
+//                   "impinj": true, "duty_cycles": [100, 50],
+//                   "versions": [{"module": "RFID", "version": "1.0.4"}] } },
 //     "generate_tags": 10,
+//   (and "profile": "fixed" | "handheld" | "plain" | "many-antennas" as the
+//    first key of "capabilities")
 //     "tags": [{ "epc": "300011112222333344445555", "tid": "E2801160200000010000",
 //                "user": "0000...", "user_words": 32, "kill_password": 0,
 //                "access_password": 0, "antennas": {"1": -50, "2": -60},
@@ -26,6 +40,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim/gen2_tag.h"
@@ -49,6 +64,27 @@ struct RfModeEntry {
 struct HopTable {
     uint8_t id = 0;
     std::vector<uint32_t> frequencies; // kHz
+};
+
+// The vendor capability parameters the reader announces.
+struct VendorCapabilities {
+    bool radioPowerState = true;   // QuonGeneralCapabilities
+    bool tagEvents = true;         // QuonTagEventsGenerationCapabilities
+    bool rssiFilter = true;        // QuonFilterCapabilities
+    bool findItem = true;          // QuonLocationCapabilities
+    bool portalDirectionality = false;
+    bool recommission = true; // QuonC1G2LLRPCapabilities
+    bool blockPermalock = true;
+    bool writeUmi = true;
+    bool nxp = true;
+    bool fujitsu = false;
+    bool impinj = true;
+    std::vector<uint16_t> dutyCycles = {100, 75, 50}; // QuonRadioDutyCycleTable; empty: none sent
+    struct Version {
+        std::string module;
+        std::string version;
+    };
+    std::vector<Version> versions = {{"Application", "5.2.0"}, {"Radio Firmware", "2.1.18"}}; // QuonVersionList
 };
 
 struct Capabilities {
@@ -83,7 +119,19 @@ struct Capabilities {
     uint32_t maxInventoryParameterSpecsPerAiSpec = 1;
     uint32_t maxAccessSpecs = 16;
     uint32_t maxOpSpecsPerAccessSpec = 8;
+    std::optional<VendorCapabilities> vendor; // none: a plain LLRP reader
 };
+
+// Named capability sets:
+//   "plain"          the defaults above, without vendor capabilities;
+//   "fixed"          a four-antenna fixed reader with the vendor capabilities;
+//   "handheld"       a one-antenna handheld (model 3190) with vendor capabilities,
+//                    fixed frequencies instead of hopping;
+//   "many-antennas"  a 32-antenna fixed reader with vendor capabilities.
+// nullopt for another name.
+std::optional<Capabilities> ProfileCapabilities(std::string_view name);
+// The names ProfileCapabilities knows, for help texts.
+const std::vector<std::string> &ProfileNames();
 
 struct SimConfig {
     Capabilities capabilities;

@@ -7,5 +7,7 @@ namespace rfidlink::tool {
 
 // Registers `connect`: connects to a reader, reports the outcome, disconnects.
 void AddConnectCommand(CLI::App &app, int &exitCode);
+// Registers `caps`: connects to a reader and prints its capabilities (readable or --json).
+void AddCapsCommand(CLI::App &app, int &exitCode);
 
 } // namespace rfidlink::tool

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The tool connects to the emulator program and reports it; a reader that is
-# not there gives a failure exit and the library's text.
+# not there gives a failure exit and the library's text. `caps` prints what a
+# reader with vendor capabilities announced, readably and as JSON.
 set -euo pipefail
 sim=$1 tool=$2
 work=$(mktemp -d)
@@ -12,4 +13,21 @@ port=$(cat "$work/port")
 out=$("$tool" connect "127.0.0.1:$port")
 [ "$out" = "Connected to 127.0.0.1:$port" ] || { echo "unexpected: $out"; exit 1; }
 if "$tool" connect nosuchhost.invalid 2>"$work/err"; then echo "connect to a missing host succeeded"; exit 1; fi
+grep -q "Unable to resolve IP or Host Name (102)" "$work/err" || { cat "$work/err"; exit 1; }
+
+"$sim" --port 0 --port-file "$work/port2" --profile handheld 2>"$work/sim2.log" &
+pid2=$!
+trap 'kill "$pid" "$pid2" 2>/dev/null || true; wait "$pid" "$pid2" 2>/dev/null || true; rm -rf "$work"' EXIT
+for _ in $(seq 200); do [ -s "$work/port2" ] && break; sleep 0.05; done
+port2=$(cat "$work/port2")
+"$tool" caps "127.0.0.1:$port2" >"$work/caps.txt"
+grep -q "^Model  *3190$" "$work/caps.txt" || { cat "$work/caps.txt"; exit 1; }
+grep -q "^Fixed frequencies (kHz)  *\[865700,866300,866900,867500\]$" "$work/caps.txt" || { cat "$work/caps.txt"; exit 1; }
+grep -q "^Version of Engine  *3.0.1$" "$work/caps.txt" || { cat "$work/caps.txt"; exit 1; }
+"$tool" caps --json "127.0.0.1:$port2" >"$work/caps.json"
+for expected in '"antennas": 1,' '"hopping": false,' '"rssi_filter": true,' '"fujitsu_commands": false,' \
+    '"module": "Engine",' '"version": "3.0.1"'; do
+  grep -qF "$expected" "$work/caps.json" || { echo "missing $expected"; cat "$work/caps.json"; exit 1; }
+done
+if "$tool" caps nosuchhost.invalid 2>"$work/err"; then echo "caps of a missing host succeeded"; exit 1; fi
 grep -q "Unable to resolve IP or Host Name (102)" "$work/err" || { cat "$work/err"; exit 1; }

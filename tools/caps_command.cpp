@@ -1,0 +1,211 @@
+// rfidlink caps HOST[:PORT] [--json]: what a reader says it is and can do,
+// as readable text or as one JSON object.
+#include "commands.h"
+#include "session.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace rfidlink::tool {
+namespace {
+
+using nlohmann::ordered_json;
+
+struct CapsArguments {
+    std::string address;
+    SessionOptions session;
+    bool json = false;
+};
+
+template <class T, class Count> std::span<const T> View(const T *values, Count count)
+{
+    return values != nullptr ? std::span<const T>(values, count) : std::span<const T>();
+}
+
+// The support flags by name, in the record's order; the two flags the narrow
+// record lacks come from the wide one.
+ordered_json SupportFlags(const READER_CAPS &caps)
+{
+    const std::pair<const char *, BOOLEAN> flags[] = {
+        {"utc_clock", caps.utcClockSupported},
+        {"block_erase", caps.blockEraseSupported},
+        {"block_write", caps.blockWriteSupported},
+        {"state_aware_singulation", caps.stateAwareSingulationSupported},
+        {"recommission", caps.recommissionSupported},
+        {"block_permalock", caps.blockPermalockSupported},
+        {"write_umi", caps.writeUMISupported},
+        {"radio_power_control", caps.radioPowerControlSupported},
+        {"tag_event_reporting", caps.tagEventReportingSupported},
+        {"rssi_filter", caps.rssiFilterSupported},
+        {"nxp_commands", caps.nxpCommandsSupported},
+        {"tag_locating", caps.tagLocatingSupported},
+        {"fujitsu_commands", caps.fujitsuCommandsSupported},
+        {"impinj_commands", caps.impinjCommandsSupported},
+        {"portal_directionality", caps.portalDirectionalitySupported},
+    };
+    ordered_json out = ordered_json::object();
+    for (const auto &[name, value] : flags)
+        out[name] = value != 0;
+    return out;
+}
+
+ordered_json ToJson(const READER_CAPS &wide, const READER_CAPSA &caps)
+{
+    ordered_json out;
+    out["reader_id"] = {{"type", caps.readerIDType == READER_ID_EPC ? "EPC" : "MAC"}, {"id", caps.readerID}};
+    out["firmware_version"] = caps.firmWareVersion;
+    out["model"] = caps.modelName;
+    out["antennas"] = caps.numAntennas;
+    out["gpis"] = caps.numGPIs;
+    out["gpos"] = caps.numGPOs;
+    out["country_code"] = caps.countryCode;
+    out["communication_standard"] = caps.communicationStandard;
+    out["max_prefilters"] = caps.maxNumPreFilters;
+    out["max_operations_in_access_sequence"] = caps.maxNumOperationsInAccessSequence;
+    out["supports"] = SupportFlags(wide);
+    auto list = [](auto values) {
+        ordered_json array = ordered_json::array();
+        for (auto value : values)
+            array.push_back(value);
+        return array;
+    };
+    out["receive_sensitivity"] = list(View(caps.receiveSensitivityTable.pReceiveSensitivityValueList,
+                                           caps.receiveSensitivityTable.numValues));
+    out["transmit_power"] =
+        list(View(caps.transmitPowerLevelTable.pPowerValueList, caps.transmitPowerLevelTable.numValues));
+    ordered_json modes = ordered_json::array();
+    for (const RF_MODE_TABLE &table : View(caps.rfModes.pUHFTables, caps.rfModes.numTables)) {
+        ordered_json entries = ordered_json::array();
+        for (const RF_MODE_TABLE_ENTRY &e : View(table.pTableEntries, table.numEntries))
+            entries.push_back({{"mode", e.modeIdentifier},
+                               {"divide_ratio", e.divideRatio},
+                               {"bdr", e.bdrValue},
+                               {"modulation", e.modulation},
+                               {"forward_link_modulation", e.forwardLinkModulation},
+                               {"pie", e.pieValue},
+                               {"min_tari", e.minTariValue},
+                               {"max_tari", e.maxTariValue},
+                               {"step_tari", e.stepTariValue},
+                               {"spectral_mask", e.spectralMaskIndicator},
+                               {"epc_hag_tc", e.epcHAGTCConformance != 0}});
+        modes.push_back({{"protocol", table.protocol}, {"entries", std::move(entries)}});
+    }
+    out["rf_mode_tables"] = std::move(modes);
+    out["hopping"] = caps.hoppingEnabled != 0;
+    ordered_json hops = ordered_json::array();
+    for (const FREQ_HOP_TABLE &table : View(caps.freqHopInfo.pFreqTables, caps.freqHopInfo.numTables))
+        hops.push_back({{"id", table.hopTableID}, {"frequencies_khz", list(View(table.pFreqList, table.numFreq))}});
+    out["hop_tables"] = std::move(hops);
+    out["fixed_frequencies_khz"] = list(View(caps.fixedFreqInfo.pFreqList, caps.fixedFreqInfo.numFreq));
+    out["duty_cycles_percent"] =
+        caps.pDutyCycleTable != nullptr
+            ? list(View(caps.pDutyCycleTable->pDutyCycleValueList, caps.pDutyCycleTable->numValues))
+            : ordered_json::array();
+    ordered_json versions = ordered_json::array();
+    if (caps.pVersionInfo != nullptr)
+        for (const VERSION_INFOA &v : View(caps.pVersionInfo->pVersionList, caps.pVersionInfo->numModules))
+            versions.push_back({{"module", v.moduleName}, {"version", v.moduleVersion}});
+    out["versions"] = std::move(versions);
+    return out;
+}
+
+// Readable form: one line per scalar, one per table.
+void Print(const ordered_json &caps)
+{
+    auto line = [](const char *label, const std::string &value) {
+        std::printf("%-34s %s\n", label, value.c_str());
+    };
+    auto text = [](const ordered_json &value) {
+        return value.is_string() ? value.get<std::string>() : value.dump();
+    };
+    line("Reader ID", caps["reader_id"]["id"].get<std::string>() + " (" +
+                          caps["reader_id"]["type"].get<std::string>() + ")");
+    line("Model", text(caps["model"]));
+    line("Firmware version", text(caps["firmware_version"]));
+    line("Antennas / GPIs / GPOs",
+         text(caps["antennas"]) + " / " + text(caps["gpis"]) + " / " + text(caps["gpos"]));
+    line("Country code", text(caps["country_code"]));
+    line("Communication standard", text(caps["communication_standard"]));
+    line("Prefilters per antenna (max)", text(caps["max_prefilters"]));
+    line("Operations per access sequence", text(caps["max_operations_in_access_sequence"]));
+    std::string supported, unsupported;
+    for (const auto &[name, value] : caps["supports"].items())
+        (value.get<bool>() ? supported : unsupported) += (supported.empty() && value.get<bool>()) ||
+                                                                 (unsupported.empty() && !value.get<bool>())
+                                                             ? name
+                                                             : " " + name;
+    line("Supports", supported.empty() ? "-" : supported);
+    line("Does not support", unsupported.empty() ? "-" : unsupported);
+    line("Receive sensitivity table (dB)", text(caps["receive_sensitivity"]));
+    line("Transmit power table (0.01 dBm)", text(caps["transmit_power"]));
+    std::size_t index = 0;
+    for (const ordered_json &table : caps["rf_mode_tables"]) {
+        line(("RF mode table " + std::to_string(index++)).c_str(),
+             std::to_string(table["entries"].size()) + " modes");
+        for (const ordered_json &e : table["entries"])
+            std::printf("    mode %-6s BDR %-8s M %s  tari %s-%s ns\n", text(e["mode"]).c_str(),
+                        text(e["bdr"]).c_str(), text(e["modulation"]).c_str(), text(e["min_tari"]).c_str(),
+                        text(e["max_tari"]).c_str());
+    }
+    line("Frequency hopping", caps["hopping"].get<bool>() ? "yes" : "no");
+    for (const ordered_json &table : caps["hop_tables"])
+        line(("  Hop table " + text(table["id"]) + " (kHz)").c_str(), text(table["frequencies_khz"]));
+    if (!caps["fixed_frequencies_khz"].empty())
+        line("Fixed frequencies (kHz)", text(caps["fixed_frequencies_khz"]));
+    line("Duty cycles (%)", caps["duty_cycles_percent"].empty() ? "-" : text(caps["duty_cycles_percent"]));
+    for (const ordered_json &v : caps["versions"])
+        line(("Version of " + text(v["module"])).c_str(), text(v["version"]));
+}
+
+int RunCaps(const CapsArguments &args)
+{
+    const std::optional<ReaderAddress> address = ParseReaderAddress(args.address);
+    if (!address) {
+        std::fprintf(stderr, "rfidlink: '%s' is not HOST[:PORT]\n", args.address.c_str());
+        return 2;
+    }
+    ReaderSession session(*address, args.session);
+    if (!session.Connected()) {
+        std::fprintf(stderr, "rfidlink: cannot connect to %s: %s\n", args.address.c_str(),
+                     DescribeStatus(session.ConnectStatus()).c_str());
+        return 1;
+    }
+    // The texts come UTF-8 in the narrow record; two flags only the wide one has.
+    READER_CAPS wide{};
+    READER_CAPSA caps{};
+    for (RFID_STATUS status : {RFID_GetReaderCapsW(session.Handle(), &wide),
+                               RFID_GetReaderCapsA(session.Handle(), &caps)}) {
+        if (status != RFID_API_SUCCESS) {
+            std::fprintf(stderr, "rfidlink: cannot read the capabilities of %s: %s\n", args.address.c_str(),
+                         DescribeStatus(status, session.Handle()).c_str());
+            return 1;
+        }
+    }
+    const ordered_json json = ToJson(wide, caps);
+    if (args.json)
+        std::printf("%s\n", json.dump(2).c_str());
+    else
+        Print(json);
+    return 0;
+}
+
+} // namespace
+
+void AddCapsCommand(CLI::App &app, int &exitCode)
+{
+    auto args = std::make_shared<CapsArguments>();
+    CLI::App *command = app.add_subcommand("caps", "Connect to a reader and print its capabilities");
+    command->add_option("reader", args->address, "HOST[:PORT] of the reader (port 5084 by default)")->required();
+    command->add_flag("--json", args->json, "Print the capabilities as one JSON object");
+    command->add_option("--timeout", args->session.timeoutMilliseconds,
+                        "Response time-out in milliseconds (0: 5000; otherwise at least 2000)");
+    command->add_option("--trace-level", args->session.traceLevel,
+                        "Trace level mask for the reader's trace file (1 FTL, 2 ERR, 4 WRN, 8 INF, 16 VER)");
+    command->callback([args, &exitCode] { exitCode = RunCaps(*args); });
+}
+
+} // namespace rfidlink::tool
