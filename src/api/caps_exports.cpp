@@ -33,7 +33,7 @@ void ToNarrow(const READER_CAPS &in, VERSION_LISTA *versions, READER_CAPSA &out)
     out.numGPIs = in.numGPIs;
     out.numGPOs = in.numGPOs;
     out.utcClockSupported = in.utcClockSupported;
-    out.receiveSensitivityTable = in.receiveSensitivityTable;
+    std::memcpy(&out.receiveSensitivityTable, &in.receiveSensitivityTable, sizeof out.receiveSensitivityTable);
     std::memcpy(out.reserved2, in.reserved2, sizeof out.reserved2);
     out.blockEraseSupported = in.blockEraseSupported;
     out.blockWriteSupported = in.blockWriteSupported;
@@ -44,13 +44,13 @@ void ToNarrow(const READER_CAPS &in, VERSION_LISTA *versions, READER_CAPSA &out)
     out.radioPowerControlSupported = in.radioPowerControlSupported;
     out.maxNumOperationsInAccessSequence = in.maxNumOperationsInAccessSequence;
     out.maxNumPreFilters = in.maxNumPreFilters;
-    out.rfModes = in.rfModes;
+    std::memcpy(&out.rfModes, &in.rfModes, sizeof out.rfModes);
     out.countryCode = in.countryCode;
     out.communicationStandard = in.communicationStandard;
-    out.transmitPowerLevelTable = in.transmitPowerLevelTable;
+    std::memcpy(&out.transmitPowerLevelTable, &in.transmitPowerLevelTable, sizeof out.transmitPowerLevelTable);
     out.hoppingEnabled = in.hoppingEnabled;
-    out.freqHopInfo = in.freqHopInfo;
-    out.fixedFreqInfo = in.fixedFreqInfo;
+    std::memcpy(&out.freqHopInfo, &in.freqHopInfo, sizeof out.freqHopInfo);
+    std::memcpy(&out.fixedFreqInfo, &in.fixedFreqInfo, sizeof out.fixedFreqInfo);
     out.nxpCommandsSupported = in.nxpCommandsSupported;
     out.tagLocatingSupported = in.tagLocatingSupported;
     out.pDutyCycleTable = in.pDutyCycleTable;

@@ -166,6 +166,8 @@ void CopyReaderCaps(LlrpReaderData &data, READER_CAPS &out)
 {
     const ConnectCapabilities &caps = data.caps;
     CapabilityTables &tables = data.tables;
+    // Zeroed whole, padding included, and then filled member by member, so
+    // that two copies of the same record compare equal byte for byte.
     std::memset(&out, 0, sizeof out);
     auto copyText = [](const std::wstring &text, WCHAR (&to)[MAX_PATH]) {
         const std::size_t length = std::min<std::size_t>(text.size(), MAX_PATH - 1);
@@ -180,7 +182,8 @@ void CopyReaderCaps(LlrpReaderData &data, READER_CAPS &out)
     out.numGPIs = caps.numGPIs;
     out.numGPOs = caps.numGPOs;
     out.utcClockSupported = caps.utcClockSupported;
-    out.receiveSensitivityTable = {Count(tables.receiveSensitivity), DataOrNull(tables.receiveSensitivity)};
+    out.receiveSensitivityTable.numValues = Count(tables.receiveSensitivity);
+    out.receiveSensitivityTable.pReceiveSensitivityValueList = DataOrNull(tables.receiveSensitivity);
     out.blockEraseSupported = caps.blockEraseSupported;
     out.blockWriteSupported = caps.blockWriteSupported;
     out.stateAwareSingulationSupported = caps.stateAwareSingulationSupported;
@@ -190,13 +193,17 @@ void CopyReaderCaps(LlrpReaderData &data, READER_CAPS &out)
     out.radioPowerControlSupported = caps.radioPowerControlSupported;
     out.maxNumOperationsInAccessSequence = caps.maxNumOperationsInAccessSequence;
     out.maxNumPreFilters = caps.maxNumPreFilters;
-    out.rfModes = {Count(tables.rfModeTables), DataOrNull(tables.rfModeTables)};
+    out.rfModes.numTables = Count(tables.rfModeTables);
+    out.rfModes.pUHFTables = DataOrNull(tables.rfModeTables);
     out.countryCode = caps.countryCode;
     out.communicationStandard = caps.communicationStandard;
-    out.transmitPowerLevelTable = {Count(tables.transmitPower), DataOrNull(tables.transmitPower)};
+    out.transmitPowerLevelTable.numValues = Count(tables.transmitPower);
+    out.transmitPowerLevelTable.pPowerValueList = DataOrNull(tables.transmitPower);
     out.hoppingEnabled = tables.hoppingEnabled;
-    out.freqHopInfo = {Count(tables.hopTables), DataOrNull(tables.hopTables)};
-    out.fixedFreqInfo = {Count(tables.fixedFrequencies), DataOrNull(tables.fixedFrequencies)};
+    out.freqHopInfo.numTables = Count(tables.hopTables);
+    out.freqHopInfo.pFreqTables = DataOrNull(tables.hopTables);
+    out.fixedFreqInfo.numFreq = Count(tables.fixedFrequencies);
+    out.fixedFreqInfo.pFreqList = DataOrNull(tables.fixedFrequencies);
     out.tagEventReportingSupported = caps.tagEventReportingSupported;
     out.rssiFilterSupported = caps.rssiFilterSupported;
     out.nxpCommandsSupported = caps.nxpCommandsSupported;
