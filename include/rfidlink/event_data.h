@@ -12,6 +12,7 @@
 #define RFIDLINK_EVENT_DATA_H
 
 #include "rfidlink/types.h"
+#include "rfidlink/event.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -72,6 +73,29 @@ typedef struct _READER_EXCEPTION_EVENT_DATAA {
 typedef struct _HANDHELD_TRIGGER_EVENT_DATA {
     uint32_t state; /* HANDHELD_TRIGGER_* */
 } HANDHELD_TRIGGER_EVENT_DATA;
+
+/*
+ * Registers `event` to be signalled for `eventType` (an RFID_EVENT_TYPE; a
+ * later registration of the same type replaces the earlier one). For
+ * GPI_EVENT and ANTENNA_EVENT the reader's notifications of that kind are
+ * switched on. Statuses: RFID_API_SUCCESS, RFID_API_INVALID_HANDLE,
+ * RFID_API_PARAM_ERROR (type 13 or above), RFID_API_FEATURE_NOT_SUPPORTED
+ * (HANDHELD_TRIGGER_EVENT on a reader that is no handheld), and the statuses
+ * of the reader's answer.
+ */
+RFIDLINK_API RFID_STATUS RFID_RegisterEventNotification(RFID_HANDLE32 hReader, uint32_t eventType,
+                                                        RFID_EVENT_HANDLE event);
+/* Removes the registration of `eventType`; the application keeps its event. */
+RFIDLINK_API RFID_STATUS RFID_DeregisterEventNotification(RFID_HANDLE32 hReader, uint32_t eventType);
+
+/*
+ * Takes the oldest record of `eventType` into pEventData, a record of the
+ * type's shape above (TAG_DATA from RFID_AllocateTag for TAG_READ_EVENT).
+ * Statuses: RFID_API_SUCCESS, RFID_API_INVALID_HANDLE, RFID_API_PARAM_ERROR
+ * (pEventData NULL, an invalid type or one without records),
+ * RFID_API_NO_EVENTS (nothing pending), RFID_API_NO_TAGS_READ.
+ */
+RFIDLINK_API RFID_STATUS RFID_GetEventData(RFID_HANDLE32 hReader, uint32_t eventType, void *pEventData);
 
 #ifdef __cplusplus
 }

@@ -113,6 +113,44 @@ typedef struct _TAG_DATA {
     uint8_t reserved2[36];
 } TAG_DATA;
 
+/* The tag storage settings in force. */
+RFIDLINK_API RFID_STATUS RFID_GetTagStorageSettings(RFID_HANDLE32 hReader,
+                                                    TAG_STORAGE_SETTINGS *pTagStorageSettings);
+/*
+ * Replaces the tag storage settings: maxTagCount above 0, maxSizeMemoryBank
+ * above 0 and even, maxSizeEPC above 0 (else RFID_API_PARAM_ERROR). Records
+ * allocated from now on get the new buffer sizes. An application that gave
+ * no API version at connect always gets every report field and neither flag;
+ * its record is rewritten to show that.
+ */
+RFIDLINK_API RFID_STATUS RFID_SetTagStorageSettings(RFID_HANDLE32 hReader,
+                                                    TAG_STORAGE_SETTINGS *pTagStorageSettings);
+
+/* A new tag record of the reader, or NULL (unknown handle, no memory). */
+RFIDLINK_API TAG_DATA *RFID_AllocateTag(RFID_HANDLE32 hReader);
+/* Gives a record back; RFID_API_PARAM_ERROR for one the reader did not hand out. */
+RFIDLINK_API RFID_STATUS RFID_DeallocateTag(RFID_HANDLE32 hReader, TAG_DATA *pTagData);
+
+/*
+ * Copies the oldest tag read into lpTagData (a record from RFID_AllocateTag).
+ * It does not wait for the reader's other calls: one thread may drain tags
+ * while another is inside a long call on the same reader. Statuses:
+ * RFID_API_SUCCESS, RFID_API_INVALID_HANDLE, RFID_API_PARAM_ERROR (NULL or a
+ * record the reader did not hand out), RFID_API_NO_TAGS_READ.
+ */
+RFIDLINK_API RFID_STATUS RFID_GetReadTag(RFID_HANDLE32 hReader, TAG_DATA *lpTagData);
+
+/*
+ * Bulk transfer: hands up to tagCountRequested of the oldest queued records
+ * themselves into lpTagDataArray and their number into *tagCountReturned.
+ * The caller gives them back with rfid_DeallocateTags (or RFID_DeallocateTag).
+ */
+RFIDLINK_API RFID_STATUS rfid_GetReadTags(RFID_HANDLE32 hReader, uint32_t tagCountRequested,
+                                          TAG_DATA **lpTagDataArray, uint32_t *tagCountReturned);
+/* Releases each listed record the reader handed out; others are skipped. */
+RFIDLINK_API RFID_STATUS rfid_DeallocateTags(RFID_HANDLE32 hReader, TAG_DATA **lpTagDataArray,
+                                             uint32_t tagCount);
+
 #ifdef __cplusplus
 }
 #endif

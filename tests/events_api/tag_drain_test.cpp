@@ -1,0 +1,66 @@
+// The tag fetch runs beside the reader's other calls: an application thread
+// drains tags while another thread's export holds the reader lock, blocked
+// in a transaction that the silent reader never answers.
+#include "events_api/events_api_fixture.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace rfidlink::api::testing {
+namespace {
+
+// The shortest response time-out the connect call takes; the blocked export
+// waits it out for each of the transaction's waits.
+constexpr uint32_t kResponseTimeoutMs = 2000;
+constexpr uint8_t kTags = 50;
+
+TEST_F(EventsApiTest, TagsAreDrainedWhileAnotherCallHoldsTheReader)
+{
+    RFID_HANDLE32 handle = 0;
+    ASSERT_EQ(RFID_ConnectW(&handle, L"127.0.0.1", m_reader.Port(), kResponseTimeoutMs, nullptr),
+              RFID_API_SUCCESS);
+    Keep(handle);
+    for (uint8_t id = 0; id < kTags; ++id)
+        QueueTag(handle, id);
+    TAG_DATA *tag = RFID_AllocateTag(handle);
+    ASSERT_NE(tag, nullptr);
+
+    m_reader.SetSilent(true);
+    m_reader.ClearReceived();
+    Event gpi = MakeEvent();
+    std::atomic<bool> blockedCallReturned{false};
+    RFID_STATUS blockedStatus = RFID_API_SUCCESS;
+    std::thread blocked([&] {
+        // Switches the reader's GPI notifications on: a transaction under the reader lock.
+        blockedStatus = RFID_RegisterEventNotification(handle, GPI_EVENT, gpi.get());
+        blockedCallReturned = true;
+    });
+
+    ASSERT_TRUE(m_reader.WaitForMessage(llrp::Msg::SET_READER_CONFIG, 5s));
+    std::recursive_mutex &readerLock = Entry(handle)->reader.Lock();
+    EXPECT_FALSE(readerLock.try_lock()) << "the blocked call holds the reader";
+
+    std::vector<uint8_t> drained;
+    RFID_STATUS status = RFID_API_SUCCESS;
+    while ((status = RFID_GetReadTag(handle, tag)) == RFID_API_SUCCESS)
+        drained.push_back(tag->epc[0]);
+    EXPECT_EQ(status, RFID_API_NO_TAGS_READ);
+    EXPECT_FALSE(blockedCallReturned.load()) << "all tags were drained while the other call was still waiting";
+    EXPECT_FALSE(readerLock.try_lock());
+
+    std::vector<uint8_t> expected(kTags);
+    for (uint8_t id = 0; id < kTags; ++id)
+        expected[id] = id;
+    EXPECT_EQ(drained, expected);
+
+    // Reading the last-error record is a reader call of its own: it waits for the blocked one.
+    blocked.join();
+    EXPECT_EQ(LastDetail(handle), "for SET_READER_CONFIG timeout - 10 retries");
+    EXPECT_EQ(blockedStatus, RFID_API_COMMAND_TIMEOUT);
+    m_reader.SetSilent(false);
+    EXPECT_EQ(RFID_DeallocateTag(handle, tag), RFID_API_SUCCESS);
+}
+
+} // namespace
+} // namespace rfidlink::api::testing
