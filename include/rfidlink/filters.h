@@ -91,6 +91,19 @@ typedef struct _PRE_FILTER {
     uint8_t reserved[12];
 } PRE_FILTER;
 
+/*
+ * Adds a prefilter on one antenna (0: every antenna) and returns in
+ * *pFilterIndex the index that names it. Statuses: RFID_API_SUCCESS,
+ * RFID_API_INVALID_HANDLE, RFID_API_PARAM_ERROR (a NULL record, pattern or
+ * index, the reserved bank, a filterAction that differs from the antenna's
+ * others), RFID_API_PARAM_OUT_OF_RANGE (antenna), RFID_API_FILTER_LIMIT_REACHED.
+ */
+RFIDLINK_API RFID_STATUS RFID_AddPreFilter(RFID_HANDLE32 hReader, uint16_t antennaID, PRE_FILTER *pPreFilter,
+                                           uint32_t *pFilterIndex);
+/* Deletes the prefilter `filterIndex` from one antenna (0: every antenna);
+ * RFID_API_INVALID_INDEX when it has none of that index. */
+RFIDLINK_API RFID_STATUS RFID_DeletePreFilter(RFID_HANDLE32 hReader, uint16_t antennaID, uint32_t filterIndex);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,12 +1,13 @@
 // The event and tag exports: event registration and event data, the tag
-// storage settings, tag records and the tag fetch, and the bulk tag transfer
-// of companion components. Every one runs in the reader frame except
+// storage settings, tag records and the tag fetch, the bulk tag transfer
+// of companion components, and the prefilters that select the tags read. Every one runs in the reader frame except
 // RFID_GetReadTag, which takes no reader lock and writes no ENTER or EXIT
 // line, so that an application thread can drain tags while another thread's
 // call holds the reader.
 #include "api/export_frame.h"
 
 #include <rfidlink/event_data.h>
+#include <rfidlink/filters.h>
 #include <rfidlink/rfidlink.h>
 #include <rfidlink/status.h>
 #include <rfidlink/tag_data.h>
@@ -112,6 +113,24 @@ RFIDLINK_API RFID_STATUS rfid_DeallocateTags(RFID_HANDLE32 hReader, TAG_DATA **l
     return ReaderExport(RFIDLINK_SITE("rfid_DeallocateTags"), hReader,
                         {{tagCount != 0, "tagCount is 0"}, {lpTagDataArray != nullptr, "lpTagDataArray is NULL"}},
                         [&](ReaderCall &call) { return call.reader.DeallocateTags(lpTagDataArray, tagCount); });
+}
+
+RFIDLINK_API RFID_STATUS RFID_AddPreFilter(RFID_HANDLE32 hReader, uint16_t antennaID, PRE_FILTER *pPreFilter,
+                                           uint32_t *pFilterIndex)
+{
+    return ReaderExport(
+        RFIDLINK_SITE("RFID_AddPreFilter"), hReader,
+        {{pPreFilter != nullptr, "PreFilter is NULL"},
+         {pPreFilter == nullptr || pPreFilter->tagPatternBitCount == 0 || pPreFilter->pTagPattern != nullptr,
+          "pTagPattern is NULL"},
+         {pFilterIndex != nullptr, "pFilterIndex is NULL"}},
+        [&](ReaderCall &call) { return call.reader.AddPreFilter(antennaID, pPreFilter, pFilterIndex); });
+}
+
+RFIDLINK_API RFID_STATUS RFID_DeletePreFilter(RFID_HANDLE32 hReader, uint16_t antennaID, uint32_t filterIndex)
+{
+    return ReaderExport(RFIDLINK_SITE("RFID_DeletePreFilter"), hReader,
+                        [&](ReaderCall &call) { return call.reader.DeletePreFilter(antennaID, filterIndex); });
 }
 
 } // extern "C"

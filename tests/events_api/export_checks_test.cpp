@@ -46,6 +46,24 @@ std::vector<std::pair<ExportCase, const char *>> NullRecordCases()
          "tagCount is 0"},
         {{"rfid_DeallocateTags no array", [](RFID_HANDLE32 h) { return rfid_DeallocateTags(h, nullptr, 1); }},
          "lpTagDataArray is NULL"},
+        {{"RFID_AddPreFilter no record",
+          [](RFID_HANDLE32 h) { return RFID_AddPreFilter(h, 1, nullptr, nullptr); }},
+         "PreFilter is NULL"},
+        {{"RFID_AddPreFilter pattern length without pattern",
+          [](RFID_HANDLE32 h) {
+              PRE_FILTER filter{};
+              filter.memoryBank = MEMORY_BANK_EPC;
+              filter.tagPatternBitCount = 8;
+              return RFID_AddPreFilter(h, 1, &filter, nullptr);
+          }},
+         "pTagPattern is NULL"},
+        {{"RFID_AddPreFilter no index out",
+          [](RFID_HANDLE32 h) {
+              PRE_FILTER filter{};
+              filter.memoryBank = MEMORY_BANK_EPC;
+              return RFID_AddPreFilter(h, 1, &filter, nullptr);
+          }},
+         "pFilterIndex is NULL"},
     };
 }
 
@@ -67,6 +85,8 @@ TEST_F(EventsApiTest, EveryExportAnswersAnUnknownHandleWithInvalidHandle)
         {"RFID_GetReadTag", [&](RFID_HANDLE32 h) { return RFID_GetReadTag(h, &tag); }},
         {"rfid_GetReadTags", [&](RFID_HANDLE32 h) { return rfid_GetReadTags(h, 1, tags, &count); }},
         {"rfid_DeallocateTags", [&](RFID_HANDLE32 h) { return rfid_DeallocateTags(h, tags, 1); }},
+        {"RFID_AddPreFilter", [&](RFID_HANDLE32 h) { return RFID_AddPreFilter(h, 1, nullptr, &count); }},
+        {"RFID_DeletePreFilter", [](RFID_HANDLE32 h) { return RFID_DeletePreFilter(h, 1, 0); }},
     };
     for (const ExportCase &c : cases) {
         EXPECT_EQ(c.call(kUnknownHandle), RFID_API_INVALID_HANDLE) << c.name;
@@ -247,6 +267,44 @@ TEST_F(EventsApiTest, BulkTransferHandsOutTheOldestRecordsThemselves)
     tags[4] = &stranger; // skipped, not released
     EXPECT_EQ(rfid_DeallocateTags(handle, tags, 5), RFID_API_SUCCESS);
     EXPECT_EQ(RFID_DeallocateTag(handle, tags[1]), RFID_API_PARAM_ERROR) << "already released";
+}
+
+TEST_F(EventsApiTest, PrefiltersAreKeptPerAntennaUnderOneIndex)
+{
+    const RFID_HANDLE32 handle = Connect();
+    uint8_t pattern[2] = {0x30, 0x08};
+    PRE_FILTER filter{};
+    filter.memoryBank = MEMORY_BANK_EPC;
+    filter.pTagPattern = pattern;
+    filter.tagPatternBitCount = 16;
+    filter.bitOffset = 32;
+    filter.filterAction = FILTER_ACTION_STATE_UNAWARE;
+    uint32_t index = 0xFFFFFFFFu;
+    ASSERT_EQ(RFID_AddPreFilter(handle, 0, &filter, &index), RFID_API_SUCCESS);
+
+    const RFID_HANDLE32 readerHandle = handle;
+    auto countOn = [&](uint16_t antenna) {
+        core::CGenericReader &reader = Entry(readerHandle)->reader;
+        std::lock_guard lock(reader.Lock());
+        uint32_t count = 0;
+        EXPECT_EQ(reader.GetNumPreFilter(antenna, &count), RFID_API_SUCCESS);
+        return count;
+    };
+    EXPECT_EQ(countOn(1), 1u);
+    EXPECT_EQ(countOn(4), 1u);
+
+    EXPECT_EQ(RFID_DeletePreFilter(handle, 1, index), RFID_API_SUCCESS);
+    EXPECT_EQ(countOn(1), 0u);
+    EXPECT_EQ(countOn(2), 1u);
+    EXPECT_EQ(RFID_DeletePreFilter(handle, 1, index), RFID_API_INVALID_INDEX);
+    // Every antenna: deleted where it was, and antenna 1 reports it missing.
+    EXPECT_EQ(RFID_DeletePreFilter(handle, 0, index), RFID_API_INVALID_INDEX);
+    EXPECT_EQ(countOn(2), 0u);
+    EXPECT_EQ(countOn(4), 0u);
+
+    filter.memoryBank = MEMORY_BANK_RESERVED;
+    EXPECT_EQ(RFID_AddPreFilter(handle, 1, &filter, &index), RFID_API_PARAM_ERROR);
+    EXPECT_EQ(LastDetail(handle), "Prefilter cannot be set on MEMORY_BANK_RESERVED");
 }
 
 TEST_F(EventsApiTest, TagFetchWritesNoEnterOrExitLinesWhileTheOtherExportsDo)
