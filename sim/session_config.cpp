@@ -18,8 +18,15 @@ namespace {
 constexpr uint8_t kReaderId[8] = {0x00, 0x16, 0x25, 0xFF, 0xFE, 0x12, 0x34, 0x56};
 constexpr uint8_t kProtocolEpcGen2[1] = {1};
 
+bool Omitted(const Capabilities &caps, const char *name)
+{
+    return std::find(caps.omit.begin(), caps.omit.end(), name) != caps.omit.end();
+}
+
 void AddGeneralCapabilities(const Capabilities &caps, Element &response)
 {
+    if (Omitted(caps, "GeneralDeviceCapabilities"))
+        return;
     Element &general = response.Add(Param::GeneralDeviceCapabilities);
     general.Set(Field::MaxNumberOfAntennaSupported, caps.antennas)
         .Set(Field::CanSetAntennaProperties, caps.canSetAntennaProperties)
@@ -40,6 +47,8 @@ void AddGeneralCapabilities(const Capabilities &caps, Element &response)
 
 void AddLlrpCapabilities(const Capabilities &caps, Element &response)
 {
+    if (Omitted(caps, "LLRPCapabilities"))
+        return;
     response.Add(Param::LLRPCapabilities)
         .Set(Field::CanDoRFSurvey, false)
         .Set(Field::CanReportBufferFillWarning, caps.canReportBufferFillWarning)
@@ -57,9 +66,13 @@ void AddLlrpCapabilities(const Capabilities &caps, Element &response)
 
 void AddRegulatoryCapabilities(const Capabilities &caps, Element &response)
 {
+    if (Omitted(caps, "RegulatoryCapabilities"))
+        return;
     Element &regulatory = response.Add(Param::RegulatoryCapabilities);
     regulatory.Set(Field::CountryCode, caps.countryCode)
         .Set(Field::CommunicationsStandard, static_cast<uint64_t>(caps.communicationsStandard));
+    if (Omitted(caps, "UHFBandCapabilities"))
+        return;
     Element &band = regulatory.Add(Param::UHFBandCapabilities);
     for (std::size_t i = 0; i < caps.transmitPower.size(); ++i)
         band.Add(Param::TransmitPowerLevelTableEntry)
@@ -91,6 +104,8 @@ void AddRegulatoryCapabilities(const Capabilities &caps, Element &response)
 
 void AddC1G2Capabilities(const Capabilities &caps, Element &response)
 {
+    if (Omitted(caps, "C1G2LLRPCapabilities"))
+        return;
     response.Add(Param::C1G2LLRPCapabilities)
         .Set(Field::CanSupportBlockErase, caps.blockErase)
         .Set(Field::CanSupportBlockWrite, caps.blockWrite)

@@ -99,6 +99,7 @@ void ReadCapabilities(const json &c, Capabilities &caps)
     Take(c, "max_rospecs", caps.maxRoSpecs);
     Take(c, "max_accessspecs", caps.maxAccessSpecs);
     Take(c, "max_opspecs_per_accessspec", caps.maxOpSpecsPerAccessSpec);
+    Take(c, "omit", caps.omit);
     if (auto it = c.find("hop_tables"); it != c.end()) {
         caps.hopTables.clear();
         for (const json &table : *it) {

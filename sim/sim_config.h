@@ -22,7 +22,7 @@
 //                     "step_tari": 6250, "epc_hag_tc": false}],
 //       "block_erase": true, "block_write": true, "max_select_filters": 2,
 //       "state_aware_singulation": true, "max_rospecs": 8, "max_accessspecs": 16,
-//       "max_opspecs_per_accessspec": 8,
+//       "max_opspecs_per_accessspec": 8, "omit": ["UHFBandCapabilities"],
 //       "vendor": { "radio_power_state": true, "tag_events": true, "rssi_filter": true,
 //                   "find_item": true, "portal_directionality": false, "recommission": true,
 //                   "block_permalock": true, "write_umi": true, "nxp": true, "fujitsu": false,
@@ -120,6 +120,11 @@ struct Capabilities {
     uint32_t maxAccessSpecs = 16;
     uint32_t maxOpSpecsPerAccessSpec = 8;
     std::optional<VendorCapabilities> vendor; // none: a plain LLRP reader
+    // Capability parameters left out of the answer, by their LLRP names
+    // (GeneralDeviceCapabilities, LLRPCapabilities, RegulatoryCapabilities,
+    // UHFBandCapabilities, C1G2LLRPCapabilities: the ones a reader may leave
+    // out), for a reader that announces too little.
+    std::vector<std::string> omit;
 };
 
 // Named capability sets:
