@@ -98,7 +98,8 @@ ordered_json ToJson(const READER_CAPS &wide, const READER_CAPSA &caps)
     out["hopping"] = caps.hoppingEnabled != 0;
     ordered_json hops = ordered_json::array();
     for (const FREQ_HOP_TABLE &table : View(caps.freqHopInfo.pFreqTables, caps.freqHopInfo.numTables))
-        hops.push_back({{"id", table.hopTableID}, {"frequencies_khz", list(View(table.pFreqList, table.numFreq))}});
+        hops.push_back(
+            {{"id", table.hopTableID}, {"frequencies_khz", list(View(table.pFreqList, table.numFreq))}});
     out["hop_tables"] = std::move(hops);
     out["fixed_frequencies_khz"] = list(View(caps.fixedFreqInfo.pFreqList, caps.fixedFreqInfo.numFreq));
     out["duty_cycles_percent"] =
@@ -134,10 +135,10 @@ void Print(const ordered_json &caps)
     line("Operations per access sequence", text(caps["max_operations_in_access_sequence"]));
     std::string supported, unsupported;
     for (const auto &[name, value] : caps["supports"].items())
-        (value.get<bool>() ? supported : unsupported) += (supported.empty() && value.get<bool>()) ||
-                                                                 (unsupported.empty() && !value.get<bool>())
-                                                             ? name
-                                                             : " " + name;
+        (value.get<bool>() ? supported : unsupported) +=
+            (supported.empty() && value.get<bool>()) || (unsupported.empty() && !value.get<bool>())
+                ? name
+                : " " + name;
     line("Supports", supported.empty() ? "-" : supported);
     line("Does not support", unsupported.empty() ? "-" : unsupported);
     line("Receive sensitivity table (dB)", text(caps["receive_sensitivity"]));
@@ -177,8 +178,8 @@ int RunCaps(const CapsArguments &args)
     // The texts come UTF-8 in the narrow record; two flags only the wide one has.
     READER_CAPS wide{};
     READER_CAPSA caps{};
-    for (RFID_STATUS status : {RFID_GetReaderCapsW(session.Handle(), &wide),
-                               RFID_GetReaderCapsA(session.Handle(), &caps)}) {
+    for (RFID_STATUS status :
+         {RFID_GetReaderCapsW(session.Handle(), &wide), RFID_GetReaderCapsA(session.Handle(), &caps)}) {
         if (status != RFID_API_SUCCESS) {
             std::fprintf(stderr, "rfidlink: cannot read the capabilities of %s: %s\n", args.address.c_str(),
                          DescribeStatus(status, session.Handle()).c_str());
@@ -199,7 +200,8 @@ void AddCapsCommand(CLI::App &app, int &exitCode)
 {
     auto args = std::make_shared<CapsArguments>();
     CLI::App *command = app.add_subcommand("caps", "Connect to a reader and print its capabilities");
-    command->add_option("reader", args->address, "HOST[:PORT] of the reader (port 5084 by default)")->required();
+    command->add_option("reader", args->address, "HOST[:PORT] of the reader (port 5084 by default)")
+        ->required();
     command->add_flag("--json", args->json, "Print the capabilities as one JSON object");
     command->add_option("--timeout", args->session.timeoutMilliseconds,
                         "Response time-out in milliseconds (0: 5000; otherwise at least 2000)");

@@ -33,7 +33,8 @@ void ToNarrow(const READER_CAPS &in, VERSION_LISTA *versions, READER_CAPSA &out)
     out.numGPIs = in.numGPIs;
     out.numGPOs = in.numGPOs;
     out.utcClockSupported = in.utcClockSupported;
-    std::memcpy(&out.receiveSensitivityTable, &in.receiveSensitivityTable, sizeof out.receiveSensitivityTable);
+    std::memcpy(&out.receiveSensitivityTable, &in.receiveSensitivityTable,
+                sizeof out.receiveSensitivityTable);
     std::memcpy(out.reserved2, in.reserved2, sizeof out.reserved2);
     out.blockEraseSupported = in.blockEraseSupported;
     out.blockWriteSupported = in.blockWriteSupported;
@@ -47,7 +48,8 @@ void ToNarrow(const READER_CAPS &in, VERSION_LISTA *versions, READER_CAPSA &out)
     std::memcpy(&out.rfModes, &in.rfModes, sizeof out.rfModes);
     out.countryCode = in.countryCode;
     out.communicationStandard = in.communicationStandard;
-    std::memcpy(&out.transmitPowerLevelTable, &in.transmitPowerLevelTable, sizeof out.transmitPowerLevelTable);
+    std::memcpy(&out.transmitPowerLevelTable, &in.transmitPowerLevelTable,
+                sizeof out.transmitPowerLevelTable);
     out.hoppingEnabled = in.hoppingEnabled;
     std::memcpy(&out.freqHopInfo, &in.freqHopInfo, sizeof out.freqHopInfo);
     std::memcpy(&out.fixedFreqInfo, &in.fixedFreqInfo, sizeof out.fixedFreqInfo);
@@ -77,16 +79,15 @@ RFIDLINK_API RFID_STATUS RFID_GetReaderCapsW(RFID_HANDLE32 hReader, READER_CAPS 
 
 RFIDLINK_API RFID_STATUS RFID_GetReaderCapsA(RFID_HANDLE32 hReader, READER_CAPSA *lpReaderCaps)
 {
-    return api::ReaderExport(RFIDLINK_SITE("RFID_GetReaderCapsA"), hReader,
-                             {{lpReaderCaps != nullptr, api::kNullRecord}}, [&](api::ReaderCall &call) {
-                                 READER_CAPS wide;
-                                 if (RFID_STATUS status = call.reader.GetReaderCaps(&wide);
-                                     status != RFID_API_SUCCESS)
-                                     return status;
-                                 api::ToNarrow(wide, llrp::NarrowVersionList(call.reader.SessionData()),
-                                               *lpReaderCaps);
-                                 return RFID_API_SUCCESS;
-                             });
+    return api::ReaderExport(
+        RFIDLINK_SITE("RFID_GetReaderCapsA"), hReader, {{lpReaderCaps != nullptr, api::kNullRecord}},
+        [&](api::ReaderCall &call) {
+            READER_CAPS wide;
+            if (RFID_STATUS status = call.reader.GetReaderCaps(&wide); status != RFID_API_SUCCESS)
+                return status;
+            api::ToNarrow(wide, llrp::NarrowVersionList(call.reader.SessionData()), *lpReaderCaps);
+            return RFID_API_SUCCESS;
+        });
 }
 
 } // extern "C"

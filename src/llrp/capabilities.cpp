@@ -125,7 +125,8 @@ RFID_STATUS CLlrpFW::PopulateReaderCapabilities()
         }
         std::string_view firmware = general->Text(Field::ReaderFirmwareVersion);
         if (firmware.empty()) {
-            LLRP_ERROR(RFID_API_GET_CAP_FAILED, "PopulateReaderCapabilities", "Firmware Version not available");
+            LLRP_ERROR(RFID_API_GET_CAP_FAILED, "PopulateReaderCapabilities",
+                       "Firmware Version not available");
         } else {
             wchar_t text[MAX_PATH];
             platform::Utf8ToWide(firmware, text, MAX_PATH);

@@ -74,7 +74,8 @@ RFID_STATUS CLlrpFW::PopulateReaderCapabilityTables()
             LLRP_INFO("PopulateReaderCapabilityTables", "Memory Allocated for ReceiveSensitivityTable");
     }
 
-    const Element *regulatory = result == RFID_API_SUCCESS ? response->Child(Param::RegulatoryCapabilities) : nullptr;
+    const Element *regulatory =
+        result == RFID_API_SUCCESS ? response->Child(Param::RegulatoryCapabilities) : nullptr;
     if (result == RFID_API_SUCCESS && !regulatory) {
         result = LLRP_ERROR(RFID_API_GET_CAP_FAILED, "PopulateReaderCapabilityTables",
                             "Regulatory Capability is not available");
@@ -169,7 +170,7 @@ void CopyReaderCaps(LlrpReaderData &data, READER_CAPS &out)
     // Zeroed whole, padding included, and then filled member by member, so
     // that two copies of the same record compare equal byte for byte.
     std::memset(&out, 0, sizeof out);
-    auto copyText = [](const std::wstring &text, WCHAR (&to)[MAX_PATH]) {
+    auto copyText = [](const std::wstring &text, WCHAR(&to)[MAX_PATH]) {
         const std::size_t length = std::min<std::size_t>(text.size(), MAX_PATH - 1);
         std::copy_n(text.data(), length, to);
         to[length] = L'\0';

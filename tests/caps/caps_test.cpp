@@ -128,8 +128,8 @@ void ExpectAnnounced(const sim::Capabilities &want, const READER_CAPS &got)
         EXPECT_EQ(Values(got.fixedFreqInfo.pFreqList, got.fixedFreqInfo.numFreq), want.fixedFrequencies);
     }
 
-    const sim::VendorCapabilities none{false, false, false, false, false, false, false, false, false,
-                                       false, false, {}, {}};
+    const sim::VendorCapabilities none{false, false, false, false, false, false, false,
+                                       false, false, false, false, {},    {}};
     const sim::VendorCapabilities &vendor = want.vendor ? *want.vendor : none;
     const std::pair<BOOLEAN, bool> flags[] = {
         {got.recommissionSupported, vendor.recommission},
@@ -160,7 +160,8 @@ void ExpectAnnounced(const sim::Capabilities &want, const READER_CAPS &got)
         ASSERT_NE(got.pVersionInfo, nullptr);
         ASSERT_EQ(got.pVersionInfo->numModules, vendor.versions.size());
         for (std::size_t i = 0; i < vendor.versions.size(); ++i) {
-            EXPECT_EQ(std::wstring(got.pVersionInfo->pVersionList[i].moduleName), Wide(vendor.versions[i].module));
+            EXPECT_EQ(std::wstring(got.pVersionInfo->pVersionList[i].moduleName),
+                      Wide(vendor.versions[i].module));
             EXPECT_EQ(std::wstring(got.pVersionInfo->pVersionList[i].moduleVersion),
                       Wide(vendor.versions[i].version));
         }
@@ -247,7 +248,7 @@ TEST_F(CapsTest, RepeatedCallsHandOutTheSameTablesAndVersionLists)
 TEST_F(CapsTest, NarrowRecordConvertsTheTextsAndCopiesTheRest)
 {
     sim::Capabilities caps = Profile("handheld");
-    caps.firmware = "3.0.1-\xCE\xB2";                            // "3.0.1-β"
+    caps.firmware = "3.0.1-\xCE\xB2";                                     // "3.0.1-β"
     caps.vendor->versions = {{"Moteur \xC3\xA9tendu", "2.\xE2\x82\xAC"}}; // "Moteur étendu", "2.€"
     const RFID_HANDLE32 handle = Connect(caps);
     READER_CAPS wide{};
@@ -371,7 +372,8 @@ public:
     static llrp::StatusCode Status(const llrp::Message &answer)
     {
         const llrp::Element *status = answer.Child(llrp::Param::LLRPStatus);
-        return status ? status->Get<llrp::StatusCode>(llrp::Field::StatusCode) : llrp::StatusCode::R_DeviceError;
+        return status ? status->Get<llrp::StatusCode>(llrp::Field::StatusCode)
+                      : llrp::StatusCode::R_DeviceError;
     }
 
     static llrp::Message Get(uint8_t vendorRequested)
