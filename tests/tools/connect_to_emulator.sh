@@ -31,3 +31,11 @@ for expected in '"antennas": 1,' '"hopping": false,' '"rssi_filter": true,' '"fu
 done
 if "$tool" caps nosuchhost.invalid 2>"$work/err"; then echo "caps of a missing host succeeded"; exit 1; fi
 grep -q "Unable to resolve IP or Host Name (102)" "$work/err" || { cat "$work/err"; exit 1; }
+# A reader whose region is not configured refuses the connection with its reason.
+"$sim" --port 0 --port-file "$work/port3" --profile fixed --connection-status region-not-configured \
+  2>"$work/sim3.log" &
+pid3=$!
+trap 'kill "$pid" "$pid2" "$pid3" 2>/dev/null || true; wait "$pid" "$pid2" "$pid3" 2>/dev/null || true; rm -rf "$work"' EXIT
+for _ in $(seq 200); do [ -s "$work/port3" ] && break; sleep 0.05; done
+if "$tool" caps "127.0.0.1:$(cat "$work/port3")" 2>"$work/err3"; then echo "caps of a refusing reader succeeded"; exit 1; fi
+grep -q "(107)" "$work/err3" || { cat "$work/err3"; exit 1; }
