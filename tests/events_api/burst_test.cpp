@@ -6,6 +6,7 @@
 #include "events_api/events_api_fixture.h"
 
 #include <algorithm>
+#include <mutex>
 #include <atomic>
 #include <set>
 #include <thread>
@@ -96,6 +97,15 @@ TEST_F(EventsApiTest, ABurstOfNotificationsAndReportsLosesNothingTheBoundsKeep)
     ASSERT_EQ(RFID_RegisterEventNotification(handle, ANTENNA_EVENT, antenna.get()), RFID_API_SUCCESS);
     ASSERT_EQ(RFID_RegisterEventNotification(handle, READER_EXCEPTION_EVENT, exception.get()), RFID_API_SUCCESS);
 
+    auto messagesReceived = [&] {
+        core::CGenericReader &reader = Entry(handle)->reader;
+        std::lock_guard lock(reader.Lock());
+        RFID_PRIVATE_STATS stats{};
+        EXPECT_EQ(reader.GetRfidPrivateStats(&stats), RFID_API_SUCCESS);
+        return stats.messagesReceived;
+    };
+    const uint32_t receivedBefore = messagesReceived();
+
     // Built before the burst starts, so the reader sends as fast as the socket takes it.
     std::vector<std::vector<uint8_t>> slices;
     for (std::size_t slice = 0; slice < kSlices; ++slice)
@@ -124,6 +134,10 @@ TEST_F(EventsApiTest, ABurstOfNotificationsAndReportsLosesNothingTheBoundsKeep)
     }
     ExpectEveryKeptRecordOnce(all.gpi, "gpi");
     ExpectEveryKeptRecordOnce(all.antenna, "antenna");
+
+    // The receive thread took every message the reader sent (reports beyond
+    // the report queue's bound may be dropped after that, notifications never).
+    EXPECT_GE(messagesReceived() - receivedBefore, kNotifications + kReports + 1);
 
     // The session came through: a transaction still gets its answer.
     EXPECT_EQ(RFID_DeregisterEventNotification(handle, GPI_EVENT), RFID_API_SUCCESS);

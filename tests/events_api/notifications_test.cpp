@@ -5,6 +5,7 @@
 #include "events_api/events_api_fixture.h"
 
 #include "llrp/reader_data.h"
+#include "llrp_vendor/vendor_defs.h"
 
 #include <string>
 #include <vector>
@@ -104,6 +105,25 @@ TEST_F(NotificationsTest, ReaderExceptionsArriveWithTheirTextCutToTheRecord)
     READER_EXCEPTION_EVENT_DATA none{};
     EXPECT_EQ(RFID_GetEventData(m_handle, READER_EXCEPTION_EVENT, &none), RFID_API_NO_EVENTS);
     EXPECT_EQ(LastDetail(m_handle), "No READER_EXCEPTION_EVENT reported from Reader");
+}
+
+TEST_F(NotificationsTest, NxpEasAlarmsOfTheReaderArriveWithCodeAndAntenna)
+{
+    Event alarm = Register(NXP_EAS_ALARM_EVENT);
+    constexpr uint64_t kCode = 0x1122334455667788ull;
+    ASSERT_TRUE(Inject([](llrp::Element &data) {
+        data.Add(llrp_vendor::VendorParam::QuonNXPEASAlarmNotification)
+            .Set(llrp_vendor::VendorField::EASAlarmCode, kCode)
+            .Add(llrp::Param::AntennaID)
+            .Set(llrp::Field::AntennaID, uint16_t{2});
+    }));
+    ASSERT_TRUE(Signalled(alarm));
+    NXP_EAS_ALARM_DATA record{};
+    ASSERT_EQ(RFID_GetEventData(m_handle, NXP_EAS_ALARM_EVENT, &record), RFID_API_SUCCESS);
+    EXPECT_EQ(record.alarmCode, kCode);
+    EXPECT_EQ(record.antennaId, 2u);
+    EXPECT_EQ(RFID_GetEventData(m_handle, NXP_EAS_ALARM_EVENT, &record), RFID_API_NO_EVENTS);
+    EXPECT_EQ(LastDetail(m_handle), "No NXP_EAS_ALARM_EVENT has occurred");
 }
 
 TEST_F(NotificationsTest, OneNotificationWithAntennaAndGpiSignalsTheAntennaFirst)
