@@ -4,6 +4,7 @@
 #include "events_api/events_api_fixture.h"
 
 #include <atomic>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -60,6 +61,41 @@ TEST_F(EventsApiTest, TagsAreDrainedWhileAnotherCallHoldsTheReader)
     EXPECT_EQ(blockedStatus, RFID_API_COMMAND_TIMEOUT);
     m_reader.SetSilent(false);
     EXPECT_EQ(RFID_DeallocateTag(handle, tag), RFID_API_SUCCESS);
+}
+
+TEST_F(EventsApiTest, DrainingWhileTheReaderIsDisconnectedEndsWithAnInvalidHandle)
+{
+    const RFID_HANDLE32 handle = Connect();
+    for (int i = 0; i < 1000; ++i)
+        QueueTag(handle, static_cast<uint8_t>(i));
+    TAG_DATA *tag = RFID_AllocateTag(handle);
+    ASSERT_NE(tag, nullptr);
+
+    std::promise<void> firstTag;
+    std::vector<RFID_STATUS> unexpected;
+    std::thread drain([&] {
+        bool told = false;
+        for (;;) {
+            const RFID_STATUS status = RFID_GetReadTag(handle, tag);
+            if (status == RFID_API_SUCCESS && !told) {
+                told = true;
+                firstTag.set_value();
+            } else if (status == RFID_API_INVALID_HANDLE) {
+                break;
+            } else if (status != RFID_API_SUCCESS && status != RFID_API_NO_TAGS_READ) {
+                unexpected.push_back(status);
+            }
+        }
+        if (!told)
+            firstTag.set_value();
+    });
+    firstTag.get_future().wait();
+    // The reader and its records go with the disconnect; the fetch that runs
+    // beside it keeps the reader alive until it returns.
+    EXPECT_EQ(RFID_Disconnect(handle), RFID_API_SUCCESS);
+    Forget(handle);
+    drain.join();
+    EXPECT_TRUE(unexpected.empty());
 }
 
 } // namespace
