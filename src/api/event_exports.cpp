@@ -1,9 +1,8 @@
 // The event and tag exports: event registration and event data, the tag
 // storage settings, tag records and the tag fetch, the bulk tag transfer
-// of companion components, and the prefilters that select the tags read. Every one runs in the reader frame except
-// RFID_GetReadTag, which takes no reader lock and writes no ENTER or EXIT
-// line, so that an application thread can drain tags while another thread's
-// call holds the reader.
+// of companion components, and the prefilters that select the tags read. Every one runs in the reader frame
+// except RFID_GetReadTag, which takes no reader lock and writes no ENTER or EXIT line, so that an application
+// thread can drain tags while another thread's call holds the reader.
 #include "api/export_frame.h"
 
 #include <rfidlink/event_data.h>
@@ -108,11 +107,13 @@ RFIDLINK_API RFID_STATUS rfid_GetReadTags(RFID_HANDLE32 hReader, uint32_t tagCou
                         });
 }
 
-RFIDLINK_API RFID_STATUS rfid_DeallocateTags(RFID_HANDLE32 hReader, TAG_DATA **lpTagDataArray, uint32_t tagCount)
+RFIDLINK_API RFID_STATUS rfid_DeallocateTags(RFID_HANDLE32 hReader, TAG_DATA **lpTagDataArray,
+                                             uint32_t tagCount)
 {
-    return ReaderExport(RFIDLINK_SITE("rfid_DeallocateTags"), hReader,
-                        {{tagCount != 0, "tagCount is 0"}, {lpTagDataArray != nullptr, "lpTagDataArray is NULL"}},
-                        [&](ReaderCall &call) { return call.reader.DeallocateTags(lpTagDataArray, tagCount); });
+    return ReaderExport(
+        RFIDLINK_SITE("rfid_DeallocateTags"), hReader,
+        {{tagCount != 0, "tagCount is 0"}, {lpTagDataArray != nullptr, "lpTagDataArray is NULL"}},
+        [&](ReaderCall &call) { return call.reader.DeallocateTags(lpTagDataArray, tagCount); });
 }
 
 RFIDLINK_API RFID_STATUS RFID_AddPreFilter(RFID_HANDLE32 hReader, uint16_t antennaID, PRE_FILTER *pPreFilter,
@@ -129,8 +130,9 @@ RFIDLINK_API RFID_STATUS RFID_AddPreFilter(RFID_HANDLE32 hReader, uint16_t anten
 
 RFIDLINK_API RFID_STATUS RFID_DeletePreFilter(RFID_HANDLE32 hReader, uint16_t antennaID, uint32_t filterIndex)
 {
-    return ReaderExport(RFIDLINK_SITE("RFID_DeletePreFilter"), hReader,
-                        [&](ReaderCall &call) { return call.reader.DeletePreFilter(antennaID, filterIndex); });
+    return ReaderExport(RFIDLINK_SITE("RFID_DeletePreFilter"), hReader, [&](ReaderCall &call) {
+        return call.reader.DeletePreFilter(antennaID, filterIndex);
+    });
 }
 
 } // extern "C"

@@ -6,8 +6,8 @@
 #include "events_api/events_api_fixture.h"
 
 #include <algorithm>
-#include <mutex>
 #include <atomic>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -50,8 +50,8 @@ struct Fetched {
 // One fetching thread of the application: wakes on any of the events and
 // takes records until each queue answers "no events"; after the end marker
 // came (through either thread) one last round empties what is left.
-void FetchUntilEnd(RFID_HANDLE32 handle, const std::vector<RFID_EVENT_HANDLE> &events, std::atomic<bool> &ended,
-                   Fetched &out)
+void FetchUntilEnd(RFID_HANDLE32 handle, const std::vector<RFID_EVENT_HANDLE> &events,
+                   std::atomic<bool> &ended, Fetched &out)
 {
     auto drain = [&] {
         GPI_EVENT_DATA gpi{};
@@ -75,7 +75,8 @@ void FetchUntilEnd(RFID_HANDLE32 handle, const std::vector<RFID_EVENT_HANDLE> &e
 void ExpectEveryKeptRecordOnce(std::vector<uint16_t> numbers, const char *kind)
 {
     std::sort(numbers.begin(), numbers.end());
-    EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end()) << kind << ": handed out twice";
+    EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end())
+        << kind << ": handed out twice";
     ASSERT_FALSE(numbers.empty()) << kind;
     EXPECT_GE(numbers.front(), 1u) << kind;
     EXPECT_LE(numbers.back(), kPerKind) << kind;
@@ -95,7 +96,8 @@ TEST_F(EventsApiTest, ABurstOfNotificationsAndReportsLosesNothingTheBoundsKeep)
     Event exception = MakeEvent();
     ASSERT_EQ(RFID_RegisterEventNotification(handle, GPI_EVENT, gpi.get()), RFID_API_SUCCESS);
     ASSERT_EQ(RFID_RegisterEventNotification(handle, ANTENNA_EVENT, antenna.get()), RFID_API_SUCCESS);
-    ASSERT_EQ(RFID_RegisterEventNotification(handle, READER_EXCEPTION_EVENT, exception.get()), RFID_API_SUCCESS);
+    ASSERT_EQ(RFID_RegisterEventNotification(handle, READER_EXCEPTION_EVENT, exception.get()),
+              RFID_API_SUCCESS);
 
     auto messagesReceived = [&] {
         core::CGenericReader &reader = Entry(handle)->reader;

@@ -38,7 +38,8 @@ inline bool NotSignalled(const Event &event)
 }
 
 // Encodes one READER_EVENT_NOTIFICATION whose data `fill` completes.
-inline std::vector<uint8_t> NotificationFrame(const std::function<void(llrp::Element &)> &fill, uint32_t id = 1)
+inline std::vector<uint8_t> NotificationFrame(const std::function<void(llrp::Element &)> &fill,
+                                              uint32_t id = 1)
 {
     llrp::Message message(llrp::Msg::READER_EVENT_NOTIFICATION, id);
     llrp::Element &data = message.Add(llrp::Param::ReaderEventNotificationData);
@@ -58,8 +59,8 @@ inline void AddGpi(llrp::Element &data, uint16_t port, bool high)
 inline void AddAntenna(llrp::Element &data, uint16_t antenna, bool connected)
 {
     data.Add(llrp::Param::AntennaEvent)
-        .Set(llrp::Field::EventType,
-             connected ? llrp::AntennaEventType::Antenna_Connected : llrp::AntennaEventType::Antenna_Disconnected)
+        .Set(llrp::Field::EventType, connected ? llrp::AntennaEventType::Antenna_Connected
+                                               : llrp::AntennaEventType::Antenna_Disconnected)
         .Set(llrp::Field::AntennaID, antenna);
 }
 
@@ -103,7 +104,10 @@ protected:
         data.EventManager()->SignalEvent(TAG_READ_EVENT);
     }
 
-    static uint32_t QueuedTags(RFID_HANDLE32 handle) { return Entry(handle)->reader.Data().EventManager()->TagQueueSize(); }
+    static uint32_t QueuedTags(RFID_HANDLE32 handle)
+    {
+        return Entry(handle)->reader.Data().EventManager()->TagQueueSize();
+    }
 
     static std::string LastDetail(RFID_HANDLE32 handle)
     {

@@ -22,11 +22,14 @@ std::vector<std::pair<ExportCase, const char *>> NullRecordCases()
     return {
         {{"RFID_GetEventData", [](RFID_HANDLE32 h) { return RFID_GetEventData(h, GPI_EVENT, nullptr); }},
          "pEventData is NULL"},
-        {{"RFID_GetTagStorageSettings", [](RFID_HANDLE32 h) { return RFID_GetTagStorageSettings(h, nullptr); }},
+        {{"RFID_GetTagStorageSettings",
+          [](RFID_HANDLE32 h) { return RFID_GetTagStorageSettings(h, nullptr); }},
          "pTagStorageSettings is NULL"},
-        {{"RFID_SetTagStorageSettings", [](RFID_HANDLE32 h) { return RFID_SetTagStorageSettings(h, nullptr); }},
+        {{"RFID_SetTagStorageSettings",
+          [](RFID_HANDLE32 h) { return RFID_SetTagStorageSettings(h, nullptr); }},
          "pTagStorageSettings is NULL"},
-        {{"RFID_GetReadTag", [](RFID_HANDLE32 h) { return RFID_GetReadTag(h, nullptr); }}, "lpTagData is NULL"},
+        {{"RFID_GetReadTag", [](RFID_HANDLE32 h) { return RFID_GetReadTag(h, nullptr); }},
+         "lpTagData is NULL"},
         {{"rfid_GetReadTags zero count",
           [](RFID_HANDLE32 h) { return rfid_GetReadTags(h, 0, nullptr, nullptr); }},
          "tagCountRequested is 0"},
@@ -42,7 +45,8 @@ std::vector<std::pair<ExportCase, const char *>> NullRecordCases()
               return rfid_GetReadTags(h, 1, nullptr, &count);
           }},
          "lpTagDataArray is NULL"},
-        {{"rfid_DeallocateTags zero count", [](RFID_HANDLE32 h) { return rfid_DeallocateTags(h, nullptr, 0); }},
+        {{"rfid_DeallocateTags zero count",
+          [](RFID_HANDLE32 h) { return rfid_DeallocateTags(h, nullptr, 0); }},
          "tagCount is 0"},
         {{"rfid_DeallocateTags no array", [](RFID_HANDLE32 h) { return rfid_DeallocateTags(h, nullptr, 1); }},
          "lpTagDataArray is NULL"},
@@ -77,10 +81,13 @@ TEST_F(EventsApiTest, EveryExportAnswersAnUnknownHandleWithInvalidHandle)
     const std::vector<ExportCase> cases{
         {"RFID_RegisterEventNotification",
          [&](RFID_HANDLE32 h) { return RFID_RegisterEventNotification(h, GPI_EVENT, event.get()); }},
-        {"RFID_DeregisterEventNotification", [](RFID_HANDLE32 h) { return RFID_DeregisterEventNotification(h, 0); }},
+        {"RFID_DeregisterEventNotification",
+         [](RFID_HANDLE32 h) { return RFID_DeregisterEventNotification(h, 0); }},
         {"RFID_GetEventData", [&](RFID_HANDLE32 h) { return RFID_GetEventData(h, GPI_EVENT, &tag); }},
-        {"RFID_GetTagStorageSettings", [&](RFID_HANDLE32 h) { return RFID_GetTagStorageSettings(h, &settings); }},
-        {"RFID_SetTagStorageSettings", [&](RFID_HANDLE32 h) { return RFID_SetTagStorageSettings(h, &settings); }},
+        {"RFID_GetTagStorageSettings",
+         [&](RFID_HANDLE32 h) { return RFID_GetTagStorageSettings(h, &settings); }},
+        {"RFID_SetTagStorageSettings",
+         [&](RFID_HANDLE32 h) { return RFID_SetTagStorageSettings(h, &settings); }},
         {"RFID_DeallocateTag", [&](RFID_HANDLE32 h) { return RFID_DeallocateTag(h, &tag); }},
         {"RFID_GetReadTag", [&](RFID_HANDLE32 h) { return RFID_GetReadTag(h, &tag); }},
         {"rfid_GetReadTags", [&](RFID_HANDLE32 h) { return rfid_GetReadTags(h, 1, tags, &count); }},
@@ -146,9 +153,11 @@ TEST_F(EventsApiTest, GpiAndAntennaRegistrationsSwitchTheReadersNotificationsOnA
     ASSERT_EQ(states.size(), 4u);
     // Each carries one notification state: GPI on, off, then antenna on, off.
     for (std::size_t i = 0; i < states.size(); ++i) {
-        EXPECT_NE(states[i].find(i < 2 ? "EventType=GPI_Event" : "EventType=Antenna_Event"), std::string::npos)
+        EXPECT_NE(states[i].find(i < 2 ? "EventType=GPI_Event" : "EventType=Antenna_Event"),
+                  std::string::npos)
             << states[i];
-        EXPECT_NE(states[i].find(i % 2 == 0 ? "NotificationState=1" : "NotificationState=0"), std::string::npos)
+        EXPECT_NE(states[i].find(i % 2 == 0 ? "NotificationState=1" : "NotificationState=0"),
+                  std::string::npos)
             << states[i];
     }
 }
@@ -225,7 +234,8 @@ TEST_F(EventsApiTest, TagRecordsComeFromTheReaderAndGoBackOnce)
     TAG_DATA own{};
     QueueTag(handle, 0x42);
     EXPECT_EQ(RFID_GetReadTag(handle, &own), RFID_API_PARAM_ERROR);
-    EXPECT_EQ(LastDetail(handle), "Invalid memory location, Call RFID_AllocateTag and use the allocated memory");
+    EXPECT_EQ(LastDetail(handle),
+              "Invalid memory location, Call RFID_AllocateTag and use the allocated memory");
     EXPECT_EQ(QueuedTags(handle), 1u) << "a refused record leaves the queue alone";
 
     ASSERT_EQ(RFID_GetReadTag(handle, tag), RFID_API_SUCCESS);

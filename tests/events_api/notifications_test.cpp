@@ -99,12 +99,30 @@ TEST_F(NotificationsTest, ReaderExceptionsArriveWithTheirTextCutToTheRecord)
         record.kind = 99;
         ASSERT_EQ(RFID_GetEventData(m_handle, READER_EXCEPTION_EVENT, &record), RFID_API_SUCCESS);
         EXPECT_EQ(record.kind, 0u);
-        const std::wstring expected(text.begin(), text.begin() + std::min<std::size_t>(text.size(), MAX_PATH - 1));
+        const std::wstring expected(text.begin(),
+                                    text.begin() + std::min<std::size_t>(text.size(), MAX_PATH - 1));
         EXPECT_EQ(std::wstring(record.message), expected);
     }
     READER_EXCEPTION_EVENT_DATA none{};
     EXPECT_EQ(RFID_GetEventData(m_handle, READER_EXCEPTION_EVENT, &none), RFID_API_NO_EVENTS);
     EXPECT_EQ(LastDetail(m_handle), "No READER_EXCEPTION_EVENT reported from Reader");
+}
+
+TEST_F(EventsApiTest, ANarrowCallerReceivesTheReaderExceptionAsUtf8)
+{
+    RFID_HANDLE32 handle = 0;
+    ASSERT_EQ(RFID_ConnectA(&handle, "127.0.0.1", m_reader.Port(), 0, nullptr), RFID_API_SUCCESS);
+    Keep(handle);
+    Event exception = MakeEvent();
+    ASSERT_EQ(RFID_RegisterEventNotification(handle, READER_EXCEPTION_EVENT, exception.get()),
+              RFID_API_SUCCESS);
+    const std::string text = "Temp\xC3\xA9rature \xE2\x82\xAC"; // "Température €"
+    ASSERT_TRUE(Inject([&](llrp::Element &data) { AddReaderException(data, text); }));
+    ASSERT_TRUE(Signalled(exception));
+    READER_EXCEPTION_EVENT_DATAA record{};
+    ASSERT_EQ(RFID_GetEventData(handle, READER_EXCEPTION_EVENT, &record), RFID_API_SUCCESS);
+    EXPECT_EQ(record.kind, 0u);
+    EXPECT_STREQ(record.message, text.c_str());
 }
 
 TEST_F(NotificationsTest, NxpEasAlarmsOfTheReaderArriveWithCodeAndAntenna)
@@ -228,7 +246,8 @@ TEST_F(NotificationsTest, ReaderBufferLevelsAskForTheReportFromThreeQuartersAndO
     m_reader.ClearReceived();
     for (uint8_t percent : {uint8_t{74}, uint8_t{75}})
         ASSERT_TRUE(Inject([&](llrp::Element &data) {
-            data.Add(llrp::Param::ReportBufferLevelWarningEvent).Set(llrp::Field::ReportBufferPercentageFull, percent);
+            data.Add(llrp::Param::ReportBufferLevelWarningEvent)
+                .Set(llrp::Field::ReportBufferPercentageFull, percent);
         }));
     ASSERT_TRUE(Inject([](llrp::Element &data) { data.Add(llrp::Param::ReportBufferOverflowErrorEvent); }));
     ASSERT_TRUE(m_reader.WaitForMessage(llrp::Msg::GET_REPORT, 5s, 2));
@@ -263,7 +282,8 @@ TEST_F(TagBufferTest, WithAVersionTheWarningComesAtNinetyPercentAndFullAtTheLimi
     const RFID_HANDLE32 handle = ConnectWithVersion(1);
     Event warning = MakeEvent();
     Event full = MakeEvent();
-    ASSERT_EQ(RFID_RegisterEventNotification(handle, BUFFER_FULL_WARNING_EVENT, warning.get()), RFID_API_SUCCESS);
+    ASSERT_EQ(RFID_RegisterEventNotification(handle, BUFFER_FULL_WARNING_EVENT, warning.get()),
+              RFID_API_SUCCESS);
     ASSERT_EQ(RFID_RegisterEventNotification(handle, BUFFER_FULL_EVENT, full.get()), RFID_API_SUCCESS);
 
     QueueTags(handle, 9);
@@ -287,7 +307,8 @@ TEST_F(TagBufferTest, WithoutAVersionEveryReportOnAFullQueueWarnsAndFullNeverCom
     const RFID_HANDLE32 handle = ConnectWithVersion(0);
     Event warning = MakeEvent();
     Event full = MakeEvent();
-    ASSERT_EQ(RFID_RegisterEventNotification(handle, BUFFER_FULL_WARNING_EVENT, warning.get()), RFID_API_SUCCESS);
+    ASSERT_EQ(RFID_RegisterEventNotification(handle, BUFFER_FULL_WARNING_EVENT, warning.get()),
+              RFID_API_SUCCESS);
     ASSERT_EQ(RFID_RegisterEventNotification(handle, BUFFER_FULL_EVENT, full.get()), RFID_API_SUCCESS);
     QueueTags(handle, 10);
     for (int report = 0; report < 3; ++report) {

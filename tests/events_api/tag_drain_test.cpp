@@ -47,7 +47,8 @@ TEST_F(EventsApiTest, TagsAreDrainedWhileAnotherCallHoldsTheReader)
     while ((status = RFID_GetReadTag(handle, tag)) == RFID_API_SUCCESS)
         drained.push_back(tag->epc[0]);
     EXPECT_EQ(status, RFID_API_NO_TAGS_READ);
-    EXPECT_FALSE(blockedCallReturned.load()) << "all tags were drained while the other call was still waiting";
+    EXPECT_FALSE(blockedCallReturned.load())
+        << "all tags were drained while the other call was still waiting";
     EXPECT_FALSE(readerLock.try_lock());
 
     std::vector<uint8_t> expected(kTags);
