@@ -36,8 +36,9 @@ bool IsOperationType(uint32_t type)
 
 const std::vector<std::wstring> &HandheldModelCodes()
 {
-    // The handheld reader families: their model strings start with these.
-    static const std::vector<std::wstring> codes{L"MC31", L"MC33", L"MC91", L"MC92", L"RFD8"};
+    // The handheld reader families. The model string is the reader's numeric
+    // ModelName in decimal, so the families are known by its first four digits.
+    static const std::vector<std::wstring> codes{L"3190", L"3390", L"9190", L"9200", L"8500"};
     return codes;
 }
 

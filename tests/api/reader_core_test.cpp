@@ -370,8 +370,8 @@ TEST_F(ReaderCoreTest, TagRecordsPassThroughToTheTagMemoryManager)
 TEST_F(ReaderCoreTest, HandheldReadersAreKnownByTheFirstFourCharactersOfTheirModel)
 {
     const std::vector<std::pair<std::wstring, bool>> models{
-        {L"MC3190-Z", true}, {L"MC3390R", true}, {L"MC9190-Z", true}, {L"MC9200", true},  {L"RFD8500", true},
-        {L"FX7500", false},  {L"MC3", false},    {L"", false},        {L"mc3190", false},
+        {L"3190", true},   {L"33901", true}, {L"9190", true}, {L"920017", true}, {L"8500", true},
+        {L"7500", false},  {L"319", false},  {L"", false},    {L"-3190", false}, {L"13190", false},
     };
     for (const auto &[model, handheld] : models) {
         m_script.caps.modelName = model;
@@ -489,7 +489,7 @@ TEST_F(ReaderCoreTest, EventRegistrationSwitchesTheReaderNotificationsAndStoresT
 
 TEST_F(ReaderCoreTest, HandheldTriggerRegistersOnAHandheldThroughItsGpiNotification)
 {
-    m_script.caps.modelName = L"MC3190-Z";
+    m_script.caps.modelName = L"3190";
     CGenericReader &reader = Reader();
     RFID_EVENT_HANDLE handle = platform::EventObject::CreateHandle(false, false);
     EXPECT_EQ(reader.RegisterEventNotification(HANDHELD_TRIGGER_EVENT, handle), RFID_API_SUCCESS);

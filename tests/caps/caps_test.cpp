@@ -282,6 +282,18 @@ TEST_F(CapsTest, NarrowRecordConvertsTheTextsAndCopiesTheRest)
     EXPECT_EQ(narrow.reserved3[0] | narrow.reserved3[1], 0);
 }
 
+TEST_F(CapsTest, OnlyAHandheldTakesTheHandheldTriggerEvent)
+{
+    RFID_EVENT_HANDLE event = RFID_CreateEvent(FALSE, FALSE);
+    const RFID_HANDLE32 handheld = Connect(Profile("handheld"));
+    EXPECT_EQ(RFID_RegisterEventNotification(handheld, HANDHELD_TRIGGER_EVENT, event), RFID_API_SUCCESS);
+    EXPECT_EQ(RFID_DeregisterEventNotification(handheld, HANDHELD_TRIGGER_EVENT), RFID_API_SUCCESS);
+    RFID_Disconnect(handheld);
+    const RFID_HANDLE32 fixed = Connect(Profile("fixed"));
+    EXPECT_EQ(RFID_RegisterEventNotification(fixed, HANDHELD_TRIGGER_EVENT, event), RFID_API_FEATURE_NOT_SUPPORTED);
+    RFID_CloseEvent(event);
+}
+
 TEST_F(CapsTest, NullRecordAndUnknownHandleAreRefused)
 {
     const RFID_HANDLE32 handle = Connect(Profile("fixed"));
