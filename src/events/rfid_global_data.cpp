@@ -70,6 +70,13 @@ void CRfidGlobalData::CountPrivateStat(uint32_t RFID_PRIVATE_STATS::*counter)
         ++(m_privateStats.*counter);
 }
 
+void CRfidGlobalData::UncountPrivateStat(uint32_t RFID_PRIVATE_STATS::*counter)
+{
+    std::lock_guard lock(m_statsLock);
+    if (m_privateStatsAvailable && m_privateStats.*counter > 0)
+        --(m_privateStats.*counter);
+}
+
 bool CRfidGlobalData::GetPrivateStats(RFID_PRIVATE_STATS &out) const
 {
     std::lock_guard lock(m_statsLock);

@@ -84,6 +84,8 @@ public:
     bool PrivateStatsAvailable() const;
     // Adds one to a counter while the statistics are available.
     void CountPrivateStat(uint32_t RFID_PRIVATE_STATS::*counter);
+    // Takes one off a counter (never below 0) while the statistics are available.
+    void UncountPrivateStat(uint32_t RFID_PRIVATE_STATS::*counter);
     // A copy of the counters; false when they are not available.
     bool GetPrivateStats(RFID_PRIVATE_STATS &out) const;
 

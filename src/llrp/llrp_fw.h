@@ -130,6 +130,7 @@ public:
 
     // Counts one in the reader's statistics while they are available.
     void countStat(uint32_t RFID_PRIVATE_STATS::*counter) { m_globalData.CountPrivateStat(counter); }
+    void uncountStat(uint32_t RFID_PRIVATE_STATS::*counter) { m_globalData.UncountPrivateStat(counter); }
 
     // The next request MessageID: 1 to 9999, then 1 again.
     uint32_t nextMessageId();

@@ -80,8 +80,7 @@ RFID_STATUS CLlrpFW::transact(const Message &request, std::unique_ptr<Message> &
         }
         if (taken->Id() == request.Id()) {
             response = std::move(taken);
-            // requestsOutstanding counts requests sent; the per-reader
-            // statistics only count up, so a matched response is not taken off.
+            uncountStat(&RFID_PRIVATE_STATS::requestsOutstanding);
             countStat(&RFID_PRIVATE_STATS::responsesMatched);
             return leave(RFID_API_SUCCESS);
         }

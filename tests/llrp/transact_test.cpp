@@ -42,11 +42,13 @@ TEST_F(TransactTest, AnAnswerWithAnotherMessageIdIsSkippedForTheRightOne)
         return answers;
     });
     const uint32_t matched = Stats().responsesMatched;
+    const uint32_t outstanding = Stats().requestsOutstanding;
     std::unique_ptr<Message> response;
     ASSERT_EQ(Query(response), RFID_API_SUCCESS);
     ASSERT_NE(response, nullptr);
     EXPECT_TRUE(response->Is(Msg::GET_READER_CONFIG_RESPONSE));
     EXPECT_EQ(Stats().responsesMatched, matched + 1);
+    EXPECT_EQ(Stats().requestsOutstanding, outstanding) << "a matched request is no longer outstanding";
     EXPECT_EQ(CountLines("WRN", "packet mismatch"), 1u);
 }
 
