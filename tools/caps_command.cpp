@@ -16,8 +16,7 @@ namespace {
 using nlohmann::ordered_json;
 
 struct CapsArguments {
-    std::string address;
-    SessionOptions session;
+    ReaderArguments reader;
     bool json = false;
 };
 
@@ -162,26 +161,15 @@ void Print(const ordered_json &caps)
         line(("Version of " + text(v["module"])).c_str(), text(v["version"]));
 }
 
-int RunCaps(const CapsArguments &args)
+int RunCaps(const CapsArguments &args, ReaderSession &session)
 {
-    const std::optional<ReaderAddress> address = ParseReaderAddress(args.address);
-    if (!address) {
-        std::fprintf(stderr, "rfidlink: '%s' is not HOST[:PORT]\n", args.address.c_str());
-        return 2;
-    }
-    ReaderSession session(*address, args.session);
-    if (!session.Connected()) {
-        std::fprintf(stderr, "rfidlink: cannot connect to %s: %s\n", args.address.c_str(),
-                     DescribeStatus(session.ConnectStatus()).c_str());
-        return 1;
-    }
     // The texts come UTF-8 in the narrow record; two flags only the wide one has.
     READER_CAPS wide{};
     READER_CAPSA caps{};
     for (RFID_STATUS status :
          {RFID_GetReaderCapsW(session.Handle(), &wide), RFID_GetReaderCapsA(session.Handle(), &caps)}) {
         if (status != RFID_API_SUCCESS) {
-            std::fprintf(stderr, "rfidlink: cannot read the capabilities of %s: %s\n", args.address.c_str(),
+            std::fprintf(stderr, "rfidlink: cannot read the capabilities of %s: %s\n", args.reader.address.c_str(),
                          DescribeStatus(status, session.Handle()).c_str());
             return 1;
         }
@@ -200,14 +188,11 @@ void AddCapsCommand(CLI::App &app, int &exitCode)
 {
     auto args = std::make_shared<CapsArguments>();
     CLI::App *command = app.add_subcommand("caps", "Connect to a reader and print its capabilities");
-    command->add_option("reader", args->address, "HOST[:PORT] of the reader (port 5084 by default)")
-        ->required();
+    AddReaderArguments(*command, args->reader);
     command->add_flag("--json", args->json, "Print the capabilities as one JSON object");
-    command->add_option("--timeout", args->session.timeoutMilliseconds,
-                        "Response time-out in milliseconds (0: 5000; otherwise at least 2000)");
-    command->add_option("--trace-level", args->session.traceLevel,
-                        "Trace level mask for the reader's trace file (1 FTL, 2 ERR, 4 WRN, 8 INF, 16 VER)");
-    command->callback([args, &exitCode] { exitCode = RunCaps(*args); });
+    command->callback([args, &exitCode] {
+        exitCode = WithReader(args->reader, [&](ReaderSession &session) { return RunCaps(*args, session); });
+    });
 }
 
 } // namespace rfidlink::tool

@@ -1,6 +1,8 @@
 // Connecting and disconnecting around a command; status texts for the user.
 #include "session.h"
 
+#include <cstdio>
+
 namespace rfidlink::tool {
 
 ReaderSession::ReaderSession(const ReaderAddress &address, const SessionOptions &options)
@@ -31,6 +33,31 @@ std::string DescribeStatus(RFID_STATUS status, RFID_HANDLE32 handle)
         info.vendorMessage[0] != '\0')
         out += ": " + std::string(info.vendorMessage);
     return out;
+}
+
+void AddReaderArguments(CLI::App &command, ReaderArguments &args)
+{
+    command.add_option("reader", args.address, "HOST[:PORT] of the reader (port 5084 by default)")->required();
+    command.add_option("--timeout", args.session.timeoutMilliseconds,
+                       "Response time-out in milliseconds (0: 5000; otherwise at least 2000)");
+    command.add_option("--trace-level", args.session.traceLevel,
+                       "Trace level mask for the reader's trace file (1 FTL, 2 ERR, 4 WRN, 8 INF, 16 VER)");
+}
+
+int WithReader(const ReaderArguments &args, const std::function<int(ReaderSession &)> &body)
+{
+    const std::optional<ReaderAddress> address = ParseReaderAddress(args.address);
+    if (!address) {
+        std::fprintf(stderr, "rfidlink: '%s' is not HOST[:PORT]\n", args.address.c_str());
+        return 2;
+    }
+    ReaderSession session(*address, args.session);
+    if (!session.Connected()) {
+        std::fprintf(stderr, "rfidlink: cannot connect to %s: %s\n", args.address.c_str(),
+                     DescribeStatus(session.ConnectStatus()).c_str());
+        return 1;
+    }
+    return body(session);
 }
 
 } // namespace rfidlink::tool

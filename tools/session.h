@@ -5,6 +5,9 @@
 
 #include <rfidlink/rfidlink.h>
 
+#include <CLI/CLI.hpp>
+
+#include <functional>
 #include <string>
 
 namespace rfidlink::tool {
@@ -33,5 +36,18 @@ private:
 
 // "text (code)", with the detail of the reader's last error when there is one.
 std::string DescribeStatus(RFID_STATUS status, RFID_HANDLE32 handle = 0);
+
+// What every command that talks to one reader takes from the command line.
+struct ReaderArguments {
+    std::string address;
+    SessionOptions session;
+};
+
+// Adds the reader's HOST[:PORT] and the session options to a command.
+void AddReaderArguments(CLI::App &command, ReaderArguments &args);
+
+// Connects to the reader the arguments name and runs `body` on it; a bad
+// address (exit code 2) or a failed connect (1) is reported on stderr.
+int WithReader(const ReaderArguments &args, const std::function<int(ReaderSession &)> &body);
 
 } // namespace rfidlink::tool
