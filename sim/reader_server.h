@@ -51,7 +51,7 @@ struct ServerOptions {
 // Misbehaviour chosen by a test; applies to the current and later connections.
 struct Faults {
     bool silent = false;    // read requests, answer nothing (a dead peer)
-    bool keepalives = true; // send KEEPALIVE when the spec asks
+    bool keepalives = true; // send KEEPALIVE at the period the client set
     std::chrono::milliseconds keepaliveDelay{0};
     std::chrono::milliseconds responseDelay{0}; // before each answer to a request
     uint32_t messageIdOffset = 0;               // added to the MessageID of answers
