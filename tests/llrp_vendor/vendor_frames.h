@@ -5,6 +5,7 @@
 #include "llrp_vendor/vendor_ids.h"
 #include "support/llrp_samples.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -41,10 +42,14 @@ inline Bytes Cat(std::initializer_list<Bytes> parts)
 // A TLV parameter of the given type around the body.
 inline Bytes Tlv(uint16_t type, const Bytes &body)
 {
-    Bytes out;
-    Put16(out, type);
-    Put16(out, static_cast<uint32_t>(4 + body.size()));
-    out.insert(out.end(), body.begin(), body.end());
+    // Sized up front: growing by insert trips a false overread warning of
+    // optimised GCC 12 builds.
+    Bytes out(4 + body.size());
+    out[0] = static_cast<uint8_t>(type >> 8);
+    out[1] = static_cast<uint8_t>(type);
+    out[2] = static_cast<uint8_t>(out.size() >> 8);
+    out[3] = static_cast<uint8_t>(out.size());
+    std::copy(body.begin(), body.end(), out.begin() + 4);
     return out;
 }
 
