@@ -84,7 +84,9 @@ std::vector<uint8_t> EncodedReport()
     return bytes;
 }
 
-void Report(benchmark::State &state, uint64_t allocationsBefore)
+// `aimed`: the figure has a goal (decoding and encoding a received report);
+// the others are shown for comparison.
+void Report(benchmark::State &state, uint64_t allocationsBefore, bool aimed = true)
 {
     uint64_t allocations = g_allocations.load() - allocationsBefore;
     double tags = static_cast<double>(state.iterations()) * kTags;
@@ -93,7 +95,8 @@ void Report(benchmark::State &state, uint64_t allocationsBefore)
                            benchmark::Counter::kIs1000);
     state.counters["allocs_per_tag"] = static_cast<double>(allocations) / tags;
     state.SetItemsProcessed(state.iterations() * kTags);
-    state.SetLabel("aim: ns_per_tag <= 100, allocs_per_tag <= 1");
+    if (aimed)
+        state.SetLabel("aim: ns_per_tag <= 100, allocs_per_tag <= 1");
 }
 
 // Each report decoded into a message of its own, as the receive loop queues
@@ -145,7 +148,7 @@ void BM_DecodeAndReadReport(benchmark::State &state)
         }
         benchmark::DoNotOptimize(sum);
     }
-    Report(state, before);
+    Report(state, before, false);
 }
 BENCHMARK(BM_DecodeAndReadReport);
 
@@ -175,7 +178,7 @@ void BM_BuildAndEncodeReport(benchmark::State &state)
         ErrorDetails error = Encode(report, bytes);
         benchmark::DoNotOptimize(error.code);
     }
-    Report(state, before);
+    Report(state, before, false);
 }
 BENCHMARK(BM_BuildAndEncodeReport);
 
