@@ -78,6 +78,9 @@ private:
     {
         llrp::LlrpSessionTimings timings;
         timings.connectionAttemptWaitMs = timeouts.connectionAttemptWaitMs;
+        timings.responseTimeoutMs = timeouts.responseTimeoutMs;
+        timings.transactWaits = timeouts.transactWaits;
+        timings.keepAlivePeriodMs = timeouts.keepAlivePeriodMs;
         return timings;
     }
 

@@ -74,6 +74,12 @@ public:
 struct SessionTimeouts {
     // How long connect waits for the reader's connection attempt event.
     uint32_t connectionAttemptWaitMs = 10000;
+    // The response time-out of transactions; 0: the one given to connect.
+    uint32_t responseTimeoutMs = 0;
+    // Response time-outs a transaction waits for its answer.
+    uint32_t transactWaits = 10;
+    // The keep-alive period; 0: derived from the response time-out.
+    uint32_t keepAlivePeriodMs = 0;
 };
 
 // Builds the session of a new reader on the reader's per-reader data and

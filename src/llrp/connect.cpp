@@ -38,6 +38,20 @@ int OpenResult(const ErrorDetails &error)
 constexpr uint8_t kRegionNotConfigured = 1;
 } // namespace
 
+uint32_t KeepAlivePeriodFor(uint32_t responseTimeoutMs, uint32_t configuredPeriodMs)
+{
+    if (configuredPeriodMs != 0)
+        return configuredPeriodMs;
+    // In 64 bits: the product of a large time-out would wrap in 32.
+    const uint64_t period = uint64_t{responseTimeoutMs} * 10 / 3;
+    return period > kMaxKeepAlivePeriodMs ? kMaxKeepAlivePeriodMs : static_cast<uint32_t>(period);
+}
+
+uint32_t CLlrpFW::responseTimeoutForConnect() const
+{
+    return m_timings.responseTimeoutMs != 0 ? m_timings.responseTimeoutMs : m_globalData.responseTimeoutMs;
+}
+
 RFID_STATUS CLlrpFW::prepareConnectionObject(std::size_t frameBufferBytes)
 {
     RFID_STATUS status = RFID_API_SUCCESS;
@@ -77,7 +91,7 @@ RFID_STATUS CLlrpFW::openConnection(const std::string &host, uint16_t port)
     std::lock_guard stateLock(m_stateLock);
     if (m_connectionState == Connected)
         return LLRP_ERROR(RFID_API_CONNECTION_EXISTS, "openConnection", "already connected");
-    m_responseTimeoutMs = m_globalData.responseTimeoutMs;
+    m_responseTimeoutMs = responseTimeoutForConnect();
     if (RFID_STATUS prepared = prepareConnectionObject(kClientFrameBufferBytes); prepared != RFID_API_SUCCESS)
         return prepared;
 
@@ -95,7 +109,7 @@ RFID_STATUS CLlrpFW::acceptConnection(int socketFd)
     LLRP_ENTER_LEAVE("acceptConnection");
     if (m_connectionState == Connected)
         return LLRP_ERROR(RFID_API_CONNECTION_EXISTS, "acceptConnection", "already connected");
-    m_responseTimeoutMs = m_globalData.responseTimeoutMs;
+    m_responseTimeoutMs = responseTimeoutForConnect();
     if (RFID_STATUS prepared = prepareConnectionObject(kAcceptedFrameBufferBytes);
         prepared != RFID_API_SUCCESS)
         return prepared;
@@ -122,7 +136,7 @@ void CLlrpFW::startReceiveAndProcessingThreads()
 RFID_STATUS CLlrpFW::postConnectInitialize(int openResult)
 {
     LLRP_ENTER_LEAVE("postConnectInitialize");
-    m_globalData.keepAlivePeriodMs = m_responseTimeoutMs.load() * 10 / 3;
+    m_globalData.keepAlivePeriodMs = KeepAlivePeriodFor(m_responseTimeoutMs.load(), m_timings.keepAlivePeriodMs);
 
     if (openResult != kOpenOk) {
         uint32_t previous = m_previousConnectionState.load();

@@ -90,7 +90,22 @@ struct LlrpSessionTimings {
     uint32_t lostRetryMs = 100;
     // Pause of the receive thread after a pass that brought nothing.
     uint32_t idleReceiveMs = 10;
+    // The response time-out of transactions; 0 takes the per-reader data's
+    // at each connect (what the caller gave to connect).
+    uint32_t responseTimeoutMs = 0;
+    // How many response time-outs a transaction waits for its answer.
+    uint32_t transactWaits = kTransactWaits;
+    // The keep-alive period asked of the reader; 0 derives it from the
+    // response time-out (x 10 / 3).
+    uint32_t keepAlivePeriodMs = 0;
 };
+
+// The longest keep-alive period asked of a reader (the protocol field is 32
+// bits of milliseconds; beyond a day a dead reader would go unnoticed).
+inline constexpr uint32_t kMaxKeepAlivePeriodMs = 24u * 3600u * 1000u;
+// The keep-alive period for a response time-out: the configured period when
+// one is set, else time-out x 10 / 3, at most kMaxKeepAlivePeriodMs.
+uint32_t KeepAlivePeriodFor(uint32_t responseTimeoutMs, uint32_t configuredPeriodMs);
 
 // Adds the vendor types to a new type registry.
 using VendorTypeEnroller = std::function<ErrorDetails(TypeRegistry &)>;
@@ -231,6 +246,7 @@ private:
 
     // connect.cpp
     RFID_STATUS prepareConnectionObject(std::size_t frameBufferBytes);
+    uint32_t responseTimeoutForConnect() const;
     void startReceiveAndProcessingThreads();
     RFID_STATUS connectionFailureStatus(const Element &data);
     void clearResponseSlot();

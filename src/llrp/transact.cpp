@@ -57,7 +57,7 @@ RFID_STATUS CLlrpFW::transact(const Message &request, std::unique_ptr<Message> &
         return leave(sent);
 
     RFID_STATUS result = RFID_API_COMMAND_TIMEOUT;
-    while (waits < kTransactWaits) {
+    while (waits < m_timings.transactWaits) {
         ++waits;
         uint32_t wait = waitUnlessClosing(*m_responseEvent, m_responseTimeoutMs.load());
         if (wait == RFID_WAIT_FAILED)
