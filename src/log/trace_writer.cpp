@@ -1,6 +1,7 @@
 // The trace file writer: levels, line format, file naming and rotation.
 #include "log/trace_writer.h"
 
+#include "log/printable_text.h"
 #include "log/text_format.h"
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -33,6 +34,25 @@ void Count(uint64_t &total, int written)
 {
     if (written > 0)
         total += static_cast<uint64_t>(written);
+}
+
+// The message a format makes. A format that cannot be applied (a "%ls"
+// argument that is no text) is its own message.
+RFIDLINK_PRINTF(1, 0) std::string FormatMessage(const char *format, va_list args)
+{
+    Utf8FormatScope scope;
+    char small[512];
+    va_list sizing;
+    va_copy(sizing, args);
+    const int length = std::vsnprintf(small, sizeof small, format, sizing);
+    va_end(sizing);
+    if (length < 0)
+        return format;
+    if (static_cast<std::size_t>(length) < sizeof small)
+        return std::string(small, static_cast<std::size_t>(length));
+    std::string message(static_cast<std::size_t>(length), '\0');
+    std::vsnprintf(message.data(), message.size() + 1, format, args);
+    return message;
 }
 
 } // namespace
@@ -139,8 +159,11 @@ void TraceWriter::OpenLocked()
     }
 }
 
-template <class EmitMessage> void TraceWriter::WriteLine(uint32_t level, CallSite site, EmitMessage &&emit)
+void TraceWriter::WriteLine(uint32_t level, CallSite site, std::string_view message)
 {
+    // Whatever the message holds (a reader's own text included), the line
+    // stays one line and carries no control characters.
+    const std::string printable = Printable(message);
     std::lock_guard lock(m_traceLock);
     if (!m_initialized || (m_traceLevel.load(std::memory_order_relaxed) & level) == 0 || !m_file)
         return;
@@ -163,7 +186,7 @@ template <class EmitMessage> void TraceWriter::WriteLine(uint32_t level, CallSit
     std::FILE *file = m_file.get();
     Count(m_bytesWritten, std::fprintf(file, "%s\t%3s\t%-35s\t[%d]\t", stamp, TraceLevelTag(level),
                                        site.function != nullptr ? site.function : "", site.line));
-    Count(m_bytesWritten, emit(file));
+    m_bytesWritten += std::fwrite(printable.data(), 1, printable.size(), file);
     Count(m_bytesWritten, std::fputc('\n', file) == EOF ? 0 : 1);
     m_lastLineTick = platform::TickCount();
     m_haveLastLine = true;
@@ -174,20 +197,14 @@ void TraceWriter::VWrite(uint32_t level, CallSite site, const char *format, va_l
 {
     if (!IsTracing(level) || format == nullptr)
         return;
-    WriteLine(level, site, [&](std::FILE *file) {
-        Utf8FormatScope scope;
-        return std::vfprintf(file, format, args);
-    });
+    WriteLine(level, site, FormatMessage(format, args));
 }
 
 void TraceWriter::WriteText(uint32_t level, CallSite site, std::string_view message)
 {
     if (!IsTracing(level))
         return;
-    WriteLine(level, site, [&](std::FILE *file) {
-        const std::size_t written = std::fwrite(message.data(), 1, message.size(), file);
-        return static_cast<int>(written);
-    });
+    WriteLine(level, site, message);
 }
 
 void TraceWriter::Write(uint32_t level, CallSite site, const char *format, ...)

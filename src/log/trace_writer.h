@@ -8,7 +8,10 @@
 //   MM-DD-YYYY, hh:mm:ss.mmmmm (nnnnnnms)<TAB>LVL<TAB>Function (padded to 35)<TAB>[line]<TAB>message
 //
 // with "(Begin   )" in place of the milliseconds since the previous line on
-// the object's first line. Files are "<base>_<n>.txt" (UTF-8), n from 0 to
+// the object's first line. The message is written through Printable()
+// (log/printable_text.h): control characters and invalid UTF-8 in it come
+// out as visible escapes, so no text, whoever sent it, can end a line early
+// or start one. Files are "<base>_<n>.txt" (UTF-8), n from 0 to
 // 19, in the folder RFIDLINK_TRACE_DIR names (else the current directory);
 // when a file holds more than the limit, the next number is started empty,
 // and after 19 comes 0 again.
@@ -93,7 +96,7 @@ private:
         void operator()(std::FILE *file) const { std::fclose(file); }
     };
 
-    template <class EmitMessage> void WriteLine(uint32_t level, CallSite site, EmitMessage &&emit);
+    void WriteLine(uint32_t level, CallSite site, std::string_view message);
     void OpenLocked();
     void AdvanceLocked();
     std::string PathLocked() const;

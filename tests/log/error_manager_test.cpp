@@ -71,6 +71,21 @@ TEST_F(ErrorManagerTest, SetErrorRecordsTimeCodeTextAndDetailAndWritesAnErrLine)
     EXPECT_EQ(trace.lines[0].message, "Invalid parameter given. pReceiveSensitivityIndex is NULL");
 }
 
+TEST_F(ErrorManagerTest, AReaderTextInTheDetailIsKeptInTheRecordAndEscapedInItsErrLine)
+{
+    m_errors.InitTrace(L"reader", kTraceError);
+    m_errors.SetError(RFID_API_SET_CONFIG_FAILED, RFIDLINK_SITE("CLlrpFW::setReaderConfig"), "%s",
+                      "bad\n01-01-2024, 00:00:00.00000 (Begin   )\tERR\t\x1b[31m");
+
+    EXPECT_STREQ(Last().vendorMessage, L"bad\n01-01-2024, 00:00:00.00000 (Begin   )\tERR\t\x1b[31m");
+    const TraceFile trace = Trace();
+    ASSERT_EQ(trace.raw.size(), 1u);
+    ASSERT_EQ(trace.lines.size(), 1u);
+    EXPECT_EQ(
+        trace.lines[0].message,
+        "Unable to set the configuration. bad\\n01-01-2024, 00:00:00.00000 (Begin   )\\tERR\\t\\x1b[31m");
+}
+
 TEST_F(ErrorManagerTest, OnlyTheLatestErrorIsKept)
 {
     m_errors.InitTrace(L"reader", kTraceError);

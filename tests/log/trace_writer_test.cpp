@@ -159,6 +159,24 @@ TEST_F(TraceWriterTest, TextsComeOutAsUtf8WhateverTheLocale)
     EXPECT_EQ(file.lines[0].message, "M\xc3\xbcller|Zo\xc3\xab \xe2\x82\xac|2.5");
 }
 
+TEST_F(TraceWriterTest, TextWithControlCharactersCannotForgeALine)
+{
+    // What a reader might put in an exception message to fake an error line.
+    const char *forged = "done\n01-01-2024, 00:00:00.00000 (Begin   )\tERR\tRFID_Fake\t[1]\t\x1b[2Jwiped";
+    TraceWriter writer(Options());
+    writer.InitTrace(L"forge", kTraceInfo);
+    writer.TraceInfo(RFIDLINK_SITE("CLlrpFW::readerException"), "Reader exception: %s", forged);
+    writer.TraceInfo(RFIDLINK_SITE("CLlrpFW::readerException"), "Wide: %ls", L"a\r\nb\u009b");
+
+    const TraceFile file = ReadTraceFile(File("forge_0.txt"));
+    ASSERT_EQ(file.raw.size(), 2u);
+    ASSERT_EQ(file.lines.size(), 2u);
+    EXPECT_EQ(file.lines[0].tag, "INF");
+    EXPECT_EQ(file.lines[0].message, "Reader exception: done\\n01-01-2024, 00:00:00.00000 (Begin   )\\tERR\\t"
+                                     "RFID_Fake\\t[1]\\t\\x1b[2Jwiped");
+    EXPECT_EQ(file.lines[1].message, "Wide: a\\r\\nb\\u009b");
+}
+
 TEST_F(TraceWriterTest, BaseNamesStayInTheTraceFolder)
 {
     {
