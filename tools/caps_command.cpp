@@ -3,6 +3,8 @@
 #include "commands.h"
 #include "session.h"
 
+#include "log/printable_text.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -113,11 +115,13 @@ ordered_json ToJson(const READER_CAPS &wide, const READER_CAPSA &caps)
     return out;
 }
 
-// Readable form: one line per scalar, one per table.
+// Readable form: one line per scalar, one per table. Labels and values
+// carry the reader's own texts (identifier, versions, module names), so
+// both are printed with their control characters escaped.
 void Print(const ordered_json &caps)
 {
-    auto line = [](const char *label, const std::string &value) {
-        std::printf("%-34s %s\n", label, value.c_str());
+    auto line = [](const std::string &label, const std::string &value) {
+        std::printf("%-34s %s\n", log::Printable(label).c_str(), log::Printable(value).c_str());
     };
     auto text = [](const ordered_json &value) {
         return value.is_string() ? value.get<std::string>() : value.dump();
@@ -144,8 +148,7 @@ void Print(const ordered_json &caps)
     line("Transmit power table (0.01 dBm)", text(caps["transmit_power"]));
     std::size_t index = 0;
     for (const ordered_json &table : caps["rf_mode_tables"]) {
-        line(("RF mode table " + std::to_string(index++)).c_str(),
-             std::to_string(table["entries"].size()) + " modes");
+        line("RF mode table " + std::to_string(index++), std::to_string(table["entries"].size()) + " modes");
         for (const ordered_json &e : table["entries"])
             std::printf("    mode %-6s BDR %-8s M %s  tari %s-%s ns\n", text(e["mode"]).c_str(),
                         text(e["bdr"]).c_str(), text(e["modulation"]).c_str(), text(e["min_tari"]).c_str(),
@@ -153,12 +156,12 @@ void Print(const ordered_json &caps)
     }
     line("Frequency hopping", caps["hopping"].get<bool>() ? "yes" : "no");
     for (const ordered_json &table : caps["hop_tables"])
-        line(("  Hop table " + text(table["id"]) + " (kHz)").c_str(), text(table["frequencies_khz"]));
+        line("  Hop table " + text(table["id"]) + " (kHz)", text(table["frequencies_khz"]));
     if (!caps["fixed_frequencies_khz"].empty())
         line("Fixed frequencies (kHz)", text(caps["fixed_frequencies_khz"]));
     line("Duty cycles (%)", caps["duty_cycles_percent"].empty() ? "-" : text(caps["duty_cycles_percent"]));
     for (const ordered_json &v : caps["versions"])
-        line(("Version of " + text(v["module"])).c_str(), text(v["version"]));
+        line("Version of " + text(v["module"]), text(v["version"]));
 }
 
 int RunCaps(const CapsArguments &args, ReaderSession &session)
@@ -169,8 +172,8 @@ int RunCaps(const CapsArguments &args, ReaderSession &session)
     for (RFID_STATUS status :
          {RFID_GetReaderCapsW(session.Handle(), &wide), RFID_GetReaderCapsA(session.Handle(), &caps)}) {
         if (status != RFID_API_SUCCESS) {
-            std::fprintf(stderr, "rfidlink: cannot read the capabilities of %s: %s\n", args.reader.address.c_str(),
-                         DescribeStatus(status, session.Handle()).c_str());
+            std::fprintf(stderr, "rfidlink: cannot read the capabilities of %s: %s\n",
+                         args.reader.address.c_str(), DescribeStatus(status, session.Handle()).c_str());
             return 1;
         }
     }

@@ -1,6 +1,8 @@
 // Connecting and disconnecting around a command; status texts for the user.
 #include "session.h"
 
+#include "log/printable_text.h"
+
 #include <cstdio>
 
 namespace rfidlink::tool {
@@ -29,15 +31,16 @@ std::string DescribeStatus(RFID_STATUS status, RFID_HANDLE32 handle)
     std::string out = text != nullptr && *text != '\0' ? text : "Unknown status";
     out += " (" + std::to_string(status) + ")";
     ERROR_INFOA info{};
-    if (handle != 0 && RFID_GetLastErrorInfoA(handle, &info) == RFID_API_SUCCESS && info.statusCode == status &&
-        info.vendorMessage[0] != '\0')
-        out += ": " + std::string(info.vendorMessage);
+    if (handle != 0 && RFID_GetLastErrorInfoA(handle, &info) == RFID_API_SUCCESS &&
+        info.statusCode == status && info.vendorMessage[0] != '\0')
+        out += ": " + log::Printable(info.vendorMessage); // may hold the reader's own text
     return out;
 }
 
 void AddReaderArguments(CLI::App &command, ReaderArguments &args)
 {
-    command.add_option("reader", args.address, "HOST[:PORT] of the reader (port 5084 by default)")->required();
+    command.add_option("reader", args.address, "HOST[:PORT] of the reader (port 5084 by default)")
+        ->required();
     command.add_option("--timeout", args.session.timeoutMilliseconds,
                        "Response time-out in milliseconds (0: 5000; otherwise at least 2000)");
     command.add_option("--trace-level", args.session.traceLevel,

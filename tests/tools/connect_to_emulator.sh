@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The tool connects to the emulator program and reports it; a reader that is
 # not there gives a failure exit and the library's text. `caps` prints what a
-# reader with vendor capabilities announced, readably and as JSON.
+# reader with vendor capabilities announced, readably and as JSON, with the
+# control characters of a reader's texts escaped.
 set -euo pipefail
 sim=$1 tool=$2
 work=$(mktemp -d)
@@ -39,3 +40,25 @@ trap 'kill "$pid" "$pid2" "$pid3" 2>/dev/null || true; wait "$pid" "$pid2" "$pid
 for _ in $(seq 200); do [ -s "$work/port3" ] && break; sleep 0.05; done
 if "$tool" caps "127.0.0.1:$(cat "$work/port3")" 2>"$work/err3"; then echo "caps of a refusing reader succeeded"; exit 1; fi
 grep -q "(107)" "$work/err3" || { cat "$work/err3"; exit 1; }
+# Texts of a hostile reader: a clear-screen sequence and line breaks that would
+# forge lines of their own. Readable output shows them escaped, JSON as JSON.
+cat >"$work/hostile.json" <<'JSON'
+{ "capabilities": { "profile": "fixed", "firmware": "5.2\u001b[2J\nERR forged",
+    "vendor": { "versions": [{"module": "Radio\u0007", "version": "1.0\r\nVersion of x  9"}] } } }
+JSON
+"$sim" --port 0 --port-file "$work/port4" --config "$work/hostile.json" 2>"$work/sim4.log" &
+pid4=$!
+trap 'kill "$pid" "$pid2" "$pid3" "$pid4" 2>/dev/null || true; wait "$pid" "$pid2" "$pid3" "$pid4" 2>/dev/null || true; rm -rf "$work"' EXIT
+for _ in $(seq 200); do [ -s "$work/port4" ] && break; sleep 0.05; done
+port4=$(cat "$work/port4")
+"$tool" caps "127.0.0.1:$port4" >"$work/hostile.txt"
+for expected in "$(printf '%-34s %s' 'Firmware version' '5.2\x1b[2J\nERR forged')" \
+    "$(printf '%-34s %s' 'Version of Radio\x07' '1.0\r\nVersion of x  9')"; do
+  grep -qxF "$expected" "$work/hostile.txt" || { echo "missing: $expected"; cat -A "$work/hostile.txt"; exit 1; }
+done
+if LC_ALL=C grep -q $'[\x01-\x08\x0b-\x1f\x7f\r]' "$work/hostile.txt"; then
+  echo "control characters reached the output"; cat -A "$work/hostile.txt"; exit 1
+fi
+if grep -q '^ERR\|^Version of x' "$work/hostile.txt"; then echo "a reader text forged a line"; cat -A "$work/hostile.txt"; exit 1; fi
+"$tool" caps --json "127.0.0.1:$port4" >"$work/hostile.json.out"
+grep -qF '"firmware_version": "5.2\u001b[2J\nERR forged",' "$work/hostile.json.out" || { cat "$work/hostile.json.out"; exit 1; }
