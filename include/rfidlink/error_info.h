@@ -45,8 +45,9 @@ typedef struct _ERROR_INFOA {
 
 /*
  * The text of a status code, or NULL when the code has none. The result
- * points into one buffer shared by all threads, overwritten by the next call
- * of either form: copy the text before calling again.
+ * points to a constant text of the library, valid and unchanged for the
+ * life of the process; the caller must not write to it or free it. Any
+ * thread may call these at any time.
  */
 RFIDLINK_API const WCHAR *RFID_GetErrorDescriptionW(RFID_STATUS statusCode);
 RFIDLINK_API const char *RFID_GetErrorDescriptionA(RFID_STATUS statusCode);

@@ -24,11 +24,16 @@ struct StatusInfo {
 // Every status code, sorted by code.
 std::span<const StatusInfo> StatusTable();
 
+// The texts below are the table's string literals: terminated, never
+// changed, and valid for the life of the process, so they may be handed to
+// callers as they are.
+
 // The status text (ASCII, so also UTF-8), or "" when the code has none; for
 // "%s" arguments such as the "EXIT Status: %s" trace lines. Never NULL.
 const char *StatusTextA(RFID_STATUS code);
 
-// The wide status text, or an empty view when the code has none.
+// The wide status text, or an empty view when the code has none; data() is
+// terminated.
 std::wstring_view StatusTextW(RFID_STATUS code);
 
 } // namespace rfidlink::log

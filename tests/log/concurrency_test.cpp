@@ -1,5 +1,6 @@
 // Errors recorded and traced from several threads at once: a reader of the
-// record always sees one whole error, and every trace line is whole.
+// record always sees one whole error, and every trace line is whole. Status
+// texts asked for from several threads stay each caller's own.
 #include "log/error_manager.h"
 
 #include "log/status_table.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <barrier>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +64,39 @@ TEST(ErrorManagerConcurrency, ReadersNeverSeeATornRecord)
     EXPECT_EQ(trace.lines.size(), trace.raw.size());
     for (const auto &line : trace.lines)
         ASSERT_EQ(line.tag, "ERR");
+}
+
+TEST(ErrorDescriptionConcurrency, EachCallerKeepsTheTextOfTheCodeItAskedFor)
+{
+    struct Caller {
+        RFID_STATUS code;
+        const wchar_t *wide;
+        const char *narrow;
+        int mismatches = 0;
+    };
+    Caller callers[] = {{RFID_API_PARAM_ERROR, L"Invalid parameter given", "Invalid parameter given"},
+                        {RFID_API_NO_TAGS_READ, L"No Tags read", "No Tags read"}};
+    constexpr int kRounds = 200;
+    // Both ask in the same phase and read their texts only after both have
+    // asked, so a text shared between callers would show the other's code.
+    std::barrier phases(static_cast<std::ptrdiff_t>(std::size(callers)));
+    std::vector<std::thread> threads;
+    for (Caller &caller : callers)
+        threads.emplace_back([&phases, &caller] {
+            for (int round = 0; round < kRounds; ++round) {
+                const wchar_t *wide = RFID_GetErrorDescriptionW(caller.code);
+                const char *narrow = RFID_GetErrorDescriptionA(caller.code);
+                phases.arrive_and_wait();
+                if (wide == nullptr || narrow == nullptr || std::wstring(wide) != caller.wide ||
+                    std::string(narrow) != caller.narrow)
+                    ++caller.mismatches;
+                phases.arrive_and_wait();
+            }
+        });
+    for (auto &thread : threads)
+        thread.join();
+    for (const Caller &caller : callers)
+        EXPECT_EQ(caller.mismatches, 0) << "code " << caller.code;
 }
 
 } // namespace
