@@ -20,7 +20,7 @@ extern "C" {
 
 /* The last-error record with wide texts. */
 typedef struct _ERROR_INFO {
-    SYSTEMTIME timeStamp;          /* local time of the error */
+    SYSTEMTIME timeStamp; /* local time of the error */
     RFID_STATUS statusCode;
     WCHAR statusDesc[MAX_PATH];    /* the code's text; empty when the code has none */
     WCHAR vendorMessage[MAX_PATH]; /* detail of the error; empty when there is none */
@@ -35,13 +35,13 @@ typedef struct _ERROR_INFOA {
 } ERROR_INFOA;
 
 /* Bits of the trace level mask. */
-#define RFID_TRACE_LEVEL_OFF     0x00u
-#define RFID_TRACE_LEVEL_FATAL   0x01u
-#define RFID_TRACE_LEVEL_ERROR   0x02u
+#define RFID_TRACE_LEVEL_OFF 0x00u
+#define RFID_TRACE_LEVEL_FATAL 0x01u
+#define RFID_TRACE_LEVEL_ERROR 0x02u
 #define RFID_TRACE_LEVEL_WARNING 0x04u
-#define RFID_TRACE_LEVEL_INFO    0x08u
+#define RFID_TRACE_LEVEL_INFO 0x08u
 #define RFID_TRACE_LEVEL_VERBOSE 0x10u
-#define RFID_TRACE_LEVEL_ALL     0x1Fu
+#define RFID_TRACE_LEVEL_ALL 0x1Fu
 
 /*
  * The text of a status code, or NULL when the code has none. The result
