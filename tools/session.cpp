@@ -42,7 +42,7 @@ void AddReaderArguments(CLI::App &command, ReaderArguments &args)
     command.add_option("reader", args.address, "HOST[:PORT] of the reader (port 5084 by default)")
         ->required();
     command.add_option("--timeout", args.session.timeoutMilliseconds,
-                       "Response time-out in milliseconds (0: 5000; otherwise at least 2000)");
+                       "Response time-out in milliseconds (0: 5000; otherwise 2000 to 3600000)");
     command.add_option("--trace-level", args.session.traceLevel,
                        "Trace level mask for the reader's trace file (1 FTL, 2 ERR, 4 WRN, 8 INF, 16 VER)");
 }

@@ -22,6 +22,12 @@ extern "C" {
 #define RFID_DEFAULT_LLRP_PORT 5084u
 /* Response time-out used when a connect or accept gives 0, in milliseconds. */
 #define RFID_DEFAULT_TIMEOUT_MS 5000u
+/* Shortest and longest response time-out a connect or accept takes, in
+ * milliseconds (2 seconds and 1 hour). The reader is asked for a keep-alive
+ * every time-out x 10 / 3 and the connection is declared lost after three
+ * silent periods; the longest time-out keeps both well within 32 bits. */
+#define RFID_MIN_TIMEOUT_MS 2000u
+#define RFID_MAX_TIMEOUT_MS 3600000u
 
 /* Optional at connect. */
 typedef struct _CONNECTION_INFO {
@@ -34,14 +40,15 @@ typedef struct _CONNECTION_INFO {
 
 /* Optional at accept; without it the time-out is 5000 ms and the version 1. */
 typedef struct _ACCEPT_CONNECTION_INFO {
-    uint32_t timeoutMilliseconds; /* 0 selects 5000; otherwise at least 2000 */
+    uint32_t timeoutMilliseconds; /* 0 selects 5000; otherwise 2000 to 3600000 */
     uint32_t version;             /* must not be 0 */
 } ACCEPT_CONNECTION_INFO;
 
 /*
  * Connects to the reader at hostName (NULL or empty: "localhost", at most
  * MAX_PATH characters) and port (0: 5084; otherwise 1024 to 65535), with a
- * response time-out (0: 5000 ms; otherwise at least 2000 ms). On success
+ * response time-out (0: 5000 ms; otherwise RFID_MIN_TIMEOUT_MS to
+ * RFID_MAX_TIMEOUT_MS, 2000 ms to 1 hour). On success
  * *phReader is the new handle. Statuses: RFID_API_SUCCESS,
  * RFID_API_INVALID_HANDLE (phReader NULL), RFID_API_PARAM_ERROR (host too
  * long), RFID_API_PARAM_OUT_OF_RANGE (port or time-out), RFID_API_CANNOT_ALLOC_MEM,

@@ -11,6 +11,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -20,15 +21,23 @@ namespace {
 
 constexpr uint32_t kMinimumPort = 1024;
 constexpr uint32_t kMaximumPort = 65535;
-constexpr uint32_t kMinimumTimeoutMs = 2000;
-
+// Room to spare for time-out x 10 (the keep-alive period and its three
+// silent periods) in signed 32 bits, which the socket layer takes.
+static_assert(uint64_t{RFID_MAX_TIMEOUT_MS} * 10 < INT32_MAX);
 // Checks a connect time-out; 0 stands for the default. False (with the error
-// recorded) for 1 to 1999 ms.
+// recorded) below the minimum, and above the maximum, past which the
+// keep-alive period derived from the time-out would no longer fit 32 bits.
 bool TakeTimeout(core::CGenericReader &reader, log::CallSite site, uint32_t timeoutMs)
 {
-    if (timeoutMs != 0 && timeoutMs < kMinimumTimeoutMs) {
+    if (timeoutMs != 0 && timeoutMs < RFID_MIN_TIMEOUT_MS) {
         reader.Errors().SetError(RFID_API_PARAM_OUT_OF_RANGE, site,
                                  "timeoutMilliseconds is out of range: should be greater than 2 Seconds");
+        return false;
+    }
+    if (timeoutMs > RFID_MAX_TIMEOUT_MS) {
+        reader.Errors().SetError(RFID_API_PARAM_OUT_OF_RANGE, site,
+                                 "timeoutMilliseconds is out of range: should be at most %u Seconds",
+                                 RFID_MAX_TIMEOUT_MS / 1000);
         return false;
     }
     const uint32_t stored = timeoutMs == 0 ? RFID_DEFAULT_TIMEOUT_MS : timeoutMs;

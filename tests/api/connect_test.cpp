@@ -249,20 +249,30 @@ TEST_P(ConnectRangeTest, ChecksPortAndTimeoutWithTheirMessages)
 const std::string kPortMessage = "Parameter out of Range. Port out of range: should be greater than 1024";
 const std::string kTimeoutMessage =
     "Parameter out of Range. timeoutMilliseconds is out of range: should be greater than 2 Seconds";
+const std::string kLongTimeoutMessage =
+    "Parameter out of Range. timeoutMilliseconds is out of range: should be at most 3600 Seconds";
 
 INSTANTIATE_TEST_SUITE_P(
     Connect, ConnectRangeTest,
-    ::testing::Values(RangeCase{1023, 0, RFID_API_PARAM_OUT_OF_RANGE, {kPortMessage}},
-                      RangeCase{1, 0, RFID_API_PARAM_OUT_OF_RANGE, {kPortMessage}},
-                      RangeCase{65536,
-                                0,
-                                RFID_API_PARAM_OUT_OF_RANGE,
-                                {"Parameter out of Range. Port out of range: should be at most 65535"}},
-                      RangeCase{kEmulatorPort, 1999, RFID_API_PARAM_OUT_OF_RANGE, {kTimeoutMessage}},
-                      RangeCase{kEmulatorPort, 1, RFID_API_PARAM_OUT_OF_RANGE, {kTimeoutMessage}},
-                      RangeCase{1023, 1999, RFID_API_PARAM_OUT_OF_RANGE, {kPortMessage, kTimeoutMessage}},
-                      RangeCase{kEmulatorPort, 2000, RFID_API_SUCCESS, {}},
-                      RangeCase{kEmulatorPort, 0, RFID_API_SUCCESS, {}}),
+    ::testing::Values(
+        RangeCase{1023, 0, RFID_API_PARAM_OUT_OF_RANGE, {kPortMessage}},
+        RangeCase{1, 0, RFID_API_PARAM_OUT_OF_RANGE, {kPortMessage}},
+        RangeCase{65536,
+                  0,
+                  RFID_API_PARAM_OUT_OF_RANGE,
+                  {"Parameter out of Range. Port out of range: should be at most 65535"}},
+        RangeCase{kEmulatorPort, 1999, RFID_API_PARAM_OUT_OF_RANGE, {kTimeoutMessage}},
+        RangeCase{kEmulatorPort, 1, RFID_API_PARAM_OUT_OF_RANGE, {kTimeoutMessage}},
+        RangeCase{1023, 1999, RFID_API_PARAM_OUT_OF_RANGE, {kPortMessage, kTimeoutMessage}},
+        RangeCase{kEmulatorPort, 2000, RFID_API_SUCCESS, {}},
+        RangeCase{kEmulatorPort, 0, RFID_API_SUCCESS, {}},
+        RangeCase{kEmulatorPort, RFID_MAX_TIMEOUT_MS, RFID_API_SUCCESS, {}},
+        RangeCase{kEmulatorPort, RFID_MAX_TIMEOUT_MS + 1, RFID_API_PARAM_OUT_OF_RANGE, {kLongTimeoutMessage}},
+        // The first would ask for a keep-alive every millisecond once ten
+        // times it wraps in 32 bits; the second is negative as a socket time-out.
+        RangeCase{kEmulatorPort, 429496730, RFID_API_PARAM_OUT_OF_RANGE, {kLongTimeoutMessage}},
+        RangeCase{kEmulatorPort, 0x80000000u, RFID_API_PARAM_OUT_OF_RANGE, {kLongTimeoutMessage}},
+        RangeCase{1023, 0xFFFFFFFFu, RFID_API_PARAM_OUT_OF_RANGE, {kPortMessage, kLongTimeoutMessage}}),
     [](const auto &testInfo) {
         const RangeCase &c = testInfo.param;
         const std::string port = c.port == kEmulatorPort ? "Reader" : std::to_string(c.port);
@@ -409,7 +419,7 @@ TEST_F(AcceptTest, AdoptsTheSocketTheReaderOpenedAndNamesTheReaderAfterThePeer)
     EXPECT_EQ(RFID_Disconnect(handle), RFID_API_SUCCESS); // the socket went with the reader
 }
 
-TEST_F(AcceptTest, RefusesVersionZeroShortTimeoutAndASocketWithoutPeer)
+TEST_F(AcceptTest, RefusesVersionZeroTimeoutsOutOfRangeAndASocketWithoutPeer)
 {
     RFID_HANDLE32 handle = 0;
     const ACCEPT_CONNECTION_INFO versionZero{0, 0};
@@ -423,9 +433,11 @@ TEST_F(AcceptTest, RefusesVersionZeroShortTimeoutAndASocketWithoutPeer)
     sim::ReaderEmulator emulator(ConnectingTo(listener));
     const int fd = AcceptFromEmulator(emulator, listener);
     ASSERT_GE(fd, 0);
-    const ACCEPT_CONNECTION_INFO shortTimeout{1999, 1};
-    EXPECT_EQ(RFID_AcceptConnection(&handle, fd, nullptr, &shortTimeout), RFID_API_PARAM_OUT_OF_RANGE);
-    EXPECT_EQ(handle, 0u);
+    for (const uint32_t timeout : {1999u, RFID_MAX_TIMEOUT_MS + 1, 0x80000000u}) {
+        const ACCEPT_CONNECTION_INFO info{timeout, 1};
+        EXPECT_EQ(RFID_AcceptConnection(&handle, fd, nullptr, &info), RFID_API_PARAM_OUT_OF_RANGE) << timeout;
+        EXPECT_EQ(handle, 0u);
+    }
     ::close(fd); // a refused socket stays the caller's
 }
 
