@@ -31,7 +31,8 @@ public:
     }
 
     bool Fields(const TypeDef &def, Element &element, std::size_t &pos, std::size_t end);
-    bool Children(const TypeDef &def, Element &element, std::size_t pos, std::size_t end);
+    // `level` is the element's own: 0 for the message, 1 for its parameters.
+    bool Children(const TypeDef &def, Element &element, std::size_t pos, std::size_t end, std::size_t level);
 
     bool Fail(ResultCode code, std::size_t offset, const TypeDef *type, const FieldDef *field,
               std::string text)
@@ -47,6 +48,11 @@ public:
     }
 
 private:
+    bool TooDeep(std::size_t pos, const TypeDef &child)
+    {
+        return Fail(ResultCode::NestingTooDeep, pos, &child, nullptr,
+                    "nested deeper than " + std::to_string(kMaxNestingDepth) + " levels");
+    }
     bool RuleFailure(ResultCode code, const detail::RuleCursor &cursor, std::size_t pos,
                      const TypeDef &parent, const TypeDef &child)
     {
@@ -299,7 +305,8 @@ const TypeDef *DecodeRun::Header(std::size_t pos, std::size_t end, std::size_t &
     return def;
 }
 
-bool DecodeRun::Children(const TypeDef &def, Element &element, std::size_t pos, std::size_t end)
+bool DecodeRun::Children(const TypeDef &def, Element &element, std::size_t pos, std::size_t end,
+                         std::size_t level)
 {
     if (def.children.empty()) {
         if (pos != end)
@@ -307,6 +314,7 @@ bool DecodeRun::Children(const TypeDef &def, Element &element, std::size_t pos, 
                         std::to_string(end - pos) + " bytes left over after the fields");
         return true;
     }
+    const bool childrenTooDeep = level >= kMaxNestingDepth;
     detail::RuleCursor cursor(def);
     while (pos < end) {
         if ((data_[pos] & 0x80) && directTvReads_) {
@@ -314,6 +322,8 @@ bool DecodeRun::Children(const TypeDef &def, Element &element, std::size_t pos, 
             // straight from their type's entry.
             const TypeRegistry::TvType &tv = registry_.FindTv(data_[pos]);
             if (tv.def && tv.single != FieldKind::Reserved && end - pos - 1 >= tv.bodySize) {
+                if (childrenTooDeep)
+                    return TooDeep(pos, *tv.def);
                 ResultCode accepted = cursor.Accept(*tv.def, data_[pos] & 0x7F);
                 if (accepted != ResultCode::Ok)
                     return RuleFailure(accepted, cursor, pos, def, *tv.def);
@@ -328,6 +338,8 @@ bool DecodeRun::Children(const TypeDef &def, Element &element, std::size_t pos, 
         const TypeDef *childDef = Header(pos, end, bodyStart, childEnd, def);
         if (!childDef)
             return false;
+        if (childrenTooDeep)
+            return TooDeep(pos, *childDef);
         ResultCode accepted = cursor.Accept(*childDef);
         if (accepted != ResultCode::Ok)
             return RuleFailure(accepted, cursor, pos, def, *childDef);
@@ -335,7 +347,7 @@ bool DecodeRun::Children(const TypeDef &def, Element &element, std::size_t pos, 
         std::size_t at = bodyStart;
         if (!childDef->fields.empty() && !Fields(*childDef, *child, at, childEnd))
             return false;
-        if (!childDef->IsTV() && !Children(*childDef, *child, at, childEnd))
+        if (!childDef->IsTV() && !Children(*childDef, *child, at, childEnd, level + 1))
             return false;
         ElementAccess::Append(element, *child);
         pos = childEnd;
@@ -399,7 +411,7 @@ ErrorDetails Decode(std::span<const uint8_t> frame, Message &out, const TypeRegi
     detail::ElementAccess::ArenaOf(out).Reserve(std::min(length * kTreeBytesPerWireByte, kLargestFirstBlock));
     out.SetId(id);
     out.SetVersion(version);
-    if (!run.Fields(*def, out, pos, length) || !run.Children(*def, out, pos, length)) {
+    if (!run.Fields(*def, out, pos, length) || !run.Children(*def, out, pos, length, 0)) {
         detail::ElementAccess::Reset(out, detail::kNoType);
         return error;
     }

@@ -2,7 +2,8 @@
 //
 // The decoder is strict: header and parameter lengths, TV types, the
 // sub-parameter rules (order, choices, required and repeated ones) and the
-// enumerations are all checked against the definition tables. A failure is
+// enumerations are all checked against the definition tables, and no
+// parameter may lie deeper than kMaxNestingDepth (NestingTooDeep). A failure is
 // returned as ErrorDetails naming the type, the field and the byte offset in
 // the frame; the decoder never reads outside the span and never aborts.
 // Finding frames in a byte stream is the frame extractor's job (frame.h).

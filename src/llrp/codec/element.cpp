@@ -353,7 +353,7 @@ Element &Element::Add(const TypeDef &def)
     return *child;
 }
 
-void Element::CopyContent(const Element &source)
+void Element::CopyContent(const Element &source, std::size_t levels, const TypeDef *&leftOut)
 {
     const auto &fields = def_->fields;
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -369,17 +369,32 @@ void Element::CopyContent(const Element &source)
         to.count = from.count;
     }
     for (const Element *child = source.first_; child; child = child->next_) {
+        if (levels == 0) {
+            if (!leftOut)
+                leftOut = child->def_;
+            continue;
+        }
         Element *copy = ElementAccess::New(*arena_, *child->def_);
-        copy->CopyContent(*child);
+        copy->CopyContent(*child, levels - 1, leftOut);
         ElementAccess::Append(*this, *copy);
     }
+}
+
+void Element::ReportLeftOut(const TypeDef *leftOut)
+{
+    if (leftOut)
+        ReportMisuse(*leftOut, nullptr,
+                     "not copied: nested deeper than " + std::to_string(kMaxNestingDepth) + " levels");
 }
 
 Element &Element::AddCopy(const Element &source)
 {
     Element &copy = Add(*source.def_);
-    if (copy.arena_)
-        copy.CopyContent(source);
+    if (copy.arena_) {
+        const TypeDef *leftOut = nullptr;
+        copy.CopyContent(source, kMaxNestingDepth - 1, leftOut);
+        ReportLeftOut(leftOut);
+    }
     return copy;
 }
 
@@ -456,8 +471,11 @@ Message Message::Clone() const
 {
     Message copy(*def_, id_);
     copy.version_ = version_;
-    if (arena_)
-        copy.CopyContent(*this);
+    if (arena_) {
+        const TypeDef *leftOut = nullptr;
+        copy.CopyContent(*this, kMaxNestingDepth, leftOut);
+        ReportLeftOut(leftOut);
+    }
     return copy;
 }
 

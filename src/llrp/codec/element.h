@@ -24,6 +24,7 @@
 #include "llrp/codec/error_details.h"
 #include "llrp/codec/type_def.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -48,6 +49,21 @@ struct FieldValue {
 // May be called from any thread; the handler may be called from any thread.
 using MisuseHandler = void (*)(const ErrorDetails &);
 MisuseHandler SetMisuseHandler(MisuseHandler handler);
+
+// How many levels of parameters a tree may have below its message (the
+// message's own parameters are level 1). Real LLRP trees stay under 16; the
+// bound is what keeps every walk of a tree, each of which recurses once per
+// level, within a small fixed stack whatever a reader sends. At the bound:
+//  - Decode refuses a frame with a parameter below it (NestingTooDeep, naming
+//    that parameter's type and offset), so no received tree is deeper;
+//  - Encode and Validate refuse such a tree the same way;
+//  - the text dump shows the levels down to the bound and one line in place of
+//    each part below it;
+//  - Clone copies the levels down to the bound, AddCopy that many levels of its
+//    source; what lies below is left out and reported as misuse.
+// Add does not count levels (an element does not know its depth), so only a
+// tree built by hand can pass the bound, and nothing that walks it overflows.
+inline constexpr std::size_t kMaxNestingDepth = 32;
 
 namespace detail {
 struct ElementAccess;
@@ -190,6 +206,7 @@ public:
     Element &Add(const TypeDef &def);
     // Appends a deep copy of an element of any message (e.g. a ROSpec that
     // was received, into a GET_ROSPECS_RESPONSE); the copy is owned here.
+    // At most kMaxNestingDepth levels are copied, the copy itself the first.
     Element &AddCopy(const Element &source);
 
     const Element *Child(Param type) const
@@ -247,8 +264,11 @@ private:
     const FieldValue *ArrayField(Field field, bool (*kindOk)(FieldKind), const char *wanted) const;
     FieldValue *MutableArrayField(Field field, bool (*kindOk)(FieldKind), const char *wanted);
     void *CopyIntoArena(const void *data, std::size_t bytes, std::size_t align);
-    // Copies the fields and children of source, of the same type, into this.
-    void CopyContent(const Element &source);
+    // Copies the fields of source, of the same type, and `levels` levels of
+    // its children into this; the type of the first child left out below
+    // them goes to leftOut.
+    void CopyContent(const Element &source, std::size_t levels, const TypeDef *&leftOut);
+    static void ReportLeftOut(const TypeDef *leftOut);
 };
 
 // An LLRP message: header (type, version, message ID) and body. Owns its tree.
@@ -265,7 +285,8 @@ public:
     ~Message();
 
     bool Empty() const;
-    // A deep copy with the same header, owning its own memory.
+    // A deep copy with the same header, owning its own memory, down to
+    // kMaxNestingDepth levels.
     Message Clone() const;
     Msg Type() const { return static_cast<Msg>(def_->typeNum); }
     using Element::Is;

@@ -22,12 +22,14 @@ public:
     bool Message(const llrp::Message &message);
 
 private:
-    bool Parameter(const Element &element);
+    // `level` is the element's own: 0 for the message, 1 for its parameters.
+    bool Parameter(const Element &element, std::size_t level);
     bool Fields(const Element &element);
-    bool Children(const Element &element);
-    bool Fail(const TypeDef &def, const FieldDef *field, std::string text)
+    bool Children(const Element &element, std::size_t level);
+    bool Fail(const TypeDef &def, const FieldDef *field, std::string text,
+              ResultCode code = ResultCode::InvalidElement)
     {
-        error_.code = ResultCode::InvalidElement;
+        error_.code = code;
         error_.typeName = def.name;
         error_.fieldName = field ? FieldName(*field) : "";
         error_.offset = size_;
@@ -152,11 +154,15 @@ bool EncodeRun::Fields(const Element &element)
     return true;
 }
 
-bool EncodeRun::Children(const Element &element)
+bool EncodeRun::Children(const Element &element, std::size_t level)
 {
     const TypeDef &def = element.Def();
     detail::RuleCursor cursor(def);
     for (const Element *child = element.FirstChild(); child; child = child->NextSibling()) {
+        if (level >= kMaxNestingDepth)
+            return Fail(child->Def(), nullptr,
+                        "nested deeper than " + std::to_string(kMaxNestingDepth) + " levels",
+                        ResultCode::NestingTooDeep);
         switch (cursor.Accept(child->Def())) {
         case ResultCode::Ok:
             break;
@@ -167,7 +173,7 @@ bool EncodeRun::Children(const Element &element)
                         std::string(child->TypeName()) +
                             (cursor.OutOfOrder() ? " is out of order" : " is not allowed here"));
         }
-        if (!Parameter(*child))
+        if (!Parameter(*child, level + 1))
             return false;
     }
     if (const ChildRule *missing = cursor.Finish())
@@ -175,7 +181,7 @@ bool EncodeRun::Children(const Element &element)
     return true;
 }
 
-bool EncodeRun::Parameter(const Element &element)
+bool EncodeRun::Parameter(const Element &element, std::size_t level)
 {
     const TypeDef &def = element.Def();
     if (def.IsTV()) {
@@ -212,7 +218,7 @@ bool EncodeRun::Parameter(const Element &element)
         Put32(def.vendor);
         Put32(def.subtype);
     }
-    if (!Fields(element) || !Children(element))
+    if (!Fields(element) || !Children(element, level))
         return false;
     std::size_t length = size_ - start;
     if (length > 0xFFFF)
@@ -235,7 +241,7 @@ bool EncodeRun::Message(const llrp::Message &message)
         Put32(def.vendor);
         Put8(static_cast<uint8_t>(def.subtype));
     }
-    if (!Fields(message) || !Children(message))
+    if (!Fields(message) || !Children(message, 0))
         return false;
     WriteU32(out_.data() + 2, static_cast<uint32_t>(size_));
     return true;

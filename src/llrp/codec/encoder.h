@@ -3,7 +3,9 @@
 // The encoder checks the tree against the same definitions the decoder uses
 // (sub-parameter order and cardinality, enumerations, array and parameter
 // sizes) and refuses a tree that breaks them with ResultCode::InvalidElement,
-// naming the type and field, so that nothing malformed reaches the wire.
+// naming the type and field, so that nothing malformed reaches the wire. A
+// tree nested deeper than kMaxNestingDepth is refused as NestingTooDeep,
+// naming the first type below the bound, as the decoder would refuse it.
 #pragma once
 
 #include "llrp/codec/element.h"

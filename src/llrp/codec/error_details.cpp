@@ -6,29 +6,54 @@ namespace rfidlink::llrp {
 const char *ResultCodeName(ResultCode code)
 {
     switch (code) {
-    case ResultCode::Ok: return "Ok";
-    case ResultCode::FrameTruncated: return "FrameTruncated";
-    case ResultCode::FrameTooLarge: return "FrameTooLarge";
-    case ResultCode::BadVersion: return "BadVersion";
-    case ResultCode::BadLength: return "BadLength";
-    case ResultCode::UnknownMessageType: return "UnknownMessageType";
-    case ResultCode::UnknownParameterType: return "UnknownParameterType";
-    case ResultCode::UnexpectedParameter: return "UnexpectedParameter";
-    case ResultCode::MissingParameter: return "MissingParameter";
-    case ResultCode::TooManyParameters: return "TooManyParameters";
-    case ResultCode::FieldOutOfRange: return "FieldOutOfRange";
-    case ResultCode::ExtraData: return "ExtraData";
-    case ResultCode::InvalidElement: return "InvalidElement";
-    case ResultCode::NotConnected: return "NotConnected";
-    case ResultCode::ResolveFailed: return "ResolveFailed";
-    case ResultCode::ConnectFailed: return "ConnectFailed";
-    case ResultCode::ConnectTimeout: return "ConnectTimeout";
-    case ResultCode::SendFailed: return "SendFailed";
-    case ResultCode::ReceiveFailed: return "ReceiveFailed";
-    case ResultCode::ReceiveTimeout: return "ReceiveTimeout";
-    case ResultCode::PeerClosed: return "PeerClosed";
-    case ResultCode::InvalidArgument: return "InvalidArgument";
-    case ResultCode::AlreadyConnected: return "AlreadyConnected";
+    case ResultCode::Ok:
+        return "Ok";
+    case ResultCode::FrameTruncated:
+        return "FrameTruncated";
+    case ResultCode::FrameTooLarge:
+        return "FrameTooLarge";
+    case ResultCode::BadVersion:
+        return "BadVersion";
+    case ResultCode::BadLength:
+        return "BadLength";
+    case ResultCode::UnknownMessageType:
+        return "UnknownMessageType";
+    case ResultCode::UnknownParameterType:
+        return "UnknownParameterType";
+    case ResultCode::UnexpectedParameter:
+        return "UnexpectedParameter";
+    case ResultCode::MissingParameter:
+        return "MissingParameter";
+    case ResultCode::TooManyParameters:
+        return "TooManyParameters";
+    case ResultCode::FieldOutOfRange:
+        return "FieldOutOfRange";
+    case ResultCode::ExtraData:
+        return "ExtraData";
+    case ResultCode::InvalidElement:
+        return "InvalidElement";
+    case ResultCode::NotConnected:
+        return "NotConnected";
+    case ResultCode::ResolveFailed:
+        return "ResolveFailed";
+    case ResultCode::ConnectFailed:
+        return "ConnectFailed";
+    case ResultCode::ConnectTimeout:
+        return "ConnectTimeout";
+    case ResultCode::SendFailed:
+        return "SendFailed";
+    case ResultCode::ReceiveFailed:
+        return "ReceiveFailed";
+    case ResultCode::ReceiveTimeout:
+        return "ReceiveTimeout";
+    case ResultCode::PeerClosed:
+        return "PeerClosed";
+    case ResultCode::InvalidArgument:
+        return "InvalidArgument";
+    case ResultCode::AlreadyConnected:
+        return "AlreadyConnected";
+    case ResultCode::NestingTooDeep:
+        return "NestingTooDeep";
     }
     return "Unknown";
 }

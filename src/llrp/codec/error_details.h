@@ -14,10 +14,10 @@ namespace rfidlink::llrp {
 enum class ResultCode : uint16_t {
     Ok = 0,
     // Framing and decoding of what arrives.
-    FrameTruncated,      // fewer bytes than the header or its length announces
-    FrameTooLarge,       // the announced length exceeds the frame buffer
-    BadVersion,          // protocol version other than 1
-    BadLength,           // a length field smaller than its header or beyond its parent
+    FrameTruncated, // fewer bytes than the header or its length announces
+    FrameTooLarge,  // the announced length exceeds the frame buffer
+    BadVersion,     // protocol version other than 1
+    BadLength,      // a length field smaller than its header or beyond its parent
     UnknownMessageType,
     UnknownParameterType,
     UnexpectedParameter, // a parameter that its parent does not allow, or out of order
@@ -26,7 +26,7 @@ enum class ResultCode : uint16_t {
     FieldOutOfRange,     // an enumeration or value the standard forbids
     ExtraData,           // bytes left over inside a message or parameter
     // Encoding.
-    InvalidElement,      // a tree that breaks the type's rules cannot be encoded
+    InvalidElement, // a tree that breaks the type's rules cannot be encoded
     // Connection.
     NotConnected,
     ResolveFailed,
@@ -37,15 +37,17 @@ enum class ResultCode : uint16_t {
     ReceiveTimeout,
     PeerClosed,
     InvalidArgument,
-    AlreadyConnected,    // open or adopt on a connection that is already open
+    AlreadyConnected, // open or adopt on a connection that is already open
+    // Decoding and encoding (kept last so that no other code changes number).
+    NestingTooDeep, // parameters nested deeper than kMaxNestingDepth
 };
 
 struct ErrorDetails {
     ResultCode code = ResultCode::Ok;
-    std::string text;        // human-readable, for traces
-    std::string typeName;    // offending message or parameter type, empty when unknown
-    std::string fieldName;   // offending field, empty when unknown
-    std::size_t offset = 0;  // byte offset in the frame where the fault was found
+    std::string text;       // human-readable, for traces
+    std::string typeName;   // offending message or parameter type, empty when unknown
+    std::string fieldName;  // offending field, empty when unknown
+    std::size_t offset = 0; // byte offset in the frame where the fault was found
 
     bool ok() const { return code == ResultCode::Ok; }
 };

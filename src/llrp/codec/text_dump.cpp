@@ -3,6 +3,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <string>
 
 namespace rfidlink::llrp {
 
@@ -100,9 +101,8 @@ void AppendField(const FieldDef &field, const FieldValue &value, std::string &ou
     }
 }
 
-} // namespace
-
-void AppendText(const Element &element, std::string &out, int depth)
+// `levels` counts what may still be shown below the element.
+void AppendLevels(const Element &element, std::string &out, int depth, std::size_t levels)
 {
     const TypeDef &def = element.Def();
     auto indent = [&](int level) { out.append(static_cast<std::size_t>(level) * 2, ' '); };
@@ -119,9 +119,21 @@ void AppendText(const Element &element, std::string &out, int depth)
     for (const Element *child = element.FirstChild(); child; child = child->NextSibling()) {
         indent(depth);
         out += child->TypeName();
+        if (levels == 0) {
+            out += " and what it holds not shown: nested deeper than " + std::to_string(kMaxNestingDepth) +
+                   " levels\n";
+            continue;
+        }
         out += '\n';
-        AppendText(*child, out, depth + 1);
+        AppendLevels(*child, out, depth + 1, levels - 1);
     }
+}
+
+} // namespace
+
+void AppendText(const Element &element, std::string &out, int depth)
+{
+    AppendLevels(element, out, depth, kMaxNestingDepth);
 }
 
 std::string ToText(const Message &message)

@@ -8,6 +8,8 @@
 //         Microseconds=1700000000000000
 //       ConnectionAttemptEvent
 //         Status=Success(0)
+// At most kMaxNestingDepth levels below the element dumped are shown; a part
+// below them gets one line naming its type instead.
 #pragma once
 
 #include "llrp/codec/element.h"
