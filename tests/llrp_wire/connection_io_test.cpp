@@ -1,5 +1,5 @@
 // Sending and receiving whole frames over a loopback connection: partial
-// reads, time-outs, peer close, oversized and malformed frames, Close from
+// reads, time-outs, peer close, framing faults, Close from
 // another thread, concurrent senders and a closed peer without SIGPIPE.
 #include <gtest/gtest.h>
 
@@ -167,59 +167,68 @@ TEST_F(ConnectionIo, PeerCloseBetweenAndWithinFrames)
     }
 }
 
-TEST_F(ConnectionIo, OversizedFrameIsReportedSkippedAndTheNextFrameArrives)
+// No framing fault can be stepped over: after a bad version or length nothing
+// says where the next frame starts, and a frame longer than the limit would
+// have to be read and dropped byte by byte, up to 4 GiB, while every frame
+// behind it waits. Each one fails the receive side with the header at fault.
+TEST_F(ConnectionIo, FramingFaultsFailTheReceiveSideWithTheHeaderAtFault)
 {
-    const auto big = MakeFrame(61, 48, kMax, 0x77); // kMax + 10 bytes
-    const auto next = MakeFrame(62, 49);
-    // The oversized frame's header arrives first; its body follows later.
-    ASSERT_TRUE(peer.Write(std::span<const uint8_t>(big.data(), 10)));
-    const ReceiveResult tooBig = conn.Receive(kLongMs, kMax);
-    EXPECT_CODE(tooBig.error, ResultCode::FrameTooLarge);
-    EXPECT_EQ(tooBig.header.messageId, 48u);
-    EXPECT_EQ(tooBig.header.length, big.size());
-    EXPECT_TRUE(tooBig.frame.empty());
-    EXPECT_TRUE(conn.IsOpen());
-
-    std::thread writer([&] {
-        peer.Write(std::span<const uint8_t>(big.data() + 10, big.size() - 10));
-        peer.Write(next);
-    });
-    const ReceiveResult r = conn.Receive(kLongMs, kMax);
-    writer.join();
-    ASSERT_TRUE(r.ok()) << r.error.text;
-    EXPECT_EQ(r.header.messageId, 49u);
-}
-
-TEST_F(ConnectionIo, OversizedFrameAlreadyBufferedIsSkipped)
-{
-    const auto big = MakeFrame(61, 50, 200, 0x04); // body bytes look like headers
-    ASSERT_TRUE(peer.Write(Concat({big, MakeFrame(62, 51)})));
-    EXPECT_CODE(conn.Receive(kLongMs, 100).error, ResultCode::FrameTooLarge);
-    const ReceiveResult r = conn.Receive(kLongMs, 100);
-    ASSERT_TRUE(r.ok()) << r.error.text;
-    EXPECT_EQ(r.header.messageId, 51u);
-}
-
-TEST_F(ConnectionIo, MalformedHeaderFailsTheReceiveSideUntilReopened)
-{
-    auto bad = MakeFrame(62, 52);
-    bad[0] = static_cast<uint8_t>((bad[0] & 0xE3) | (2 << 2)); // version 2
-    ASSERT_TRUE(peer.Write(Concat({bad, MakeFrame(62, 53)})));
-    EXPECT_CODE(conn.Receive(kLongMs, kMax).error, ResultCode::BadVersion);
-    // The rest of the stream cannot be trusted: the fault sticks.
-    EXPECT_CODE(conn.Receive(kLongMs, kMax).error, ResultCode::BadVersion);
-    // Sending still works, so the session can decide what to do.
-    EXPECT_TRUE(conn.Send(MakeFrame(62, 54)).ok());
-}
-
-TEST_F(ConnectionIo, LengthBelowTheHeaderIsAFramingFault)
-{
-    auto bad = MakeFrame(62, 55);
-    WriteU32(bad.data() + 2, 4);
-    ASSERT_TRUE(peer.Write(bad));
-    const ReceiveResult r = conn.Receive(kLongMs, kMax);
-    EXPECT_CODE(r.error, ResultCode::BadLength);
-    EXPECT_EQ(r.error.fieldName, "MessageLength");
+    auto withVersion = [](std::vector<uint8_t> frame, uint8_t version) {
+        frame[0] = static_cast<uint8_t>((frame[0] & 0xE3) | (version << 2));
+        return frame;
+    };
+    auto withLength = [](std::vector<uint8_t> frame, uint32_t length) {
+        WriteU32(frame.data() + 2, length);
+        return frame;
+    };
+    const auto oneOver = MakeFrame(61, 48, kMax - kFrameHeaderBytes + 1, 0x77);
+    const struct {
+        const char *name;
+        std::vector<uint8_t> bytes; // sent before a good frame
+        ResultCode code;
+        const char *field;
+        uint32_t messageId; // 0: the fault is found before the ID arrives
+        uint32_t length;
+    } cases[] = {
+        {"version 2", withVersion(MakeFrame(62, 52), 2), ResultCode::BadVersion, "Version", 0, 0},
+        {"length below the header", withLength(MakeFrame(62, 55), 4), ResultCode::BadLength, "MessageLength",
+         55, 4},
+        {"4 GiB announced", withLength(MakeFrame(61, 49, 16, 0x04), 0xFFFFFFFF), ResultCode::FrameTooLarge,
+         "MessageLength", 49, 0xFFFFFFFF},
+        {"one byte over the limit, header alone",
+         std::vector<uint8_t>(oneOver.begin(), oneOver.begin() + kFrameHeaderBytes),
+         ResultCode::FrameTooLarge, "MessageLength", 48, static_cast<uint32_t>(kMax + 1)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackPeer p;
+        Connection cn;
+        ASSERT_TRUE(cn.Open(p.address(), p.port(), kLongMs).ok());
+        ASSERT_TRUE(p.Accept());
+        ASSERT_TRUE(p.Write(Concat({c.bytes, MakeFrame(62, 53)})));
+        for (int call = 0; call < 2; ++call) {
+            // The second call finds the good frame buffered and still reports
+            // the fault, at once.
+            const ReceiveResult r = cn.Receive(call == 0 ? kLongMs : 0, kMax);
+            EXPECT_CODE(r.error, c.code);
+            EXPECT_EQ(r.error.fieldName, c.field);
+            EXPECT_EQ(r.header.messageId, c.messageId);
+            EXPECT_EQ(r.header.length, c.length);
+            EXPECT_TRUE(r.frame.empty());
+        }
+        EXPECT_CODE(cn.LastReceiveError(), c.code);
+        // Sending still works, so the session can decide what to do; a new
+        // socket starts clean.
+        EXPECT_TRUE(cn.IsOpen());
+        EXPECT_TRUE(cn.Send(MakeFrame(62, 54)).ok());
+        cn.Close();
+        ASSERT_TRUE(cn.Open(p.address(), p.port(), kLongMs).ok());
+        ASSERT_TRUE(p.Accept());
+        ASSERT_TRUE(p.Write(MakeFrame(62, 56)));
+        const ReceiveResult next = cn.Receive(kLongMs, kMax);
+        ASSERT_TRUE(next.ok()) << next.error.text;
+        EXPECT_EQ(next.header.messageId, 56u);
+    }
 }
 
 TEST_F(ConnectionIo, RejectsAFrameLimitBelowTheHeaderSize)

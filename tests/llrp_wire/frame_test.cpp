@@ -116,7 +116,7 @@ TEST(ExtractFrame, ReportsHeaderFieldsOfReadyFrame)
     EXPECT_EQ(r.header.messageId, 0xCAFEF00Du);
 }
 
-TEST(ExtractFrame, OversizedFrameStillReportsItsLengthSoItCanBeSkipped)
+TEST(ExtractFrame, OversizedFrameStillReportsItsLengthAndMessageId)
 {
     const auto bytes = Frame(1, 1000, 3, 0);
     const FrameResult r = ExtractFrame(bytes, kMax);

@@ -50,7 +50,7 @@ std::string ErrnoText(int err)
 
 // A point in time by which a call must finish; none means "no limit".
 class Deadline {
-  public:
+public:
     explicit Deadline(int timeoutMs)
     {
         if (timeoutMs >= 0)
@@ -69,7 +69,7 @@ class Deadline {
         return static_cast<int>(std::min<long long>(ms, 1 << 30));
     }
 
-  private:
+private:
     std::optional<Clock::time_point> m_at;
 };
 
@@ -186,8 +186,8 @@ struct Connection::Impl {
     std::size_t rxEnd = 0;       // end of the bytes read
     std::size_t consumeNext = 0; // length of the frame handed out last
     uint64_t rxGeneration = 0;
-    uint64_t skipRemaining = 0; // bytes of an oversized frame still to drop
-    ErrorDetails rxBroken;      // framing fault that ended this socket's receive side
+    ErrorDetails rxBroken;  // framing fault that ended this socket's receive side
+    FrameHeader rxBrokenAt; // and the header it was found in
 
     mutable std::mutex lastSendLock;
     ErrorDetails lastSend;
@@ -196,7 +196,7 @@ struct Connection::Impl {
 
     // A registered use of the open socket; released on destruction.
     class Use {
-      public:
+    public:
         explicit Use(Impl &impl) : m_impl(impl)
         {
             std::lock_guard lock(impl.stateLock);
@@ -222,7 +222,7 @@ struct Connection::Impl {
         int wakeFd = -1;
         uint64_t generation = 0;
 
-      private:
+    private:
         Impl &m_impl;
     };
 
@@ -353,7 +353,7 @@ ErrorDetails Connection::Impl::ReadSome(const Use &use, const Deadline &deadline
         if (Closing())
             return Fail(ResultCode::NotConnected, "the connection was closed while receiving");
         const std::size_t partial = rxEnd - rxStart;
-        std::string where = partial > 0 || skipRemaining > 0 ? " part-way through a frame" : "";
+        std::string where = partial > 0 ? " part-way through a frame" : "";
         if (err == 0)
             return Fail(ResultCode::PeerClosed, "the peer closed the connection" + where);
         if (err == ECONNRESET)
@@ -379,30 +379,18 @@ ReceiveResult Connection::Impl::ReceiveFrame(int timeoutMs, std::size_t maxFrame
         // A new socket: nothing read from the old one belongs to it.
         rxGeneration = use.generation;
         rxStart = rxEnd = consumeNext = 0;
-        skipRemaining = 0;
         rxBroken = {};
+        rxBrokenAt = {};
     }
     if (!rxBroken.ok()) {
         result.error = rxBroken;
+        result.header = rxBrokenAt;
         return result;
     }
     rxStart += consumeNext;
     consumeNext = 0;
     const Deadline deadline(timeoutMs);
     for (;;) {
-        if (skipRemaining > 0) {
-            const std::size_t drop =
-                static_cast<std::size_t>(std::min<uint64_t>(skipRemaining, rxEnd - rxStart));
-            rxStart += drop;
-            skipRemaining -= drop;
-            if (skipRemaining > 0) {
-                if (ErrorDetails e = ReadSome(use, deadline, 1); !e.ok()) {
-                    result.error = std::move(e);
-                    return result;
-                }
-                continue;
-            }
-        }
         const FrameResult r =
             ExtractFrame(std::span<const uint8_t>(rx.data() + rxStart, rxEnd - rxStart), maxFrameBytes);
         if (r.status == FrameStatus::Ready) {
@@ -412,15 +400,10 @@ ReceiveResult Connection::Impl::ReceiveFrame(int timeoutMs, std::size_t maxFrame
             return result;
         }
         if (r.status == FrameStatus::FrameError) {
-            result.header = r.header;
-            result.error = r.details();
-            if (r.error == ResultCode::FrameTooLarge) {
-                // The length is known, so the stream stays in step: drop the
-                // frame's bytes as they arrive and carry on after it.
-                skipRemaining = r.header.length;
-            } else {
-                rxBroken = result.error;
-            }
+            // No framing fault can be stepped over (see the header), so each
+            // one ends this socket's receive side.
+            result.header = rxBrokenAt = r.header;
+            result.error = rxBroken = r.details();
             return result;
         }
         if (ErrorDetails e = ReadSome(use, deadline, r.needMore); !e.ok()) {

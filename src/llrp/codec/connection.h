@@ -21,13 +21,14 @@
 // the next call, and the frame returned is a view into that buffer, valid
 // until the next Receive on this connection (or its destruction).
 //
-// Framing faults on receive:
-//  - a frame longer than maxFrameBytes is reported as FrameTooLarge, with its
-//    header; its bytes are skipped (read and dropped) by the next Receive, and
-//    the connection stays usable;
-//  - a bad version or a length below the header size leaves no way to find
-//    the next frame: the receive side is marked failed and every later Receive
-//    reports the same fault until Close() and a new Open/Adopt.
+// Framing faults on receive: a bad version (BadVersion), a length below the
+// header size (BadLength) or above maxFrameBytes (FrameTooLarge). None can be
+// stepped over: after the first two nothing says where the next frame starts,
+// and an oversized frame, up to 4 GiB, would have to be read and dropped while
+// every frame behind it waits. So the receive side is marked failed: the fault
+// is reported with the header it was found in, and every later Receive reports
+// the same fault and header until Close() and a new Open/Adopt. Sending is not
+// affected, so the caller may still say why it is closing.
 // A Send that stops part-way through a frame (time-out) likewise marks the
 // send side failed, since the peer would misread whatever came next.
 #pragma once
@@ -53,7 +54,8 @@ struct PeerAddress {
 
 struct ReceiveResult {
     ErrorDetails error;
-    // Ok: the frame's header. FrameTooLarge: the header of the skipped frame.
+    // Ok: the frame's header. A framing fault: the header it was found in (a
+    // bad version is found before the message ID arrives; that stays 0).
     FrameHeader header;
     // Ok: the whole frame, header included. Empty otherwise.
     std::span<const uint8_t> frame;
@@ -62,7 +64,7 @@ struct ReceiveResult {
 };
 
 class Connection {
-  public:
+public:
     Connection();
     ~Connection();
     Connection(Connection &&other) noexcept;
@@ -106,7 +108,7 @@ class Connection {
     ErrorDetails LastSendError() const;
     ErrorDetails LastReceiveError() const;
 
-  private:
+private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

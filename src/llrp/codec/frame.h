@@ -55,7 +55,7 @@ struct FrameResult {
 
 // Looks for one frame at the start of `bytes`. Frames whose announced length
 // exceeds `maxFrameBytes` are a FrameError (FrameTooLarge); the header is still
-// reported so the caller can skip the frame if it chooses.
+// reported so the caller can trace the length and message ID at fault.
 FrameResult ExtractFrame(std::span<const uint8_t> bytes, std::size_t maxFrameBytes) noexcept;
 
 // Writes a 10-byte header (version 1, reserved bits zero) at `out`.
