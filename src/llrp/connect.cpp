@@ -76,15 +76,6 @@ void CLlrpFW::setState(uint32_t newState)
     m_connectionState = newState;
 }
 
-void CLlrpFW::clearResponseSlot()
-{
-    // An answer that came too late on the old socket must not pass for the
-    // new connection's ConnectionAttemptEvent.
-    std::lock_guard lock(m_responseLock);
-    m_responseMessage.reset();
-    m_responseEvent->Reset();
-}
-
 RFID_STATUS CLlrpFW::openConnection(const std::string &host, uint16_t port)
 {
     LLRP_ENTER_LEAVE("openConnection");
@@ -98,8 +89,11 @@ RFID_STATUS CLlrpFW::openConnection(const std::string &host, uint16_t port)
     // A reconnect keeps the connection object, its threads and the reader's settings.
     uint32_t state = m_connectionState.load();
     setState(isLostState(state) ? Reconnecting : Connecting);
+    // An answer that came too late on the old socket must not pass for the
+    // new connection's ConnectionAttemptEvent, nor its failure for a failure
+    // of the new one.
     m_pConnection->Close();
-    clearResponseSlot();
+    beginLink();
     ErrorDetails opened = m_pConnection->Open(host, port, static_cast<int>(m_globalData.connectTimeoutMs));
     return postConnectInitialize(OpenResult(opened));
 }
@@ -115,7 +109,7 @@ RFID_STATUS CLlrpFW::acceptConnection(int socketFd)
         return prepared;
     setState(Connecting);
     m_pConnection->Close();
-    clearResponseSlot();
+    beginLink();
     ErrorDetails adopted = m_pConnection->Adopt(socketFd);
     int result = OpenResult(adopted);
     if (adopted.code == ResultCode::ConnectFailed)
@@ -136,7 +130,8 @@ void CLlrpFW::startReceiveAndProcessingThreads()
 RFID_STATUS CLlrpFW::postConnectInitialize(int openResult)
 {
     LLRP_ENTER_LEAVE("postConnectInitialize");
-    m_globalData.keepAlivePeriodMs = KeepAlivePeriodFor(m_responseTimeoutMs.load(), m_timings.keepAlivePeriodMs);
+    m_globalData.keepAlivePeriodMs =
+        KeepAlivePeriodFor(m_responseTimeoutMs.load(), m_timings.keepAlivePeriodMs);
 
     if (openResult != kOpenOk) {
         uint32_t previous = m_previousConnectionState.load();
@@ -156,10 +151,6 @@ RFID_STATUS CLlrpFW::postConnectInitialize(int openResult)
 
     if (RFID_STATUS attempt = checkConnectionStatus(); attempt != RFID_API_SUCCESS)
         return attempt;
-    {
-        std::lock_guard lock(m_keepAliveCountLock);
-        m_pendingKeepAlives = 0;
-    }
 
     if (m_connectionState == Reconnecting) {
         uint32_t remembered = m_configStateValue.load();
@@ -221,13 +212,16 @@ RFID_STATUS CLlrpFW::connectionFailureStatus(const Element &data)
 RFID_STATUS CLlrpFW::checkConnectionStatus()
 {
     LLRP_ENTER_LEAVE("checkConnectionStatus");
-    if (waitUnlessClosing(*m_responseEvent, m_timings.connectionAttemptWaitMs) != RFID_WAIT_OBJECT_0)
+    const uint32_t wait = waitForReader(m_responseSlot.Filled(), m_timings.connectionAttemptWaitMs);
+    if (wait == RFID_WAIT_TIMEOUT)
         return LLRP_ERROR(RFID_API_COMMAND_TIMEOUT, "checkConnectionStatus", "No response from Reader");
-    std::unique_ptr<Message> message;
-    {
-        std::lock_guard lock(m_responseLock);
-        message = std::move(m_responseMessage);
-    }
+    // A reader that closes or sends what cannot be framed before its
+    // ConnectionAttemptEvent will never send it: no point waiting on.
+    if (wait != RFID_WAIT_OBJECT_0)
+        return LLRP_ERROR(RFID_API_OPEN_CONNECTION_FAILED, "checkConnectionStatus",
+                          "connection failed before the reader's ConnectionAttemptEvent: %s",
+                          linkDownReason().c_str());
+    std::unique_ptr<Message> message = m_responseSlot.Take();
     if (!message)
         return LLRP_ERROR(RFID_API_OPEN_CONNECTION_FAILED, "checkConnectionStatus",
                           "LLRP expected CREADER_EVENT_NOTIFICATION, but not received");

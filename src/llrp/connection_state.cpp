@@ -23,6 +23,10 @@ RFID_STATUS CLlrpFW::updateConnectionState(uint32_t newState)
 
     if (newState == KeepAliveLost || newState == ReceiveLost || newState == ClosedByReader) {
         m_pConnection->Close(); // the object stays for a reconnect
+        // Whoever waits for the reader hears of the loss now, not after its time-outs.
+        m_link.FailCurrent(newState == KeepAliveLost    ? "no keep-alive or traffic from the reader"
+                           : newState == ClosedByReader ? "the reader closed the connection"
+                                                        : "the connection failed while receiving");
         return RFID_API_SUCCESS;
     }
     if (newState != Closing)
@@ -42,15 +46,8 @@ RFID_STATUS CLlrpFW::updateConnectionState(uint32_t newState)
         m_pConnection.reset();
     }
     m_pTypeRegistry.reset();
-    {
-        std::lock_guard lock(m_queueLock);
-        m_messageQueue.clear();
-        m_queuedReportCount = 0;
-    }
-    {
-        std::lock_guard lock(m_responseLock);
-        m_responseMessage.reset();
-    }
+    m_queue.Clear();
+    m_responseSlot.Clear();
     m_previousConnectionState = Closing;
     m_connectionState = Closed;
     LLRP_INFO("updateConnectionState", "Connection closed with the Host - Reason : %u",

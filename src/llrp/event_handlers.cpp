@@ -6,6 +6,7 @@
 
 #include "llrp/session_trace.h"
 #include "llrp/vendor_types.h"
+#include "platform/clock.h"
 #include "platform/event_object.h"
 #include "platform/text.h"
 
@@ -54,13 +55,31 @@ void CLlrpFW::handleBufferFillEvent(const Element &event)
     auto percent = event.Get<uint8_t>(Field::ReportBufferPercentageFull);
     LLRP_INFO("handleBufferFillEvent", "BufferLevelWarningEvent: %u", percent);
     if (percent >= kBufferLevelForReport)
-        getReport();
+        requestReports();
 }
 
 void CLlrpFW::handleBufferOverflowEvent(const Element &)
 {
     LLRP_INFO("handleBufferOverflowEvent", "BufferOverflowErrorEvent");
-    getReport();
+    requestReports();
+}
+
+void CLlrpFW::requestReports()
+{
+    // A reader that answers a GET_REPORT with no report at all would hold
+    // the next one back for ever: an outstanding request lapses after the
+    // response time-out.
+    if (m_reportRequested.load() &&
+        platform::TicksSince(m_reportRequestedAt.load()) < m_responseTimeoutMs.load()) {
+        ++m_reportRequestsSkipped;
+        LLRP_VERBOSE("requestReports", "GET_REPORT still outstanding, not sent again");
+        return;
+    }
+    // Marked before sending: the answering report may arrive before the send returns.
+    m_reportRequestedAt = platform::TickCount();
+    m_reportRequested = true;
+    if (getReport() != RFID_API_SUCCESS)
+        m_reportRequested = false;
 }
 
 void CLlrpFW::handleAntennaEvent(const Element &event)

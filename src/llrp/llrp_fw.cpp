@@ -26,9 +26,7 @@ CLlrpFW::CLlrpFW(LlrpSessionContext context)
                                                   : VendorTypeEnroller(EnrolDefaultVendorTypes)),
       m_pGlobalData(&context.data)
 {
-    m_queueEvent = MakeEvent(true);
     m_trafficEvent = MakeEvent(true);
-    m_responseEvent = MakeEvent(false);
     m_keepAliveEvent = MakeEvent(true);
     m_receiveStopEvent = MakeEvent(false);
     m_processingStopEvent = MakeEvent(true);
@@ -44,9 +42,7 @@ CLlrpFW::~CLlrpFW()
     closeKeepAliveMonitorThread();
     m_connectionState = Idle;
     m_previousConnectionState = Idle;
-    std::lock_guard lock(m_queueLock);
-    m_messageQueue.clear();
-    m_queuedReportCount = 0;
+    m_queue.Clear();
 }
 
 uint32_t CLlrpFW::nextMessageId()
@@ -62,13 +58,43 @@ Message CLlrpFW::newRequest(Msg type)
     return Message(type, nextMessageId());
 }
 
-uint32_t CLlrpFW::waitUnlessClosing(platform::EventObject &event, uint32_t timeoutMs)
+uint32_t CLlrpFW::waitForReader(platform::EventObject &event, uint32_t timeoutMs)
 {
-    std::array<platform::EventObject *, 2> events{&event, m_processingStopEvent.get()};
+    std::array<platform::EventObject *, 3> events{&event, &m_link.Down(), m_processingStopEvent.get()};
     uint32_t result = platform::EventObject::WaitMultiple(events, false, timeoutMs);
-    if (result == RFID_WAIT_OBJECT_0 + 1)
-        return RFID_WAIT_FAILED;
-    return result;
+    if (result == RFID_WAIT_OBJECT_0 || result == RFID_WAIT_TIMEOUT)
+        return result;
+    return kWaitLinkDown;
+}
+
+std::string CLlrpFW::linkDownReason() const
+{
+    std::string reason = m_link.Reason();
+    return reason.empty() ? std::string("the session is closing") : reason;
+}
+
+void CLlrpFW::beginLink()
+{
+    m_responseSlot.Clear();
+    {
+        std::lock_guard lock(m_keepAliveCountLock);
+        m_pendingKeepAlives = 0;
+    }
+    m_reportRequested = false;
+    m_link.Begin();
+}
+
+CLlrpFW::DropCounters CLlrpFW::dropCounters() const
+{
+    DropCounters counters;
+    counters.queue = m_queue.Counters();
+    counters.lateResponses = m_responseSlot.Dropped();
+    counters.reportRequestsSkipped = m_reportRequestsSkipped.load();
+    {
+        std::lock_guard lock(m_keepAliveCountLock);
+        counters.keepAlivesDropped = m_keepAlivesDropped;
+    }
+    return counters;
 }
 
 } // namespace rfidlink::llrp

@@ -41,7 +41,10 @@
 #include "llrp/codec/connection.h"
 #include "llrp/codec/element.h"
 #include "llrp/codec/registry.h"
+#include "llrp/link_watch.h"
+#include "llrp/message_queue.h"
 #include "llrp/reader_data.h"
+#include "llrp/response_slot.h"
 #include "log/error_manager.h"
 #include "platform/event_object.h"
 
@@ -73,7 +76,9 @@ enum ConnectionState : uint32_t {
 
 inline constexpr uint32_t kMaxMessageId = 9999;
 inline constexpr uint32_t kTransactWaits = 10;
-inline constexpr uint32_t RO_ACCESS_REPORT_QUEUE_MAX_SIZE = 4096;
+// KEEPALIVEs waiting for their acknowledgement; beyond it a flood is
+// acknowledged once per KEEPALIVE counted, the rest are dropped.
+inline constexpr int32_t kMaxPendingKeepAlives = 64;
 inline constexpr std::size_t kClientFrameBufferBytes = 524288;
 // A reader-initiated connection carries the same reports as any other, so it
 // gets the same room: a smaller frame buffer would drop whole reports of a
@@ -197,6 +202,14 @@ public:
     uint32_t configStateValue() const { return m_configStateValue.load(); }
     // Reports handed to report processing so far.
     uint64_t reportsProcessed() const { return m_reportsProcessed.load(); }
+    // What the bounds of the session dropped or merged so far.
+    struct DropCounters {
+        QueueCounters queue;
+        uint64_t lateResponses = 0;         // late answers that found the awaited one in the slot
+        uint64_t reportRequestsSkipped = 0; // GET_REPORT not sent while one was outstanding
+        uint64_t keepAlivesDropped = 0;     // KEEPALIVEs beyond kMaxPendingKeepAlives
+    };
+    DropCounters dropCounters() const;
 
     // --- fields the ROSpec, AccessSpec and report Parts of the session use
     std::atomic<uint32_t> m_currentROSpecId{kNoROSpec};
@@ -211,16 +224,18 @@ private:
     // receive_thread.cpp
     void awaitAndSignalLLRPFw();
     bool discardTag();
-    void sortReaderEventNotification(std::unique_ptr<Message> message);
+    void sortReaderEventNotification(std::unique_ptr<Message> message, std::size_t frameBytes);
     void putIntoResponseSlot(std::unique_ptr<Message> message);
-    void appendToQueue(std::unique_ptr<Message> message, bool isReport);
-    void handleReceiveFailure(const ErrorDetails &error);
+    void appendToQueue(std::unique_ptr<Message> message, std::size_t frameBytes);
+    // A receive of link `link` failed.
+    void handleReceiveFailure(uint64_t link, const ReceiveResult &received);
+    void countKeepAlive();
     // Waits up to `ms`; true when the receive thread is told to end meanwhile.
     bool receivePauseEnds(uint32_t ms);
 
     // processing_thread.cpp
     void processReportsAndEvents();
-    std::unique_ptr<Message> takeOldestQueued();
+    void processQueued(const QueuedMessage &queued);
 
     // event_handlers.cpp
     void handleReaderEventNotification(const Element &data);
@@ -231,10 +246,15 @@ private:
     void handleGPIEvent(const Element &event);
     void handleROSpecEvent(const Element &event);
     void handleNXPEASAlarmEvent(const Element &event);
+    // GET_REPORT for a buffer notification, unless one is still outstanding
+    // (sent within the response time-out and not yet answered by a report).
+    void requestReports();
 
     // keepalive.cpp
     // `period`: the keep-alive period in milliseconds, read when the thread starts.
     void monitorKeepaliveEvents(uint32_t period);
+    // Sends the acknowledgements of the KEEPALIVEs counted so far.
+    void acknowledgeKeepAlives(Message &ack);
 
     // connection_state.cpp
     void handleConnectionCloseEvent(const Element &closeEvent);
@@ -243,13 +263,15 @@ private:
     // A loss (KeepAliveLost, ReceiveLost, ClosedByReader) while connected;
     // false when the session was not connected any more.
     bool markConnectionLost(uint32_t newState);
+    // A new connection begins on the connection object: what belonged to
+    // the old one (answers, keep-alive counts, the link's failure) is gone.
+    void beginLink();
 
     // connect.cpp
     RFID_STATUS prepareConnectionObject(std::size_t frameBufferBytes);
     uint32_t responseTimeoutForConnect() const;
     void startReceiveAndProcessingThreads();
     RFID_STATUS connectionFailureStatus(const Element &data);
-    void clearResponseSlot();
     // Records a new state without acting on it (connect's own moves).
     void setState(uint32_t newState);
 
@@ -265,8 +287,13 @@ private:
         return state == KeepAliveLost || state == ReceiveLost || state == ClosedByReader ||
                state == Reconnecting;
     }
-    // Waits for `event` or the session's shutdown; RFID_WAIT_OBJECT_0 when the event came.
-    uint32_t waitUnlessClosing(platform::EventObject &event, uint32_t timeoutMs);
+    // Waits for `event` while the link is up and the session is not shutting
+    // down: RFID_WAIT_OBJECT_0 when the event came, RFID_WAIT_TIMEOUT, or
+    // kWaitLinkDown when the link failed or the session shuts down first.
+    uint32_t waitForReader(platform::EventObject &event, uint32_t timeoutMs);
+    static constexpr uint32_t kWaitLinkDown = RFID_WAIT_FAILED;
+    // Why a wait ended with kWaitLinkDown, for the trace.
+    std::string linkDownReason() const;
 
     // 1
     log::CErrorManager *m_pLogger;
@@ -288,22 +315,23 @@ private:
     std::thread m_keepAliveThread;
     // 12, 13
     std::shared_ptr<platform::EventObject> m_deregisterKeepAliveEventHandle;
-    std::shared_ptr<platform::EventObject> m_queueEvent;
     // 14, 15
     std::mutex m_transactionLock;
     std::shared_ptr<platform::EventObject> m_trafficEvent;
     // 16 to 18
-    std::mutex m_queueLock; // guards m_messageQueue and m_queuedReportCount
-    std::deque<std::unique_ptr<Message>> m_messageQueue;
-    uint32_t m_queuedReportCount = 0;
+    MessageQueue m_queue;
     // 19 to 21
-    std::shared_ptr<platform::EventObject> m_responseEvent;
-    std::mutex m_responseLock; // guards m_responseMessage
-    std::unique_ptr<Message> m_responseMessage;
+    ResponseSlot m_responseSlot;
+    LinkWatch m_link;
+    // A GET_REPORT of the buffer handlers is outstanding since this tick.
+    std::atomic<bool> m_reportRequested{false};
+    std::atomic<uint32_t> m_reportRequestedAt{0};
+    std::atomic<uint64_t> m_reportRequestsSkipped{0};
     // 22 to 24
     std::shared_ptr<platform::EventObject> m_keepAliveEvent;
-    std::mutex m_keepAliveCountLock; // guards m_pendingKeepAlives
+    mutable std::mutex m_keepAliveCountLock; // guards m_pendingKeepAlives and m_keepAlivesDropped
     int32_t m_pendingKeepAlives = 0;
+    uint64_t m_keepAlivesDropped = 0;
     // 25, 26
     std::shared_ptr<platform::EventObject> m_receiveStopEvent;
     std::shared_ptr<platform::EventObject> m_processingStopEvent;

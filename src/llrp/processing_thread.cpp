@@ -8,21 +8,25 @@
 
 namespace rfidlink::llrp {
 
-std::unique_ptr<Message> CLlrpFW::takeOldestQueued()
+void CLlrpFW::processQueued(const QueuedMessage &queued)
 {
-    std::lock_guard lock(m_queueLock);
-    if (m_messageQueue.empty())
-        return nullptr;
-    std::unique_ptr<Message> message = std::move(m_messageQueue.front());
-    m_messageQueue.pop_front();
-    if (message && message->Is(Msg::RO_ACCESS_REPORT))
-        --m_queuedReportCount;
-    return message;
+    const Message &message = *queued.message;
+    if (message.Is(Msg::RO_ACCESS_REPORT)) {
+        if (m_currentROSpecId.load() == kNoROSpec)
+            LLRP_WARNING("processReportsAndEvents", "Discarding CRO_ACCESS_REPORT");
+        else
+            processTagReportData(message);
+        return;
+    }
+    if (const Element *data = message.Child(Param::ReaderEventNotificationData))
+        handleReaderEventNotification(*data);
+    else
+        LLRP_WARNING("processReportsAndEvents", "READER_EVENT_NOTIFICATION without data");
 }
 
 void CLlrpFW::processReportsAndEvents()
 {
-    std::array<platform::EventObject *, 2> events{m_processingStopEvent.get(), m_queueEvent.get()};
+    std::array<platform::EventObject *, 2> events{m_processingStopEvent.get(), &m_queue.Ready()};
     for (;;) {
         uint32_t wait = platform::EventObject::WaitMultiple(events, false, INFINITE);
         if (wait != RFID_WAIT_OBJECT_0 + 1)
@@ -30,35 +34,16 @@ void CLlrpFW::processReportsAndEvents()
         for (;;) {
             if (m_processingStopEvent->IsSignalled())
                 return;
-            bool empty;
-            {
-                std::lock_guard lock(m_queueLock);
-                empty = m_messageQueue.empty();
-            }
-            if (empty)
+            QueuedMessage queued = m_queue.Pop();
+            if (!queued.message)
                 break;
-            std::unique_ptr<Message> message = takeOldestQueued();
-            if (!message) {
-                LLRP_WARNING("processReportsAndEvents", "Event signaled but NO message to process");
-                continue;
-            }
-            if (message->Is(Msg::RO_ACCESS_REPORT)) {
-                if (m_currentROSpecId.load() == kNoROSpec)
-                    LLRP_WARNING("processReportsAndEvents", "Discarding CRO_ACCESS_REPORT");
-                else
-                    processTagReportData(*message);
-            } else if (const Element *data = message->Child(Param::ReaderEventNotificationData)) {
-                handleReaderEventNotification(*data);
-            } else {
-                LLRP_WARNING("processReportsAndEvents", "READER_EVENT_NOTIFICATION without data");
-            }
+            processQueued(queued);
         }
         // Reset only after the queue was seen empty: a message appended since
-        // then has set the event again or is handled at the next signal.
-        m_queueEvent->Reset();
-        std::lock_guard lock(m_queueLock);
-        if (!m_messageQueue.empty())
-            m_queueEvent->Set();
+        // then has set the event again or is seen by the look below.
+        m_queue.Ready().Reset();
+        if (!m_queue.Empty())
+            m_queue.Ready().Set();
     }
 }
 

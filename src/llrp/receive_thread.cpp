@@ -2,14 +2,20 @@
 // that transactions complete while reports are still being worked on.
 //   responses                 -> the response slot (the waiting transaction)
 //   KEEPALIVE                 -> the keep-alive thread
-//   RO_ACCESS_REPORT          -> the message queue, at most 4096 of them
-//   READER_EVENT_NOTIFICATION -> the message queue without limit, or the
-//                                slot while connect waits for it
+//   RO_ACCESS_REPORT          -> the message queue
+//   READER_EVENT_NOTIFICATION -> the message queue, or the slot while
+//                                connect waits for it
 // The receive waits without limit; closing the socket at disconnect wakes it.
+// A receive failure (the reader closed, a socket error, a stream that can no
+// longer be framed) marks the link down at once, which wakes every wait for
+// the reader and, while connected, ends the connection as lost.
 #include "llrp/llrp_fw.h"
 
 #include "llrp/codec/decoder.h"
 #include "llrp/session_trace.h"
+
+#include <cinttypes>
+#include <cstdio>
 
 namespace rfidlink::llrp {
 
@@ -23,25 +29,28 @@ void CLlrpFW::awaitAndSignalLLRPFw()
     while (!m_receiveStopEvent->IsSignalled()) {
         if (isLostState(m_connectionState.load()) && receivePauseEnds(m_timings.lostRetryMs))
             return;
+        const uint64_t link = m_link.Current();
         ReceiveResult received = m_pConnection->Receive(kWaitForever, m_frameBufferBytes.load());
         if (!received.ok()) {
             if (m_connectionState.load() == Closing)
                 return;
-            if (received.error.code == ResultCode::FrameTooLarge)
-                LLRP_WARNING("awaitAndSignalLLRPFw", "recvMessage Error - %d, %s",
-                             static_cast<int>(received.error.code), received.error.text.c_str());
-            else if (m_connectionState.load() == Connected &&
-                     received.error.code != ResultCode::ReceiveTimeout)
-                handleReceiveFailure(received.error);
-            if (receivePauseEnds(m_timings.idleReceiveMs))
+            handleReceiveFailure(link, received);
+            // A failed link fails again at once until it is opened anew.
+            if (receivePauseEnds(m_link.IsDown() ? m_timings.lostRetryMs : m_timings.idleReceiveMs))
                 return;
             continue;
         }
-        // One message that does not decode is dropped; the stream itself is still in step.
+        const std::size_t frameBytes = received.frame.size();
         auto owned = std::make_unique<Message>();
         if (ErrorDetails decoded = Decode(received.frame, *owned, *m_pTypeRegistry); !decoded.ok()) {
             LLRP_WARNING("awaitAndSignalLLRPFw", "recvMessage Error - %d, %s", static_cast<int>(decoded.code),
                          decoded.text.c_str());
+            // Once connected, one message that does not decode is dropped and
+            // the stream, still in step, goes on. A reader that answers a new
+            // connection with such a message will not send what connect waits for.
+            const uint32_t state = m_connectionState.load();
+            if (state == Connecting || state == Reconnecting)
+                m_link.Fail(link, "the reader sent a message that cannot be read: " + decoded.text);
             continue;
         }
         if (m_receiveStopEvent->IsSignalled())
@@ -50,20 +59,19 @@ void CLlrpFW::awaitAndSignalLLRPFw()
 
         if (owned->Is(Msg::KEEPALIVE)) {
             LLRP_VERBOSE("awaitAndSignalLLRPFw", "Message received  %s", owned->TypeName());
-            {
-                std::lock_guard lock(m_keepAliveCountLock);
-                ++m_pendingKeepAlives;
-            }
+            countKeepAlive();
             m_keepAliveEvent->Set();
         } else if (owned->Is(Msg::RO_ACCESS_REPORT)) {
+            // Any report answers an outstanding GET_REPORT.
+            m_reportRequested = false;
             if (!discardTag()) {
                 LLRP_VERBOSE("awaitAndSignalLLRPFw", "Message received  %s", owned->TypeName());
-                appendToQueue(std::move(owned), true);
+                appendToQueue(std::move(owned), frameBytes);
             }
             m_trafficEvent->Set();
         } else if (owned->Is(Msg::READER_EVENT_NOTIFICATION)) {
             LLRP_VERBOSE("awaitAndSignalLLRPFw", "Message received  %s", owned->TypeName());
-            sortReaderEventNotification(std::move(owned));
+            sortReaderEventNotification(std::move(owned), frameBytes);
         } else {
             LLRP_VERBOSE("awaitAndSignalLLRPFw", "Message received  %s for a transact", owned->TypeName());
             putIntoResponseSlot(std::move(owned));
@@ -71,7 +79,16 @@ void CLlrpFW::awaitAndSignalLLRPFw()
     }
 }
 
-void CLlrpFW::sortReaderEventNotification(std::unique_ptr<Message> message)
+void CLlrpFW::countKeepAlive()
+{
+    std::lock_guard lock(m_keepAliveCountLock);
+    if (m_pendingKeepAlives < kMaxPendingKeepAlives)
+        ++m_pendingKeepAlives;
+    else
+        ++m_keepAlivesDropped;
+}
+
+void CLlrpFW::sortReaderEventNotification(std::unique_ptr<Message> message, std::size_t frameBytes)
 {
     const Element *data = message->Child(Param::ReaderEventNotificationData);
     if (!data) {
@@ -83,7 +100,7 @@ void CLlrpFW::sortReaderEventNotification(std::unique_ptr<Message> message)
             handleConnectionCloseEvent(*close);
             return;
         }
-        appendToQueue(std::move(message), false);
+        appendToQueue(std::move(message), frameBytes);
         m_trafficEvent->Set();
         return;
     }
@@ -96,33 +113,27 @@ void CLlrpFW::sortReaderEventNotification(std::unique_ptr<Message> message)
 
 void CLlrpFW::putIntoResponseSlot(std::unique_ptr<Message> message)
 {
-    {
-        std::lock_guard lock(m_responseLock);
-        m_responseMessage = std::move(message);
-    }
-    m_responseEvent->Set();
+    const uint32_t id = message->Id();
+    const char *name = message->TypeName();
+    if (!m_responseSlot.Put(std::move(message)))
+        LLRP_WARNING("awaitAndSignalLLRPFw",
+                     "late %s with MessageID %u dropped: the awaited answer is waiting", name, id);
 }
 
-void CLlrpFW::appendToQueue(std::unique_ptr<Message> message, bool isReport)
+void CLlrpFW::appendToQueue(std::unique_ptr<Message> message, std::size_t frameBytes)
 {
-    bool queued = true;
-    {
-        std::lock_guard lock(m_queueLock);
-        if (isReport && m_queuedReportCount >= RO_ACCESS_REPORT_QUEUE_MAX_SIZE) {
-            queued = false;
-        } else {
-            if (isReport)
-                ++m_queuedReportCount;
-            m_messageQueue.push_back(std::move(message));
-        }
-    }
-    if (queued)
-        m_queueEvent->Set();
-    else
+    const bool isReport = message->Is(Msg::RO_ACCESS_REPORT);
+    if (m_queue.Push(std::move(message), frameBytes) != QueueOutcome::Dropped)
+        return;
+    if (isReport)
         LLRP_WARNING(
             "awaitAndSignalLLRPFw",
             "Discard CRO_ACCESS_REPORT as Queue exceeded RO_ACCESS_REPORT_QUEUE_MAX_SIZE, Dll-Q = %u",
             m_events.TagQueueSize());
+    else
+        LLRP_WARNING("awaitAndSignalLLRPFw",
+                     "Discard READER_EVENT_NOTIFICATION as the queue is full (%" PRIu64 " dropped)",
+                     m_queue.Counters().droppedNotifications);
 }
 
 bool CLlrpFW::discardTag()
@@ -139,13 +150,28 @@ bool CLlrpFW::discardTag()
     return !m_events.HasRoomForTag();
 }
 
-void CLlrpFW::handleReceiveFailure(const ErrorDetails &error)
+void CLlrpFW::handleReceiveFailure(uint64_t link, const ReceiveResult &received)
 {
-    if (!markConnectionLost(ReceiveLost))
+    const ErrorDetails &error = received.error;
+    // Our own close (a loss being handled, a reconnect, a disconnect): the
+    // next open begins a new link.
+    if (error.code == ResultCode::NotConnected || error.code == ResultCode::ReceiveTimeout)
+        return;
+    std::string reason = error.text;
+    if (error.code == ResultCode::FrameTooLarge) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "a frame of %" PRIu32 " bytes exceeds the largest frame accepted (%zu bytes)",
+                      received.header.length, m_frameBufferBytes.load());
+        reason = text;
+    }
+    // A failure of an older link, noticed after a reconnect, is not this link's.
+    if (!m_link.Fail(link, reason))
         return;
     LLRP_WARNING("awaitAndSignalLLRPFw", "recvMessage Error - %d, %s", static_cast<int>(error.code),
-                 error.text.c_str());
-    raiseDisconnection(DISCONNECTION_REASON_CONNECTION_LOST);
+                 reason.c_str());
+    if (markConnectionLost(ReceiveLost))
+        raiseDisconnection(DISCONNECTION_REASON_CONNECTION_LOST);
 }
 
 } // namespace rfidlink::llrp

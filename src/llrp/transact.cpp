@@ -5,6 +5,8 @@
 #include "llrp/codec/encoder.h"
 #include "llrp/session_trace.h"
 
+#include <array>
+#include <optional>
 #include <vector>
 
 namespace rfidlink::llrp {
@@ -19,7 +21,9 @@ RFID_STATUS CLlrpFW::sendMessage(const Message &message)
         if (!m_pConnection)
             error = ErrorDetails{ResultCode::NotConnected, "no connection", {}, {}, 0};
         else
-            error = m_pConnection->Send(frame);
+            // A reader that stops reading must not hold the sender (and the
+            // send lock) for ever: a send gets the response time-out.
+            error = m_pConnection->Send(frame, static_cast<int>(m_responseTimeoutMs.load()));
     }
     if (error.ok())
         return RFID_API_SUCCESS;
@@ -53,26 +57,29 @@ RFID_STATUS CLlrpFW::transact(const Message &request, std::unique_ptr<Message> &
     }
 
     countStat(&RFID_PRIVATE_STATS::requestsOutstanding);
+    m_responseSlot.Await(request.Id());
+    struct AwaitEnds {
+        ResponseSlot &slot;
+        ~AwaitEnds() { slot.Await(std::nullopt); }
+    } awaitEnds{m_responseSlot};
     if (RFID_STATUS sent = sendMessage(request); sent != RFID_API_SUCCESS)
         return leave(sent);
 
     RFID_STATUS result = RFID_API_COMMAND_TIMEOUT;
     while (waits < m_timings.transactWaits) {
         ++waits;
-        uint32_t wait = waitUnlessClosing(*m_responseEvent, m_responseTimeoutMs.load());
-        if (wait == RFID_WAIT_FAILED)
+        uint32_t wait = waitForReader(m_responseSlot.Filled(), m_responseTimeoutMs.load());
+        if (wait == kWaitLinkDown) {
+            LLRP_WARNING("transact", "for %s the connection failed: %s", name, linkDownReason().c_str());
             return leave(
                 LLRP_ERROR(RFID_API_NO_CONNECTION, "transact", "No connection exists to the reader"));
+        }
         if (wait == RFID_WAIT_TIMEOUT) {
             result = RFID_API_COMMAND_TIMEOUT;
             countStat(&RFID_PRIVATE_STATS::responseTimeouts);
             continue;
         }
-        std::unique_ptr<Message> taken;
-        {
-            std::lock_guard lock(m_responseLock);
-            taken = std::move(m_responseMessage);
-        }
+        std::unique_ptr<Message> taken = m_responseSlot.Take();
         if (!taken) {
             result = RFID_API_UNKNOWN_ERROR;
             LLRP_WARNING("transact", "m_responseMessage is NULL, erroneous signal received");
@@ -151,12 +158,15 @@ RFID_STATUS CLlrpFW::waitForResponse()
     if (!event)
         return LLRP_ERROR(RFID_API_UNKNOWN_ERROR, "waitForResponse", "no access operation to wait for");
     uint32_t wait = RFID_WAIT_FAILED;
+    std::array<platform::EventObject *, 2> events{event.get(), &m_link.Down()};
     // A failed wait on a live event is retried; a closed event ends the wait.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        wait = event->Wait(m_responseTimeoutMs.load());
+        wait = platform::EventObject::WaitMultiple(events, false, m_responseTimeoutMs.load());
         if (wait != RFID_WAIT_FAILED)
             break;
     }
+    if (wait == RFID_WAIT_OBJECT_0 + 1)
+        return LLRP_ERROR(RFID_API_NO_CONNECTION, "waitForResponse", "No connection exists to the reader");
     if (wait != RFID_WAIT_OBJECT_0)
         return LLRP_ERROR(RFID_API_COMMAND_TIMEOUT, "waitForResponse", "No response from Reader.");
     RFID_STATUS result = info.resultCode.load();

@@ -223,12 +223,11 @@ TEST_F(ThreadsTest, AMessageThatCannotBeReadIsDroppedAndTheSessionGoesOn)
 {
     Connect();
     ASSERT_TRUE(m_reader.SendMalformedFrame());
-    ASSERT_TRUE(m_reader.SendOversizedFrame(kClientFrameBufferBytes + 1));
     EXPECT_EQ(m_session->getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue),
               RFID_API_SUCCESS);
     EXPECT_EQ(m_session->connectionState(), Connected);
-    // The emulator may answer the request before it sends the injected frames.
-    EXPECT_TRUE(Eventually([&] { return CountLines("WRN", "recvMessage Error") == 2; }));
+    // The emulator may answer the request before it sends the injected frame.
+    EXPECT_TRUE(Eventually([&] { return CountLines("WRN", "recvMessage Error") == 1; }));
     EXPECT_EQ(m_session->connectionState(), Connected);
 }
 

@@ -1,0 +1,277 @@
+// A reader that misbehaves: closes or sends what cannot be framed during
+// connect, announces frames of gigabytes, answers twice, keeps quiet after
+// an early KEEPALIVE, closes under a waiting transaction, floods buffer
+// notices. Each case ends with the right status or event at once, never
+// after the time-outs that would have hidden it.
+#include "llrp/codec/encoder.h"
+#include "llrp/fake_reader.h"
+#include "llrp/session_fixture.h"
+#include "sim/reader_emulator.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <future>
+#include <thread>
+
+namespace rfidlink::llrp::testing {
+namespace {
+
+std::vector<uint8_t> Frame(const Message &message)
+{
+    std::vector<uint8_t> frame;
+    ErrorDetails error = Encode(message, frame);
+    EXPECT_TRUE(error.ok()) << error.text;
+    return frame;
+}
+
+std::vector<uint8_t> Header(uint8_t version, uint16_t type, uint32_t length)
+{
+    std::vector<uint8_t> bytes(kFrameHeaderBytes);
+    WriteFrameHeader(bytes.data(), type, length, 1);
+    bytes[0] = static_cast<uint8_t>((bytes[0] & 0x03) | (version << 2));
+    return bytes;
+}
+
+// Accepts one client on a loopback port, sends it `bytes`, then closes or
+// keeps the socket open until it is destroyed.
+class ScriptedPeer {
+public:
+    ScriptedPeer(std::vector<uint8_t> bytes, bool closeAfter) : m_bytes(std::move(bytes)), m_close(closeAfter)
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        EXPECT_EQ(::bind(m_listen, reinterpret_cast<sockaddr *>(&address), length), 0);
+        EXPECT_EQ(::listen(m_listen, 1), 0);
+        ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~ScriptedPeer()
+    {
+        ::shutdown(m_listen, SHUT_RDWR);
+        m_done.set_value();
+        m_thread.join();
+        ::close(m_listen);
+    }
+    ScriptedPeer(const ScriptedPeer &) = delete;
+    ScriptedPeer &operator=(const ScriptedPeer &) = delete;
+    uint16_t Port() const { return m_port; }
+
+private:
+    void Serve()
+    {
+        int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            return;
+        if (!m_bytes.empty())
+            (void)!::send(client, m_bytes.data(), m_bytes.size(), MSG_NOSIGNAL);
+        if (!m_close)
+            m_done.get_future().wait();
+        ::close(client);
+    }
+
+    std::vector<uint8_t> m_bytes;
+    bool m_close;
+    int m_listen = -1;
+    uint16_t m_port = 0;
+    std::promise<void> m_done;
+    std::thread m_thread;
+};
+
+struct ConnectCase {
+    const char *name;
+    std::vector<uint8_t> bytes;
+    bool closeAfter;
+    RFID_STATUS status;
+    const char *traced; // part of the ERR line that tells why
+};
+
+class HostileConnectTest : public SessionTest, public ::testing::WithParamInterface<ConnectCase> {};
+
+// Connect waits for the ConnectionAttemptEvent far longer than any of these
+// readers needs to fail: a status other than the time-out proves it did not wait.
+TEST_P(HostileConnectTest, FailsAtOnceWithTheConnectionsStatus)
+{
+    LlrpSessionTimings timings = ShortTimings();
+    timings.connectionAttemptWaitMs = GetParam().status == RFID_API_COMMAND_TIMEOUT ? 200 : 60000;
+    ScriptedPeer peer(GetParam().bytes, GetParam().closeAfter);
+    EXPECT_EQ(Session(timings).openConnection("127.0.0.1", peer.Port()), GetParam().status);
+    EXPECT_EQ(LastStatus(), GetParam().status);
+    EXPECT_GE(CountLines("ERR", GetParam().traced), 1u) << GetParam().name;
+    CloseSession();
+}
+
+std::vector<uint8_t> UndecodableNotification()
+{
+    // A READER_EVENT_NOTIFICATION whose one parameter claims more bytes than the frame has.
+    std::vector<uint8_t> frame = Header(1, static_cast<uint16_t>(Msg::READER_EVENT_NOTIFICATION), 14);
+    const uint8_t parameter[] = {0x00, static_cast<uint8_t>(Param::ReaderEventNotificationData), 0x7F, 0xFF};
+    frame.insert(frame.end(), std::begin(parameter), std::end(parameter));
+    return frame;
+}
+
+const ConnectCase kConnectCases[] = {
+    {"ClosesBeforeItsAttemptEvent", {}, true, RFID_API_OPEN_CONNECTION_FAILED, "ConnectionAttemptEvent"},
+    {"SendsGarbage",
+     {'H', 'T', 'T', 'P', '/', '1', '.', '1', ' ', '2', '0', '0', '\r', '\n'},
+     false,
+     RFID_API_OPEN_CONNECTION_FAILED,
+     "ConnectionAttemptEvent"},
+    {"SendsVersionTwo", Header(2, 63, 10), false, RFID_API_OPEN_CONNECTION_FAILED, "ConnectionAttemptEvent"},
+    {"SendsALengthShorterThanAHeader", Header(1, 63, 5), false, RFID_API_OPEN_CONNECTION_FAILED,
+     "ConnectionAttemptEvent"},
+    {"AnnouncesFourGigabytes", Header(1, 63, 0xFFFFFFFFu), false, RFID_API_OPEN_CONNECTION_FAILED,
+     "4294967295 bytes"},
+    {"SendsAMessageThatCannotBeRead", UndecodableNotification(), false, RFID_API_OPEN_CONNECTION_FAILED,
+     "cannot be read"},
+    {"StaysSilent", {}, false, RFID_API_COMMAND_TIMEOUT, "No response from Reader"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Readers, HostileConnectTest, ::testing::ValuesIn(kConnectCases),
+                         [](const auto &param) { return std::string(param.param.name); });
+
+// Against a connected session.
+class HostileReaderTest : public SessionTest {
+protected:
+    void Connect(LlrpSessionTimings timings = ShortTimings())
+    {
+        ASSERT_TRUE(m_emulator.Start());
+        ASSERT_EQ(Session(timings).openConnection("127.0.0.1", m_emulator.Port()), RFID_API_SUCCESS);
+    }
+    void Register(RFID_EVENT_TYPE type, const AppEvent &event)
+    {
+        Events().SetEventHandle(type, event.handle());
+    }
+    void TearDown() override
+    {
+        for (RFID_EVENT_TYPE type : {DISCONNECTION_EVENT, READER_EXCEPTION_EVENT})
+            Events().SetEventHandle(type, nullptr);
+    }
+
+    sim::ReaderEmulator m_emulator;
+};
+
+TEST_F(HostileReaderTest, AFrameLongerThanTheLimitEndsTheConnectionAsLost)
+{
+    Connect();
+    AppEvent lost;
+    Register(DISCONNECTION_EVENT, lost);
+    ASSERT_TRUE(
+        m_emulator.Server().SendRaw(Header(1, static_cast<uint16_t>(Msg::RO_ACCESS_REPORT), 0xFFFFFFF0u)));
+    ASSERT_TRUE(lost.WaitFor(10s));
+    EXPECT_EQ(DisconnectionReason(), DISCONNECTION_REASON_CONNECTION_LOST);
+    EXPECT_EQ(m_session->connectionState(), ReceiveLost);
+    EXPECT_EQ(CountLines("WRN", "a frame of 4294967280 bytes exceeds"), 1u);
+}
+
+TEST_F(HostileReaderTest, AWaitingTransactionIsWokenByTheLoss)
+{
+    // Ten waits of a minute each: only the loss can end this transaction in time.
+    LlrpSessionTimings timings = ShortTimings();
+    timings.responseTimeoutMs = 60000;
+    Connect(timings);
+    m_emulator.SetSilent(true);
+    auto query = std::async(std::launch::async, [&] {
+        return m_session->getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue);
+    });
+    ASSERT_TRUE(m_emulator.WaitForMessage(Msg::GET_READER_CONFIG, 10s, 2));
+    ASSERT_TRUE(m_emulator.CloseSocket());
+    ASSERT_EQ(query.wait_for(20s), std::future_status::ready);
+    EXPECT_EQ(query.get(), RFID_API_NO_CONNECTION);
+    EXPECT_EQ(m_session->connectionState(), ReceiveLost);
+    EXPECT_EQ(Stats().responseTimeouts, 0u);
+}
+
+TEST_F(HostileReaderTest, AKeepaliveDuringConnectLeavesTheConnectionWatched)
+{
+    FakeReader reader;
+    std::atomic<int> acks{0};
+    reader.SetInterceptor([&](const Message &request) -> std::optional<std::vector<Message>> {
+        if (request.Is(Msg::KEEPALIVE_ACK))
+            ++acks;
+        if (!request.Is(Msg::SET_READER_CONFIG) || !request.Child(Param::KeepaliveSpec))
+            return std::nullopt;
+        // A KEEPALIVE before the answer that starts the keep-alive watch, and
+        // none after: the reader dies once connected.
+        std::vector<Message> answers;
+        answers.emplace_back(Msg::KEEPALIVE, 0);
+        Message &answer = answers.emplace_back(Msg::SET_READER_CONFIG_RESPONSE, request.Id());
+        answer.Add(Param::LLRPStatus).Set(Field::StatusCode, StatusCode::M_Success);
+        return answers;
+    });
+    AppEvent lost;
+    Register(DISCONNECTION_EVENT, lost);
+    LlrpSessionTimings timings = ShortTimings();
+    timings.keepAlivePeriodMs = 100;
+    ASSERT_EQ(Session(timings).openConnection("127.0.0.1", reader.Port()), RFID_API_SUCCESS);
+    ASSERT_TRUE(lost.WaitFor(10s)) << "a dead reader must be reported";
+    EXPECT_EQ(DisconnectionReason(), DISCONNECTION_REASON_CONNECTION_LOST);
+    EXPECT_EQ(m_session->connectionState(), KeepAliveLost);
+    EXPECT_EQ(acks.load(), 1) << "the early KEEPALIVE is acknowledged";
+}
+
+TEST_F(HostileReaderTest, AStaleAnswerRightAfterTheMatchingOneNeverReplacesIt)
+{
+    FakeReader reader;
+    ASSERT_EQ(Session().openConnection("127.0.0.1", reader.Port()), RFID_API_SUCCESS);
+    reader.SetInterceptor([](const Message &request) -> std::optional<std::vector<Message>> {
+        if (!request.Is(Msg::GET_READER_CONFIG))
+            return std::nullopt;
+        std::vector<Message> answers;
+        for (uint32_t id : {request.Id(), request.Id() + 500}) {
+            Message &answer = answers.emplace_back(Msg::GET_READER_CONFIG_RESPONSE, id);
+            answer.Add(Param::LLRPStatus).Set(Field::StatusCode, StatusCode::M_Success);
+            answer.Add(Param::LLRPConfigurationStateValue).Set(Field::LLRPConfigurationStateValue, 7u);
+        }
+        return answers;
+    });
+    // The session takes whichever it finds first; every time it is its own.
+    for (int round = 0; round < 20; ++round) {
+        Message request = m_session->newRequest(Msg::GET_READER_CONFIG);
+        request.Set(Field::RequestedData, GetReaderConfigRequestedData::LLRPConfigurationStateValue);
+        std::unique_ptr<Message> response;
+        ASSERT_EQ(m_session->transact(request, response), RFID_API_SUCCESS) << "round " << round;
+        EXPECT_EQ(response->Id(), request.Id());
+    }
+    EXPECT_EQ(Stats().responseTimeouts, 0u);
+}
+
+TEST_F(HostileReaderTest, AFloodOfBufferNoticesAsksForTheReportsOnce)
+{
+    LlrpSessionTimings timings = ShortTimings();
+    timings.responseTimeoutMs = 60000; // the GET_REPORT stays outstanding throughout
+    Connect(timings);
+    m_emulator.ClearReceived();
+    Message notice(Msg::READER_EVENT_NOTIFICATION, 0);
+    Element &data = notice.Add(Param::ReaderEventNotificationData);
+    data.Add(Param::UTCTimestamp).Set(Field::Microseconds, uint64_t{1});
+    data.Add(Param::ReportBufferOverflowErrorEvent);
+    const std::vector<uint8_t> one = Frame(notice);
+    std::vector<uint8_t> flood;
+    for (int i = 0; i < 20000; ++i)
+        flood.insert(flood.end(), one.begin(), one.end());
+    ASSERT_TRUE(m_emulator.Server().SendRaw(flood));
+    // A fence: the answer to a query comes after every notice before it was read.
+    EXPECT_EQ(m_session->getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue),
+              RFID_API_SUCCESS);
+    AppEvent exception;
+    Register(READER_EXCEPTION_EVENT, exception);
+    ASSERT_TRUE(m_emulator.SendReaderException("fence"));
+    ASSERT_TRUE(exception.WaitFor(20s));
+    EXPECT_EQ(m_emulator.CountReceived(Msg::GET_REPORT), 1u);
+    const CLlrpFW::DropCounters drops = m_session->dropCounters();
+    EXPECT_EQ(drops.queue.droppedNotifications, 0u);
+    // Each notice was either merged into a waiting one or handled and found the request outstanding.
+    EXPECT_GE(drops.reportRequestsSkipped + drops.queue.coalescedNotifications, 20000u - 1u);
+    EXPECT_EQ(m_session->connectionState(), Connected);
+}
+
+} // namespace
+} // namespace rfidlink::llrp::testing
