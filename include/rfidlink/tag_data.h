@@ -14,8 +14,8 @@
 #ifndef RFIDLINK_TAG_DATA_H
 #define RFIDLINK_TAG_DATA_H
 
-#include "rfidlink/types.h"
 #include "rfidlink/access.h"
+#include "rfidlink/types.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -33,11 +33,21 @@ extern "C" {
 #define TAG_FIELD_CHANNEL_INDEX 0x0100u
 #define TAG_FIELD_ALL 0x01FFu
 
+/*
+ * Largest buffer sizes of new records that TAG_STORAGE_SETTINGS takes, in
+ * bytes; RFID_SetTagStorageSettings refuses more with
+ * RFID_API_PARAM_OUT_OF_RANGE. A Gen2 tag ID (the EPC) is at most 496 bits,
+ * 62 bytes; the bound is the default of 64, which holds it. Memory bank data
+ * is at most what the largest bank, the user bank, holds: 64 KiB.
+ */
+#define TAG_STORAGE_MAX_SIZE_EPC 64u
+#define TAG_STORAGE_MAX_SIZE_MEMORY_BANK 65536u
+
 typedef struct _TAG_STORAGE_SETTINGS {
-    uint32_t maxTagCount;       /* tags queued at most; default 4096 */
-    uint32_t maxSizeMemoryBank; /* bytes of memory bank data per new record, even; default 64 */
-    uint32_t maxSizeEPC;        /* bytes of tag ID per new record; default 64 */
-    uint16_t tagFieldMask;      /* TAG_FIELD_*; default all but the channel index */
+    uint32_t maxTagCount;        /* tags queued at most; default 4096 */
+    uint32_t maxSizeMemoryBank;  /* bytes of memory bank data per new record, even, <= 65536; default 64 */
+    uint32_t maxSizeEPC;         /* bytes of tag ID per new record, <= 64; default 64 */
+    uint16_t tagFieldMask;       /* TAG_FIELD_*; default all but the channel index */
     BOOLEAN reportAccessResults; /* also queue results of access operations other than reads */
     BOOLEAN discardOnStop;       /* drop reports that arrive after a stop was asked */
     uint8_t reserved[12];
@@ -86,11 +96,11 @@ typedef struct _PORTAL_EVENTS {
 
 typedef struct _TAG_DATA {
     uint32_t reserved1[2];
-    uint8_t *epc;          /* tag ID */
-    uint32_t epcLength;    /* bytes held */
-    uint32_t epcCapacity;  /* size of epc */
+    uint8_t *epc;         /* tag ID */
+    uint32_t epcLength;   /* bytes held */
+    uint32_t epcCapacity; /* size of epc */
     uint16_t pc;
-    uint32_t xpc;          /* 0, the one XPC word, or the first word in the low half */
+    uint32_t xpc; /* 0, the one XPC word, or the first word in the low half */
     uint16_t crc;
     uint16_t antennaId;
     TAG_TIME firstSeen;
@@ -106,10 +116,10 @@ typedef struct _TAG_DATA {
     uint32_t memoryDataLength;   /* bytes held */
     uint32_t memoryDataCapacity; /* size of memoryData */
     TAG_EVENT tagEvent;
-    SYSTEMTIME tagEventTime;     /* zero without a tag event */
-    LOCATION_INFO *location;                /* or NULL */
-    ACCESS_OPERATION_RESULT *accessResult;  /* or NULL */
-    PORTAL_EVENTS *portalEvents;            /* or NULL */
+    SYSTEMTIME tagEventTime;               /* zero without a tag event */
+    LOCATION_INFO *location;               /* or NULL */
+    ACCESS_OPERATION_RESULT *accessResult; /* or NULL */
+    PORTAL_EVENTS *portalEvents;           /* or NULL */
     uint8_t reserved2[36];
 } TAG_DATA;
 

@@ -6,6 +6,7 @@
 #include "events/event_types.h"
 
 #include <rfidlink/status.h>
+#include <rfidlink/tag_data.h>
 
 #include <cstdint>
 
@@ -14,22 +15,35 @@ namespace rfidlink::core {
 RFID_STATUS CGenericReader::SetTagStorageSettings(TAG_STORAGE_SETTINGS *settings)
 {
     const log::CallSite site = RFIDLINK_SITE("CGenericReader::SetTagStorageSettings");
-    const char *refusal = nullptr;
+    const auto refuse = [&](RFID_STATUS status, const char *refusal) {
+        m_errors.SetError(status, site, "%s", refusal);
+        return status;
+    };
     if (settings == nullptr)
-        refusal = "pTagStorageSettings is a bad pointer";
-    else if (settings->maxTagCount == 0)
-        refusal = "Max Tag count should be > 0";
-    else if (settings->maxSizeMemoryBank == 0)
-        refusal = "Max size of the memory bank should be > 0";
-    else if (settings->maxSizeMemoryBank % 2 != 0) {
+        return refuse(RFID_API_PARAM_ERROR, "pTagStorageSettings is a bad pointer");
+    if (settings->maxTagCount == 0)
+        return refuse(RFID_API_PARAM_ERROR, "Max Tag count should be > 0");
+    if (settings->maxSizeMemoryBank == 0)
+        return refuse(RFID_API_PARAM_ERROR, "Max size of the memory bank should be > 0");
+    if (settings->maxSizeMemoryBank % 2 != 0) {
         m_errors.SetError(RFID_API_PARAM_ERROR, site,
                           "Max size of the memory bank expected in multiples of %d", 2);
         return RFID_API_PARAM_ERROR;
-    } else if (settings->maxSizeEPC == 0)
-        refusal = "Max size of the EPC bank should be > 0";
-    if (refusal != nullptr) {
-        m_errors.SetError(RFID_API_PARAM_ERROR, site, "%s", refusal);
-        return RFID_API_PARAM_ERROR;
+    }
+    // Every record allocated afterwards gets buffers of these sizes, filled
+    // with zeros at each allocation and at each tag fetched into it, so they
+    // are bounded by what a tag can hold.
+    if (settings->maxSizeMemoryBank > TAG_STORAGE_MAX_SIZE_MEMORY_BANK) {
+        m_errors.SetError(RFID_API_PARAM_OUT_OF_RANGE, site, "Max size of the memory bank should be <= %u",
+                          TAG_STORAGE_MAX_SIZE_MEMORY_BANK);
+        return RFID_API_PARAM_OUT_OF_RANGE;
+    }
+    if (settings->maxSizeEPC == 0)
+        return refuse(RFID_API_PARAM_ERROR, "Max size of the EPC bank should be > 0");
+    if (settings->maxSizeEPC > TAG_STORAGE_MAX_SIZE_EPC) {
+        m_errors.SetError(RFID_API_PARAM_OUT_OF_RANGE, site, "Max size of the EPC bank should be <= %u",
+                          TAG_STORAGE_MAX_SIZE_EPC);
+        return RFID_API_PARAM_OUT_OF_RANGE;
     }
     m_data.EventManager()->SetTagStorageSettings(*settings);
     m_data.TagMemoryManager()->SetTagSizes(settings->maxSizeEPC, settings->maxSizeMemoryBank);

@@ -44,7 +44,9 @@ public:
     // position in the list, or -1 (nothing released) when it is not listed.
     std::ptrdiff_t FreeTagMemory(const TAG_DATA *tag);
     bool IsTagAllocated(const TAG_DATA *tag) const;
-    // Buffer sizes in bytes for records allocated from now on.
+    // Buffer sizes in bytes for records allocated from now on; the reader
+    // core keeps them within TAG_STORAGE_MAX_SIZE_EPC and
+    // TAG_STORAGE_MAX_SIZE_MEMORY_BANK.
     void SetTagSizes(uint32_t epcCapacity, uint32_t memoryBankCapacity);
 
     // Blocks owned by a listed record and released with it (the LLRP session

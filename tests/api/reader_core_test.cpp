@@ -370,8 +370,8 @@ TEST_F(ReaderCoreTest, TagRecordsPassThroughToTheTagMemoryManager)
 TEST_F(ReaderCoreTest, HandheldReadersAreKnownByTheFirstFourCharactersOfTheirModel)
 {
     const std::vector<std::pair<std::wstring, bool>> models{
-        {L"3190", true},   {L"33901", true}, {L"9190", true}, {L"920017", true}, {L"8500", true},
-        {L"7500", false},  {L"319", false},  {L"", false},    {L"-3190", false}, {L"13190", false},
+        {L"3190", true},  {L"33901", true}, {L"9190", true}, {L"920017", true}, {L"8500", true},
+        {L"7500", false}, {L"319", false},  {L"", false},    {L"-3190", false}, {L"13190", false},
     };
     for (const auto &[model, handheld] : models) {
         m_script.caps.modelName = model;
@@ -384,24 +384,60 @@ TEST_F(ReaderCoreTest, HandheldReadersAreKnownByTheFirstFourCharactersOfTheirMod
 TEST_F(ReaderCoreTest, TagStorageSettingsAreCheckedInOrderAndStored)
 {
     CGenericReader &reader = Reader();
-    const TAG_STORAGE_SETTINGS good{100, 32, 16, 0, 0, 0, {}};
+    constexpr uint32_t kBank = TAG_STORAGE_MAX_SIZE_MEMORY_BANK;
+    constexpr uint32_t kEpc = TAG_STORAGE_MAX_SIZE_EPC;
     struct Case {
         TAG_STORAGE_SETTINGS settings;
+        RFID_STATUS status;
         const wchar_t *detail; // nullptr: accepted
     };
     const std::vector<Case> cases{
-        {{0, 32, 16, 0, 0, 0, {}}, L"Max Tag count should be > 0"},
-        {{100, 0, 0, 0, 0, 0, {}}, L"Max size of the memory bank should be > 0"},
-        {{100, 63, 16, 0, 0, 0, {}}, L"Max size of the memory bank expected in multiples of 2"},
-        {{100, 32, 0, 0, 0, 0, {}}, L"Max size of the EPC bank should be > 0"},
-        {good, nullptr},
+        {{0, 32, 16, 0, 0, 0, {}}, RFID_API_PARAM_ERROR, L"Max Tag count should be > 0"},
+        {{100, 0, 0, 0, 0, 0, {}}, RFID_API_PARAM_ERROR, L"Max size of the memory bank should be > 0"},
+        {{100, 63, 16, 0, 0, 0, {}},
+         RFID_API_PARAM_ERROR,
+         L"Max size of the memory bank expected in multiples of 2"},
+        {{100, 32, 0, 0, 0, 0, {}}, RFID_API_PARAM_ERROR, L"Max size of the EPC bank should be > 0"},
+        {{100, kBank, kEpc, 0, 0, 0, {}}, RFID_API_SUCCESS, nullptr},
+        {{100, kBank + 2, 16, 0, 0, 0, {}},
+         RFID_API_PARAM_OUT_OF_RANGE,
+         L"Max size of the memory bank should be <= 65536"},
+        {{100, 0xFFFFFFFEu, 16, 0, 0, 0, {}},
+         RFID_API_PARAM_OUT_OF_RANGE,
+         L"Max size of the memory bank should be <= 65536"},
+        {{100, kBank + 1, 16, 0, 0, 0, {}},
+         RFID_API_PARAM_ERROR,
+         L"Max size of the memory bank expected in multiples of 2"},
+        {{100, 32, kEpc + 1, 0, 0, 0, {}},
+         RFID_API_PARAM_OUT_OF_RANGE,
+         L"Max size of the EPC bank should be <= 64"},
+        {{100, 32, 0xFFFFFFFFu, 0, 0, 0, {}},
+         RFID_API_PARAM_OUT_OF_RANGE,
+         L"Max size of the EPC bank should be <= 64"},
+        {{100, 32, 16, 0, 0, 0, {}}, RFID_API_SUCCESS, nullptr},
     };
+    TAG_STORAGE_SETTINGS accepted{};
+    ASSERT_EQ(reader.GetTagStorageSettings(&accepted), RFID_API_SUCCESS);
     for (Case c : cases) {
-        const RFID_STATUS status = reader.SetTagStorageSettings(&c.settings);
-        EXPECT_EQ(status, c.detail ? RFID_API_PARAM_ERROR : RFID_API_SUCCESS);
+        SCOPED_TRACE(::testing::Message()
+                     << c.settings.maxTagCount << " tags, " << c.settings.maxSizeMemoryBank
+                     << " bytes of bank, " << c.settings.maxSizeEPC << " bytes of EPC");
+        EXPECT_EQ(reader.SetTagStorageSettings(&c.settings), c.status);
         if (c.detail) {
             EXPECT_STREQ(LastError().vendorMessage, c.detail);
+        } else {
+            accepted = c.settings;
         }
+        // A refused record changes nothing; records allocated now have the accepted sizes.
+        TAG_STORAGE_SETTINGS stored{};
+        ASSERT_EQ(reader.GetTagStorageSettings(&stored), RFID_API_SUCCESS);
+        EXPECT_EQ(stored.maxSizeMemoryBank, accepted.maxSizeMemoryBank);
+        EXPECT_EQ(stored.maxSizeEPC, accepted.maxSizeEPC);
+        TAG_DATA *tag = nullptr;
+        ASSERT_EQ(reader.AllocateTag(&tag), RFID_API_SUCCESS);
+        EXPECT_EQ(tag->memoryDataCapacity, accepted.maxSizeMemoryBank);
+        EXPECT_EQ(tag->epcCapacity, accepted.maxSizeEPC);
+        EXPECT_EQ(reader.DeallocateTag(tag), RFID_API_SUCCESS);
     }
     EXPECT_EQ(reader.SetTagStorageSettings(nullptr), RFID_API_PARAM_ERROR);
     EXPECT_STREQ(LastError().vendorMessage, L"pTagStorageSettings is a bad pointer");
