@@ -24,6 +24,7 @@ constexpr uint32_t kMaximumPort = 65535;
 // Room to spare for time-out x 10 (the keep-alive period and its three
 // silent periods) in signed 32 bits, which the socket layer takes.
 static_assert(uint64_t{RFID_MAX_TIMEOUT_MS} * 10 < INT32_MAX);
+
 // Checks a connect time-out; 0 stands for the default. False (with the error
 // recorded) below the minimum, and above the maximum, past which the
 // keep-alive period derived from the time-out would no longer fit 32 bits.
