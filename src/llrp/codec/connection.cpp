@@ -3,6 +3,8 @@
 // callers through an eventfd in every poll set.
 #include "llrp/codec/connection.h"
 
+#include "llrp/codec/host_lookup.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -68,6 +70,7 @@ public:
         const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
         return static_cast<int>(std::min<long long>(ms, 1 << 30));
     }
+    std::optional<Clock::time_point> At() const { return m_at; }
 
 private:
     std::optional<Clock::time_point> m_at;
@@ -461,23 +464,14 @@ ErrorDetails Connection::Open(const std::string &host, uint16_t port, int connec
     if (IsOpen())
         return Fail(ResultCode::AlreadyConnected, "the connection is already open");
 
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    hints.ai_flags = AI_NUMERICSERV;
-    addrinfo *list = nullptr;
-    const std::string service = std::to_string(port);
-    const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
-    if (rc != 0) {
-        const std::string why = rc == EAI_SYSTEM ? ErrnoText(errno) : ::gai_strerror(rc);
-        return Fail(ResultCode::ResolveFailed, "cannot resolve " + host + ": " + why);
-    }
-    const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(list, ::freeaddrinfo);
-
+    // One deadline for the lookup and every connect attempt.
     const Deadline deadline(connectTimeoutMs);
+    LookupResult lookup = LookUpHost(host, port, deadline.At());
+    if (!lookup.error.ok())
+        return lookup.error;
+
     ErrorDetails error = Fail(ResultCode::ResolveFailed, "no address for " + host);
-    for (const addrinfo *ai = list; ai != nullptr; ai = ai->ai_next) {
+    for (const addrinfo *ai = lookup.addresses.get(); ai != nullptr; ai = ai->ai_next) {
         const int s = ConnectOne(*ai, deadline, error);
         if (s < 0) {
             if (error.code == ResultCode::ConnectTimeout)

@@ -72,12 +72,12 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    // Resolves host (name or numeric, IPv4 or IPv6) and tries each address in
-    // turn until one connects; TCP_NODELAY is set on the socket. The time-out
-    // covers all the attempts together (kWaitForever: no limit; name lookup
-    // itself is not bounded by it). Errors: InvalidArgument, AlreadyConnected,
-    // ResolveFailed, ConnectFailed (refused, unreachable, no socket),
-    // ConnectTimeout.
+    // Resolves host (name or numeric, IPv4 or IPv6; see host_lookup.h) and
+    // tries each address in turn until one connects; TCP_NODELAY is set on
+    // the socket. The time-out covers the lookup and all the attempts together
+    // (kWaitForever: no limit). Errors: InvalidArgument, AlreadyConnected,
+    // ResolveFailed (unknown host, or the lookup timed out), ConnectFailed
+    // (refused, unreachable, no socket), ConnectTimeout.
     ErrorDetails Open(const std::string &host, uint16_t port, int connectTimeoutMs);
 
     // Takes ownership of a connected TCP socket. On failure the descriptor is
