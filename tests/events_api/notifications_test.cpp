@@ -167,10 +167,18 @@ TEST_F(NotificationsTest, OneNotificationWithAntennaAndGpiSignalsTheAntennaFirst
     EXPECT_EQ(record.port, 1u);
     EXPECT_EQ(record.state, 1u);
 
+    // An event is set before its trace line is written, so the GPI line may
+    // still be on its way when the GPI event is seen; once the next
+    // notification was handled, the one before it has written all its lines.
+    Fence();
+    const std::string fenceLine = std::to_string(READER_EXCEPTION_EVENT) + " signaled";
     std::vector<std::string> signalled;
-    for (const TraceLine &line : ReadTraceFile(TracePath("127.0.0.1")).lines)
+    for (const TraceLine &line : ReadTraceFile(TracePath("127.0.0.1")).lines) {
+        if (line.message == fenceLine)
+            break;
         if (line.message.find(" signaled") != std::string::npos)
             signalled.push_back(line.message);
+    }
     EXPECT_EQ(signalled, (std::vector<std::string>{"3 signaled", "0 signaled"}));
 }
 
@@ -249,10 +257,19 @@ TEST_F(NotificationsTest, ReaderBufferLevelsAskForTheReportFromThreeQuartersAndO
             data.Add(llrp::Param::ReportBufferLevelWarningEvent)
                 .Set(llrp::Field::ReportBufferPercentageFull, percent);
         }));
+    ASSERT_TRUE(m_reader.WaitForMessage(llrp::Msg::GET_REPORT, 5s, 1));
+    // While that GET_REPORT waits for its report an overflow asks for nothing
+    // more; once a report came, the next overflow asks again.
+    ASSERT_TRUE(Inject([](llrp::Element &data) { data.Add(llrp::Param::ReportBufferOverflowErrorEvent); }));
+    Fence();
+    EXPECT_EQ(m_reader.CountReceived(llrp::Msg::GET_REPORT), 1u) << "74 percent only logs";
+    std::vector<uint8_t> report;
+    ASSERT_TRUE(llrp::Encode(llrp::Message(llrp::Msg::RO_ACCESS_REPORT, 0), report).ok());
+    ASSERT_TRUE(m_reader.Server().SendRaw(report));
     ASSERT_TRUE(Inject([](llrp::Element &data) { data.Add(llrp::Param::ReportBufferOverflowErrorEvent); }));
     ASSERT_TRUE(m_reader.WaitForMessage(llrp::Msg::GET_REPORT, 5s, 2));
     Fence();
-    EXPECT_EQ(m_reader.CountReceived(llrp::Msg::GET_REPORT), 2u) << "74 percent only logs";
+    EXPECT_EQ(m_reader.CountReceived(llrp::Msg::GET_REPORT), 2u);
 }
 
 // Tags queued by report processing bound by maxTagCount 10: the check each
