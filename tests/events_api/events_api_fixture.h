@@ -77,6 +77,24 @@ inline void AddRoSpecEvent(llrp::Element &data, llrp::ROSpecEventType type, uint
         .Set(llrp::Field::PreemptingROSpecID, uint32_t{0});
 }
 
+// Readers made while it lives get the session time-outs `change` leaves;
+// everything else of the environment, and afterwards all of it, stays.
+class SessionTimeoutsScope {
+public:
+    explicit SessionTimeoutsScope(const std::function<void(core::SessionTimeouts &)> &change)
+    {
+        core::ReaderEnvironment environment = core::CurrentReaderEnvironment();
+        change(environment.timeouts);
+        m_previous = core::SetReaderEnvironment(environment);
+    }
+    ~SessionTimeoutsScope() { core::SetReaderEnvironment(m_previous); }
+    SessionTimeoutsScope(const SessionTimeoutsScope &) = delete;
+    SessionTimeoutsScope &operator=(const SessionTimeoutsScope &) = delete;
+
+private:
+    core::ReaderEnvironment m_previous;
+};
+
 class EventsApiTest : public ApiTest {
 protected:
     // Sends notifications exactly as built, whatever the reader's notification settings.

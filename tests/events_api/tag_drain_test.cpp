@@ -5,22 +5,29 @@
 
 #include <atomic>
 #include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace rfidlink::api::testing {
 namespace {
 
-// The shortest response time-out the connect call takes; the blocked export
-// waits it out for each of the transaction's waits.
-constexpr uint32_t kResponseTimeoutMs = 2000;
+// The blocked export waits out each of its waits; together they are the
+// time the other thread has to drain every tag, a lot for 50 fetches.
+constexpr uint32_t kResponseTimeoutMs = 200;
+constexpr uint32_t kTransactWaits = 2;
 constexpr uint8_t kTags = 50;
 
 TEST_F(EventsApiTest, TagsAreDrainedWhileAnotherCallHoldsTheReader)
 {
+    SessionTimeoutsScope timeouts([](core::SessionTimeouts &t) {
+        t.responseTimeoutMs = kResponseTimeoutMs;
+        t.transactWaits = kTransactWaits;
+        // Long enough that the silent reader is not taken for a lost one meanwhile.
+        t.keepAlivePeriodMs = 60000;
+    });
     RFID_HANDLE32 handle = 0;
-    ASSERT_EQ(RFID_ConnectW(&handle, L"127.0.0.1", m_reader.Port(), kResponseTimeoutMs, nullptr),
-              RFID_API_SUCCESS);
+    ASSERT_EQ(RFID_ConnectW(&handle, L"127.0.0.1", m_reader.Port(), 0, nullptr), RFID_API_SUCCESS);
     Keep(handle);
     for (uint8_t id = 0; id < kTags; ++id)
         QueueTag(handle, id);
@@ -58,7 +65,8 @@ TEST_F(EventsApiTest, TagsAreDrainedWhileAnotherCallHoldsTheReader)
 
     // Reading the last-error record is a reader call of its own: it waits for the blocked one.
     blocked.join();
-    EXPECT_EQ(LastDetail(handle), "for SET_READER_CONFIG timeout - 10 retries");
+    EXPECT_EQ(LastDetail(handle),
+              "for SET_READER_CONFIG timeout - " + std::to_string(kTransactWaits) + " retries");
     EXPECT_EQ(blockedStatus, RFID_API_COMMAND_TIMEOUT);
     m_reader.SetSilent(false);
     EXPECT_EQ(RFID_DeallocateTag(handle, tag), RFID_API_SUCCESS);
