@@ -197,12 +197,15 @@ TEST(EmulatorLoopback, InjectedFaultsAreSeenByTheClient)
         std::function<void(ReaderEmulator &)> inject;
         std::function<void(ReaderEmulator &, SimClient &)> check;
     };
-    auto askConfig = [](SimClient &client, std::chrono::milliseconds timeout) {
-        Message get = GetConfig(GetReaderConfigRequestedData::LLRPConfigurationStateValue);
+    auto configRequest = [] { return GetConfig(GetReaderConfigRequestedData::LLRPConfigurationStateValue); };
+    auto askConfig = [&](SimClient &client, std::chrono::milliseconds timeout) {
+        Message get = configRequest();
         const uint32_t id = client.Send(get);
         auto answer = client.NextOf(Msg::GET_READER_CONFIG_RESPONSE, timeout);
         return std::make_pair(id, std::move(answer));
     };
+    // Long beside the emulator's answering time, short beside a test's.
+    constexpr auto kResponseDelay = 50ms;
     const Case cases[] = {
         {"close the socket", [](ReaderEmulator &r) { EXPECT_TRUE(r.CloseSocket()); },
          [](ReaderEmulator &, SimClient &c) {
@@ -211,10 +214,21 @@ TEST(EmulatorLoopback, InjectedFaultsAreSeenByTheClient)
          }},
         {"dead peer", [](ReaderEmulator &r) { r.SetSilent(true); },
          [&](ReaderEmulator &r, SimClient &c) {
-             auto [id, answer] = askConfig(c, 300ms);
-             EXPECT_FALSE(answer);
+             Message first = configRequest();
+             const uint32_t unanswered = c.Send(first);
+             Message second = configRequest();
+             c.Send(second);
+             // The reader takes requests one at a time: once it has read the
+             // second, whatever it did with the first has been sent or dropped.
+             ASSERT_TRUE(r.WaitForMessage(Msg::GET_READER_CONFIG, 5s, 2));
+             EXPECT_FALSE(c.Next(0ms));
              EXPECT_EQ(c.lastError.code, ResultCode::ReceiveTimeout);
-             EXPECT_TRUE(r.WaitForMessage(Msg::GET_READER_CONFIG, 5s)); // it did read the request
+             // Speaking again, it answers what comes next; the first stays unanswered.
+             r.SetSilent(false);
+             Message third = configRequest();
+             ASSERT_TRUE(c.Transact(third));
+             while (auto earlier = c.Next(0ms))
+                 EXPECT_NE(earlier->Id(), unanswered);
          }},
         {"wrong message id", [](ReaderEmulator &r) { r.SetWrongMessageId(true); },
          [&](ReaderEmulator &, SimClient &c) {
@@ -222,13 +236,13 @@ TEST(EmulatorLoopback, InjectedFaultsAreSeenByTheClient)
              ASSERT_TRUE(answer);
              EXPECT_NE(answer->Id(), id);
          }},
-        {"delayed response", [](ReaderEmulator &r) { r.SetResponseDelay(300ms); },
+        {"delayed response", [&](ReaderEmulator &r) { r.SetResponseDelay(kResponseDelay); },
          [&](ReaderEmulator &, SimClient &c) {
              const auto before = std::chrono::steady_clock::now();
              auto [id, answer] = askConfig(c, 5s);
              ASSERT_TRUE(answer);
              EXPECT_EQ(answer->Id(), id);
-             EXPECT_GE(std::chrono::steady_clock::now() - before, 300ms);
+             EXPECT_GE(std::chrono::steady_clock::now() - before, kResponseDelay);
          }},
         {"malformed frame", [](ReaderEmulator &r) { EXPECT_TRUE(r.SendMalformedFrame()); },
          [](ReaderEmulator &, SimClient &c) {
@@ -240,8 +254,9 @@ TEST(EmulatorLoopback, InjectedFaultsAreSeenByTheClient)
          [&](ReaderEmulator &, SimClient &c) {
              EXPECT_FALSE(c.Next(5s));
              EXPECT_EQ(c.lastError.code, ResultCode::FrameTooLarge);
-             auto [id, answer] = askConfig(c, 5s); // the connection is still usable
-             EXPECT_TRUE(answer);
+             // No way to find the next frame: the stream stays failed.
+             EXPECT_FALSE(c.Next(5s));
+             EXPECT_EQ(c.lastError.code, ResultCode::FrameTooLarge);
          }},
         {"connection close event", [](ReaderEmulator &r) { EXPECT_TRUE(r.SendConnectionCloseEvent()); },
          [](ReaderEmulator &, SimClient &c) {
@@ -283,25 +298,53 @@ TEST(EmulatorLoopback, InjectedFaultsAreSeenByTheClient)
 
 TEST(EmulatorLoopback, KeepaliveFaultsChangeWhatArrives)
 {
+    constexpr auto kPeriod = 10ms; // 1000 ms scaled
+    constexpr auto kDelay = 100ms;
     ReaderEmulator reader(FastOptions());
     ASSERT_TRUE(reader.Start());
     SimClient client;
     Greeted(client, reader.Port());
     Message set = SetConfig();
-    SetKeepalive(set, 1000); // 10 ms scaled
+    EnableEvents(set, {NotificationEventType::ROSpec_Event});
+    SetKeepalive(set, 1000);
     ASSERT_EQ(StatusOf(*client.Transact(set)), StatusCode::M_Success);
     ASSERT_TRUE(client.NextOf(Msg::KEEPALIVE, 5s));
 
-    reader.SetKeepaliveDelay(400ms);
-    ASSERT_TRUE(client.NextOf(Msg::KEEPALIVE, 5s)); // one may have been scheduled before the change
-    const auto before = std::chrono::steady_clock::now();
-    ASSERT_TRUE(client.NextOf(Msg::KEEPALIVE, 5s));
-    EXPECT_GE(std::chrono::steady_clock::now() - before, 400ms);
-
+    // Switched off, none comes while a ROSpec of five periods runs. One sent
+    // as they were switched off may still arrive after the answer that
+    // follows; every one sent before the ROSpec's end arrives before its end event.
     reader.SetKeepalivesEnabled(false);
-    reader.SetKeepaliveDelay(0ms);
-    client.NextOf(Msg::KEEPALIVE, 500ms); // the one already due
-    EXPECT_FALSE(client.NextOf(Msg::KEEPALIVE, 300ms));
+    Message fence = GetConfig(GetReaderConfigRequestedData::LLRPConfigurationStateValue);
+    ASSERT_TRUE(client.Transact(fence));
+    while (client.Next(0ms)) {
+    }
+    Message add = AddRoSpec({.id = 3,
+                             .start = ROSpecStartTriggerType::Immediate,
+                             .stop = ROSpecStopTriggerType::Duration,
+                             .durationMs = 5000});
+    ASSERT_EQ(StatusOf(*client.Transact(add)), StatusCode::M_Success);
+    Message enable = SpecCommand(Msg::ENABLE_ROSPEC, 3);
+    ASSERT_EQ(StatusOf(*client.Transact(enable)), StatusCode::M_Success);
+    int keepalives = 0;
+    for (bool ended = false; !ended;) {
+        auto message = client.Next();
+        ASSERT_TRUE(message) << client.lastError.text;
+        keepalives += message->Is(Msg::KEEPALIVE) ? 1 : 0;
+        const Element *data = message->Child(Param::ReaderEventNotificationData);
+        const Element *event = data ? data->Child(Param::ROSpecEvent) : nullptr;
+        ended = event && event->Get<ROSpecEventType>(Field::EventType) == ROSpecEventType::End_Of_ROSpec;
+    }
+    EXPECT_LE(keepalives, 1);
+
+    // A delay set before they are back on lies between every two of them:
+    // the first may be due at once, the second comes a period and the delay
+    // later. `before` is taken before the first can have been sent.
+    reader.SetKeepaliveDelay(kDelay);
+    const auto before = std::chrono::steady_clock::now();
+    reader.SetKeepalivesEnabled(true);
+    ASSERT_TRUE(client.NextOf(Msg::KEEPALIVE, 5s));
+    ASSERT_TRUE(client.NextOf(Msg::KEEPALIVE, 5s));
+    EXPECT_GE(std::chrono::steady_clock::now() - before, kPeriod + kDelay);
 }
 
 // Input no reader can take gets an error answer or a closed connection; the
