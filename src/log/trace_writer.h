@@ -11,10 +11,10 @@
 // the object's first line. The message is written through Printable()
 // (log/printable_text.h): control characters and invalid UTF-8 in it come
 // out as visible escapes, so no text, whoever sent it, can end a line early
-// or start one. Files are "<base>_<n>.txt" (UTF-8), n from 0 to
-// 19, in the folder RFIDLINK_TRACE_DIR names (else the current directory);
-// when a file holds more than the limit, the next number is started empty,
-// and after 19 comes 0 again.
+// or start one. Files are "<base>_<n>.txt" (UTF-8), n from 0 to 19, in the
+// folder RFIDLINK_TRACE_DIR names (else the current directory); when a file
+// holds more than the limit, the next number is started empty, and after 19
+// comes 0 again.
 //
 // All operations may be called from any thread; one lock serialises the
 // lines of one object. Failures to open or write a file are not reported:
