@@ -1,8 +1,11 @@
 // Fuzz target: frames found in arbitrary bytes by the frame extractor go
-// through the decoder; whatever decodes is encoded, decoded again and must
-// give the same tree and the same bytes.
+// through the decoder with three registries: the standard types alone, a small
+// vendor table of its own, and the client's (the standard and every vendor
+// type the session enrols), all at the client's frame limit. Whatever decodes
+// is encoded, decoded again and must give the same tree and the same bytes.
 #include "llrp/codec/codec.h"
 #include "llrp/codec/frame.h"
+#include "llrp/llrp_fw.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +17,7 @@ namespace {
 
 using namespace rfidlink::llrp;
 
-constexpr std::size_t kMaxFrame = 1u << 20;
+constexpr std::size_t kMaxFrame = kClientFrameBufferBytes;
 
 // A small vendor table, so the vendor paths of the decoder are fuzzed too:
 // a parameter with bit fields and text that nests a vendor child, and a
@@ -37,6 +40,18 @@ const TypeRegistry &VendorRegistry()
     static const TypeRegistry registry = [] {
         TypeRegistry r;
         if (!r.Enrol(kTypes).ok())
+            std::abort();
+        return r;
+    }();
+    return registry;
+}
+
+// What a session decodes with.
+const TypeRegistry &ClientRegistry()
+{
+    static const TypeRegistry registry = [] {
+        TypeRegistry r;
+        if (!EnrolDefaultVendorTypes(r).ok())
             std::abort();
         return r;
     }();
@@ -75,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 
         CheckFrame(frame, TypeRegistry::Standard(), options);
         CheckFrame(frame, VendorRegistry(), options);
+        CheckFrame(frame, ClientRegistry(), options);
     }
     return 0;
 }
