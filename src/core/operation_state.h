@@ -8,23 +8,15 @@
 // a single atomic word or byte.
 #pragma once
 
+#include "llrp/operation_types.h"
+
 #include <atomic>
 #include <cstdint>
 
 namespace rfidlink::core {
 
-// Values of currentOperation, and the operation types of PerformOperation and StopOperation.
-enum class Operation : uint32_t {
-    None = 0,
-    Inventory = 1,
-    Access = 2,
-    TagLocating = 3,
-    NxpEasScan = 4,
-    PortalDirectionality = 5,
-};
-
-// No access operation in use (the current access operation's index).
-inline constexpr uint8_t kNoAccessOperation = 255;
+using llrp::kNoAccessOperation;
+using llrp::Operation;
 
 struct OperationState {
     std::atomic<bool> portalDirectionalityActive{false};

@@ -63,32 +63,26 @@ RFID_STATUS CLlrpFW::prepareConnectionObject(std::size_t frameBufferBytes)
         else
             status = LLRP_ERROR(RFID_API_UNKNOWN_ERROR, "openConnection", "getTheTypeRegistry failed");
     }
-    if (!m_pConnection)
+    if (!m_pConnection) {
         m_pConnection = std::make_unique<Connection>();
-    m_frameBufferBytes = frameBufferBytes;
+        m_channel.Attach(m_pConnection.get());
+    }
+    m_receive.SetFrameLimit(frameBufferBytes);
     return status;
-}
-
-void CLlrpFW::setState(uint32_t newState)
-{
-    std::lock_guard stateLock(m_stateLock);
-    m_previousConnectionState = m_connectionState.load();
-    m_connectionState = newState;
 }
 
 RFID_STATUS CLlrpFW::openConnection(const std::string &host, uint16_t port)
 {
     LLRP_ENTER_LEAVE("openConnection");
-    std::lock_guard stateLock(m_stateLock);
-    if (m_connectionState == Connected)
+    std::lock_guard connectLock(m_connectLock);
+    if (m_state.Current() == Connected)
         return LLRP_ERROR(RFID_API_CONNECTION_EXISTS, "openConnection", "already connected");
-    m_responseTimeoutMs = responseTimeoutForConnect();
+    m_channel.SetResponseTimeout(responseTimeoutForConnect());
     if (RFID_STATUS prepared = prepareConnectionObject(kClientFrameBufferBytes); prepared != RFID_API_SUCCESS)
         return prepared;
 
     // A reconnect keeps the connection object, its threads and the reader's settings.
-    uint32_t state = m_connectionState.load();
-    setState(isLostState(state) ? Reconnecting : Connecting);
+    m_state.Move(IsLostState(m_state.Current()) ? Reconnecting : Connecting);
     // An answer that came too late on the old socket must not pass for the
     // new connection's ConnectionAttemptEvent, nor its failure for a failure
     // of the new one.
@@ -101,13 +95,14 @@ RFID_STATUS CLlrpFW::openConnection(const std::string &host, uint16_t port)
 RFID_STATUS CLlrpFW::acceptConnection(int socketFd)
 {
     LLRP_ENTER_LEAVE("acceptConnection");
-    if (m_connectionState == Connected)
+    std::lock_guard connectLock(m_connectLock);
+    if (m_state.Current() == Connected)
         return LLRP_ERROR(RFID_API_CONNECTION_EXISTS, "acceptConnection", "already connected");
-    m_responseTimeoutMs = responseTimeoutForConnect();
+    m_channel.SetResponseTimeout(responseTimeoutForConnect());
     if (RFID_STATUS prepared = prepareConnectionObject(kAcceptedFrameBufferBytes);
         prepared != RFID_API_SUCCESS)
         return prepared;
-    setState(Connecting);
+    m_state.Move(Connecting);
     m_pConnection->Close();
     beginLink();
     ErrorDetails adopted = m_pConnection->Adopt(socketFd);
@@ -119,24 +114,20 @@ RFID_STATUS CLlrpFW::acceptConnection(int socketFd)
 
 void CLlrpFW::startReceiveAndProcessingThreads()
 {
-    if (m_receiveThread.joinable())
+    if (m_receive.Running())
         return;
-    m_receiveStopEvent->Reset();
-    m_processingStopEvent->Reset();
-    m_receiveThread = std::thread([this] { awaitAndSignalLLRPFw(); });
-    m_processingThread = std::thread([this] { processReportsAndEvents(); });
+    m_processing.Start();
+    m_receive.Start(*m_pConnection, *m_pTypeRegistry);
 }
 
 RFID_STATUS CLlrpFW::postConnectInitialize(int openResult)
 {
     LLRP_ENTER_LEAVE("postConnectInitialize");
     m_globalData.keepAlivePeriodMs =
-        KeepAlivePeriodFor(m_responseTimeoutMs.load(), m_timings.keepAlivePeriodMs);
+        KeepAlivePeriodFor(m_channel.ResponseTimeout(), m_timings.keepAlivePeriodMs);
 
     if (openResult != kOpenOk) {
-        uint32_t previous = m_previousConnectionState.load();
-        m_previousConnectionState = m_connectionState.load();
-        m_connectionState = previous;
+        m_state.SwapWithPrevious();
         if (openResult == kOpenAlreadyConnected)
             return LLRP_ERROR(RFID_API_CONNECTION_EXISTS, "postConnectInitialize", "already connected");
         if (openResult == kOpenLookupFailed)
@@ -146,26 +137,26 @@ RFID_STATUS CLlrpFW::postConnectInitialize(int openResult)
     }
 
     LLRP_INFO("postConnectInitialize", "Socket Connected");
-    if (m_connectionState == Connecting)
+    if (m_state.Current() == Connecting)
         startReceiveAndProcessingThreads();
 
     if (RFID_STATUS attempt = checkConnectionStatus(); attempt != RFID_API_SUCCESS)
         return attempt;
 
-    if (m_connectionState == Reconnecting) {
+    if (m_state.Current() == Reconnecting) {
         uint32_t remembered = m_configStateValue.load();
         // A value that could not be read is no proof that nothing changed.
         if (RFID_STATUS read = getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue);
             read != RFID_API_SUCCESS) {
             m_configStateValue = remembered;
-            updateConnectionState(m_previousConnectionState.load());
+            updateConnectionState(m_state.Previous());
             return read;
         }
         if (m_configStateValue.load() != remembered) {
             m_configStateValue = remembered;
             LLRP_ERROR(RFID_API_RECONNECT_FAILED, "postConnectInitialize",
                        "Reader State is different from previous connection state. Cannot Reconnect.");
-            updateConnectionState(m_previousConnectionState.load());
+            updateConnectionState(m_state.Previous());
             return RFID_API_RECONNECT_FAILED;
         }
     } else {
@@ -175,7 +166,7 @@ RFID_STATUS CLlrpFW::postConnectInitialize(int openResult)
         if (caps == RFID_API_SUCCESS)
             caps = PopulateReaderCapabilities();
         if (caps != RFID_API_SUCCESS) {
-            updateConnectionState(m_previousConnectionState.load());
+            updateConnectionState(m_state.Previous());
             return caps;
         }
     }
@@ -212,7 +203,8 @@ RFID_STATUS CLlrpFW::connectionFailureStatus(const Element &data)
 RFID_STATUS CLlrpFW::checkConnectionStatus()
 {
     LLRP_ENTER_LEAVE("checkConnectionStatus");
-    const uint32_t wait = waitForReader(m_responseSlot.Filled(), m_timings.connectionAttemptWaitMs);
+    const uint32_t wait =
+        m_channel.WaitForReader(m_channel.Slot().Filled(), m_timings.connectionAttemptWaitMs);
     if (wait == RFID_WAIT_TIMEOUT)
         return LLRP_ERROR(RFID_API_COMMAND_TIMEOUT, "checkConnectionStatus", "No response from Reader");
     // A reader that closes or sends what cannot be framed before its
@@ -220,8 +212,8 @@ RFID_STATUS CLlrpFW::checkConnectionStatus()
     if (wait != RFID_WAIT_OBJECT_0)
         return LLRP_ERROR(RFID_API_OPEN_CONNECTION_FAILED, "checkConnectionStatus",
                           "connection failed before the reader's ConnectionAttemptEvent: %s",
-                          linkDownReason().c_str());
-    std::unique_ptr<Message> message = m_responseSlot.Take();
+                          m_channel.LinkDownReason().c_str());
+    std::unique_ptr<Message> message = m_channel.Slot().Take();
     if (!message)
         return LLRP_ERROR(RFID_API_OPEN_CONNECTION_FAILED, "checkConnectionStatus",
                           "LLRP expected CREADER_EVENT_NOTIFICATION, but not received");

@@ -5,28 +5,37 @@
 
 #include "llrp/session_trace.h"
 
-#include <chrono>
-#include <thread>
-
 namespace rfidlink::llrp {
+
+namespace {
+const char *LossReason(uint32_t state)
+{
+    switch (state) {
+    case KeepAliveLost:
+        return "no keep-alive or traffic from the reader";
+    case ClosedByReader:
+        return "the reader closed the connection";
+    default:
+        return "the connection failed while receiving";
+    }
+}
+} // namespace
 
 RFID_STATUS CLlrpFW::updateConnectionState(uint32_t newState)
 {
     LLRP_ENTER_LEAVE("updateConnectionState");
-    std::unique_lock stateLock(m_stateLock);
-    uint32_t state = m_connectionState.load();
+    // Closing waits for every thread of the session; none of them takes this lock.
+    std::unique_lock connectLock(m_connectLock, std::defer_lock);
+    if (newState == Closing)
+        connectLock.lock();
     // A second disconnect, or one while the first is still closing, changes nothing.
-    if (!m_pConnection || state == Closed || (newState == Closing && state == Closing))
+    if (!m_pConnection || !m_state.MoveUnlessClosed(newState))
         return LLRP_ERROR_NO_TEXT(RFID_API_NO_CONNECTION, "updateConnectionState");
-    m_previousConnectionState = state;
-    m_connectionState = newState;
 
     if (newState == KeepAliveLost || newState == ReceiveLost || newState == ClosedByReader) {
         m_pConnection->Close(); // the object stays for a reconnect
         // Whoever waits for the reader hears of the loss now, not after its time-outs.
-        m_link.FailCurrent(newState == KeepAliveLost    ? "no keep-alive or traffic from the reader"
-                           : newState == ClosedByReader ? "the reader closed the connection"
-                                                        : "the connection failed while receiving");
+        m_link.FailCurrent(LossReason(newState));
         return RFID_API_SUCCESS;
     }
     if (newState != Closing)
@@ -34,43 +43,35 @@ RFID_STATUS CLlrpFW::updateConnectionState(uint32_t newState)
 
     deregisterNotificationsAndCleanup();
     m_pConnection->Close();
-    // The threads may be about to change the state themselves (a loss they
-    // saw before Closing); they must get the state lock to see that they
-    // are too late, so it is not held while they are joined.
-    stateLock.unlock();
     stopThreadsAndEvents();
-    closeKeepAliveMonitorThread();
-    stateLock.lock();
-    {
-        std::lock_guard sendLock(m_sendLock);
-        m_pConnection.reset();
-    }
+    m_keepAlive.Stop();
+    m_channel.Attach(nullptr);
+    m_pConnection.reset();
     m_pTypeRegistry.reset();
     m_queue.Clear();
-    m_responseSlot.Clear();
-    m_previousConnectionState = Closing;
-    m_connectionState = Closed;
+    m_channel.Slot().Clear();
+    m_state.Move(Closed);
     LLRP_INFO("updateConnectionState", "Connection closed with the Host - Reason : %u",
               static_cast<unsigned>(Closing));
     return RFID_API_SUCCESS;
 }
 
-bool CLlrpFW::markConnectionLost(uint32_t newState)
+bool CLlrpFW::markConnectionLost(uint32_t newState, const char *why)
 {
-    // The state lock is held for a whole connect, which waits for the
-    // receive thread: a thread reporting a loss never blocks on it, it gives
-    // up as soon as the session is no longer connected.
-    for (;;) {
-        if (m_connectionState.load() != Connected)
-            return false;
-        std::unique_lock stateLock(m_stateLock, std::try_to_lock);
-        if (stateLock.owns_lock()) {
-            if (m_connectionState.load() != Connected)
-                return false;
-            return updateConnectionState(newState) == RFID_API_SUCCESS;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    if (!m_state.MoveFrom(Connected, newState))
+        return false;
+    if (m_pConnection)
+        m_pConnection->Close(); // the object stays for a reconnect
+    m_link.FailCurrent(why);
+    return true;
+}
+
+void CLlrpFW::keepAliveLost(const char *why)
+{
+    if (markConnectionLost(KeepAliveLost, why))
+        raiseDisconnection(DISCONNECTION_REASON_CONNECTION_LOST);
+    else
+        m_link.FailCurrent(why);
 }
 
 void CLlrpFW::raiseDisconnection(uint32_t reason)
@@ -84,7 +85,7 @@ void CLlrpFW::raiseDisconnection(uint32_t reason)
 void CLlrpFW::handleConnectionCloseEvent(const Element &)
 {
     LLRP_ENTER_LEAVE("handleConnectionCloseEvent");
-    if (!markConnectionLost(ClosedByReader))
+    if (!markConnectionLost(ClosedByReader, LossReason(ClosedByReader)))
         return;
     LLRP_WARNING("handleConnectionCloseEvent", "Connection Close Event Received from Reader");
     raiseDisconnection(DISCONNECTION_REASON_READER_CLOSED);
@@ -93,13 +94,9 @@ void CLlrpFW::handleConnectionCloseEvent(const Element &)
 void CLlrpFW::stopThreadsAndEvents()
 {
     LLRP_ENTER_LEAVE("stopThreadsAndEvents");
-    m_processingStopEvent->Set();
-    m_receiveStopEvent->Set();
-    if (m_processingThread.joinable())
-        m_processingThread.join();
-    if (m_receiveThread.joinable())
-        m_receiveThread.join();
-    // The events stay with the session object (released with it), so that a
+    m_processing.Stop();
+    m_receive.Stop();
+    // The events stay with the parts (released with the session), so that a
     // thread that still waits on one never waits on a closed event.
 }
 

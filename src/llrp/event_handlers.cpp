@@ -70,7 +70,7 @@ void CLlrpFW::requestReports()
     // the next one back for ever: an outstanding request lapses after the
     // response time-out.
     if (m_reportRequested.load() &&
-        platform::TicksSince(m_reportRequestedAt.load()) < m_responseTimeoutMs.load()) {
+        platform::TicksSince(m_reportRequestedAt.load()) < m_channel.ResponseTimeout()) {
         ++m_reportRequestsSkipped;
         LLRP_VERBOSE("requestReports", "GET_REPORT still outstanding, not sent again");
         return;
@@ -142,7 +142,7 @@ void CLlrpFW::handleROSpecEvent(const Element &event)
 {
     LLRP_ENTER_LEAVE("handleROSpecEvent");
     LlrpReaderData &data = *m_pGlobalData;
-    uint32_t operation = data.currentOperation.load();
+    const auto operation = static_cast<Operation>(data.currentOperation.load());
     auto type = event.Get<uint16_t>(Field::EventType);
     auto id = event.Get<uint32_t>(Field::ROSpecID);
     LLRP_INFO("handleROSpecEvent", "RoSpecID = %u, State = %s", id, type == 0 ? "Start" : "Stop");
@@ -152,21 +152,24 @@ void CLlrpFW::handleROSpecEvent(const Element &event)
         return;
     }
 
+    auto setOperation = [&](Operation to) { data.currentOperation = static_cast<uint32_t>(to); };
     switch (static_cast<ROSpecEventType>(type)) {
     case ROSpecEventType::Start_Of_ROSpec:
-        if (operation == 1 || operation == 3 || operation == 4) {
+        if (operation == Operation::Inventory || operation == Operation::TagLocating ||
+            operation == Operation::NxpEasScan) {
             m_events.SignalEvent(INVENTORY_START_EVENT);
-        } else if (operation == 2) {
+        } else if (operation == Operation::Access) {
             m_events.SignalEvent(ACCESS_START_EVENT);
         } else if (data.triggeredStart.load()) {
-            uint32_t mode = data.reportMode.load();
-            if (mode == 1 || mode == 2) {
+            // A periodic, GPI or handheld start begins the operation the ROSpec was built for.
+            const auto mode = static_cast<ReportMode>(data.reportMode.load());
+            if (mode == ReportMode::Inventory || mode == ReportMode::FilteredInventory) {
                 data.stopRequested = false;
-                data.currentOperation = 1;
+                setOperation(Operation::Inventory);
                 m_events.SignalEvent(INVENTORY_START_EVENT);
-            } else if (mode == 5) {
+            } else if (mode == ReportMode::AccessSequence) {
                 data.stopRequested = false;
-                data.currentOperation = 2;
+                setOperation(Operation::Access);
                 m_events.SignalEvent(ACCESS_START_EVENT);
             }
         } else {
@@ -181,15 +184,13 @@ void CLlrpFW::handleROSpecEvent(const Element &event)
         return;
     }
 
-    data.currentOperation = 0;
-    if (operation == 1 || operation == 3 || operation == 4 || operation == 5) {
-        m_events.SignalEvent(INVENTORY_STOP_EVENT);
-    } else if (operation == 2) {
+    setOperation(Operation::None);
+    if (operation == Operation::Access) {
         CurrentAccessOpInfo &access = data.m_CurrentAccessOpInfo;
-        access.opIndex = 255;
-        access.seqIndex = 255;
+        access.opIndex = kNoAccessOperation;
+        access.seqIndex = kNoAccessOperation;
         std::shared_ptr<platform::EventObject> single = access.singleAccessOpEvent.load();
-        if (single && data.reportMode.load() == 3) {
+        if (single && static_cast<ReportMode>(data.reportMode.load()) == ReportMode::SingleTagAccess) {
             if (single->Set())
                 LLRP_INFO("handleROSpecEvent", "m_CurrentAccessOpInfo.singleAccessOpEvent signaled");
             else
@@ -197,8 +198,12 @@ void CLlrpFW::handleROSpecEvent(const Element &event)
                              "Error %d signaling m_CurrentAccessOpInfo.singleAccessOpEvent", EBADF);
         }
         m_events.SignalEvent(ACCESS_STOP_EVENT);
+    } else if (operation != Operation::None) {
+        m_events.SignalEvent(INVENTORY_STOP_EVENT);
     }
-    if (operation >= 1 && operation <= 4 && !data.startTriggerPeriodic.load())
+    // Portal directionality starts no trigger ports.
+    if (operation != Operation::None && operation != Operation::PortalDirectionality &&
+        !data.startTriggerPeriodic.load())
         disableTriggerGPIPorts();
     if (!data.triggeredStart.load() && data.rssiFilterActive.load())
         setQuonRSSIFilter(nullptr);

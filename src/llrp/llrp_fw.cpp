@@ -1,36 +1,27 @@
-// The session object itself: construction and destruction, message IDs, and
-// the waits that end early when the session shuts down.
+// The session object itself: construction and destruction, and the wiring
+// of its parts.
 #include "llrp/llrp_fw.h"
 
 #include "llrp/session_trace.h"
 
-#include <array>
-
 namespace rfidlink::llrp {
-
-namespace {
-std::shared_ptr<platform::EventObject> MakeEvent(bool manualReset)
-{
-    auto event = platform::EventObject::Create(manualReset, false);
-    // Without descriptors the session cannot run at all; there is no partial mode to fall back to.
-    if (!event)
-        std::abort();
-    return event;
-}
-} // namespace
 
 CLlrpFW::CLlrpFW(LlrpSessionContext context)
     : m_pLogger(context.globalData.ErrorManagerOf()), m_globalData(context.globalData),
-      m_events(*context.globalData.EventManager()), m_timings(context.timings),
+      m_events(*context.globalData.EventManager()), m_pGlobalData(&context.data), m_timings(context.timings),
       m_enrolVendorTypes(context.enrolVendorTypes ? std::move(context.enrolVendorTypes)
                                                   : VendorTypeEnroller(EnrolDefaultVendorTypes)),
-      m_pGlobalData(&context.data)
+      m_processing(m_queue, *this),
+      m_channel(*m_pLogger, m_globalData, m_state, m_link, m_processing.StopEvent(), m_timings.transactWaits),
+      m_keepAlive(*m_pLogger, m_state,
+                  KeepAliveMonitor::Hooks{[this](Message &ack) {
+                                              ack.SetId(nextMessageId());
+                                              return sendMessage(ack);
+                                          },
+                                          [this](const char *why) { keepAliveLost(why); }}),
+      m_receive(*m_pLogger, m_globalData, m_state, m_link, *this,
+                ReceivePauses{m_timings.lostRetryMs, m_timings.idleReceiveMs})
 {
-    m_trafficEvent = MakeEvent(true);
-    m_keepAliveEvent = MakeEvent(true);
-    m_receiveStopEvent = MakeEvent(false);
-    m_processingStopEvent = MakeEvent(true);
-    m_deregisterKeepAliveEventHandle = MakeEvent(false);
 }
 
 CLlrpFW::~CLlrpFW()
@@ -39,47 +30,15 @@ CLlrpFW::~CLlrpFW()
     // A session that never had a connection object has no threads but may
     // still hold a keep-alive thread started by hand; join whatever runs.
     stopThreadsAndEvents();
-    closeKeepAliveMonitorThread();
-    m_connectionState = Idle;
-    m_previousConnectionState = Idle;
+    m_keepAlive.Stop();
+    m_state.Reset();
     m_queue.Clear();
-}
-
-uint32_t CLlrpFW::nextMessageId()
-{
-    std::lock_guard lock(m_messageIdLock);
-    if (m_lastMessageId == kMaxMessageId)
-        m_lastMessageId = 0;
-    return ++m_lastMessageId;
-}
-
-Message CLlrpFW::newRequest(Msg type)
-{
-    return Message(type, nextMessageId());
-}
-
-uint32_t CLlrpFW::waitForReader(platform::EventObject &event, uint32_t timeoutMs)
-{
-    std::array<platform::EventObject *, 3> events{&event, &m_link.Down(), m_processingStopEvent.get()};
-    uint32_t result = platform::EventObject::WaitMultiple(events, false, timeoutMs);
-    if (result == RFID_WAIT_OBJECT_0 || result == RFID_WAIT_TIMEOUT)
-        return result;
-    return kWaitLinkDown;
-}
-
-std::string CLlrpFW::linkDownReason() const
-{
-    std::string reason = m_link.Reason();
-    return reason.empty() ? std::string("the session is closing") : reason;
 }
 
 void CLlrpFW::beginLink()
 {
-    m_responseSlot.Clear();
-    {
-        std::lock_guard lock(m_keepAliveCountLock);
-        m_pendingKeepAlives = 0;
-    }
+    m_channel.Slot().Clear();
+    m_keepAlive.ForgetPending();
     m_reportRequested = false;
     m_link.Begin();
 }
@@ -88,12 +47,9 @@ CLlrpFW::DropCounters CLlrpFW::dropCounters() const
 {
     DropCounters counters;
     counters.queue = m_queue.Counters();
-    counters.lateResponses = m_responseSlot.Dropped();
+    counters.lateResponses = m_channel.Slot().Dropped();
     counters.reportRequestsSkipped = m_reportRequestsSkipped.load();
-    {
-        std::lock_guard lock(m_keepAliveCountLock);
-        counters.keepAlivesDropped = m_keepAlivesDropped;
-    }
+    counters.keepAlivesDropped = m_keepAlive.Dropped();
     return counters;
 }
 

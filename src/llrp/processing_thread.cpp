@@ -1,10 +1,8 @@
-// The processing thread: works through the queued reports and reader event
-// notifications, oldest first, so the receive thread never waits for it.
+// What the processing thread does with each queued message: reports into
+// tags, reader event notifications into the caller's events.
 #include "llrp/llrp_fw.h"
 
 #include "llrp/session_trace.h"
-
-#include <array>
 
 namespace rfidlink::llrp {
 
@@ -22,29 +20,6 @@ void CLlrpFW::processQueued(const QueuedMessage &queued)
         handleReaderEventNotification(*data);
     else
         LLRP_WARNING("processReportsAndEvents", "READER_EVENT_NOTIFICATION without data");
-}
-
-void CLlrpFW::processReportsAndEvents()
-{
-    std::array<platform::EventObject *, 2> events{m_processingStopEvent.get(), &m_queue.Ready()};
-    for (;;) {
-        uint32_t wait = platform::EventObject::WaitMultiple(events, false, INFINITE);
-        if (wait != RFID_WAIT_OBJECT_0 + 1)
-            return;
-        for (;;) {
-            if (m_processingStopEvent->IsSignalled())
-                return;
-            QueuedMessage queued = m_queue.Pop();
-            if (!queued.message)
-                break;
-            processQueued(queued);
-        }
-        // Reset only after the queue was seen empty: a message appended since
-        // then has set the event again or is seen by the look below.
-        m_queue.Ready().Reset();
-        if (!m_queue.Empty())
-            m_queue.Ready().Set();
-    }
 }
 
 } // namespace rfidlink::llrp

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "llrp/codec/element.h"
+#include "llrp/operation_types.h"
 
 #include <rfidlink/caps.h>
 #include <rfidlink/types.h>
@@ -126,8 +127,8 @@ struct CurrentAccessOpInfo {
     // Set by the reader core before the operation starts, read by the processing thread.
     std::atomic<std::shared_ptr<platform::EventObject>> singleAccessOpEvent;
     std::atomic<uint32_t> resultCode{0};
-    std::atomic<uint8_t> opIndex{255};
-    std::atomic<uint8_t> seqIndex{255};
+    std::atomic<uint8_t> opIndex{kNoAccessOperation};
+    std::atomic<uint8_t> seqIndex{kNoAccessOperation};
 };
 
 struct LlrpReaderData {
@@ -139,8 +140,8 @@ struct LlrpReaderData {
     CapabilityTables tables;
 
     // --- operation state (set by the reader core, followed by the threads)
-    std::atomic<uint32_t> currentOperation{0}; // 0 none, 1 inventory, 2 access, 3 locate, 4 EAS, 5 portal
-    std::atomic<uint32_t> reportMode{0};
+    std::atomic<uint32_t> currentOperation{0}; // an Operation
+    std::atomic<uint32_t> reportMode{0};       // a ReportMode
     std::atomic<bool> triggeredStart{false};
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> rssiFilterActive{false};

@@ -139,7 +139,7 @@ TEST_F(SessionTest, ReaderInitiatedConnectTakesReportsLargerThan32KiB)
     ASSERT_GE(peer.fd, 0);
     CLlrpFW &session = Session();
     ASSERT_EQ(session.acceptConnection(peer.fd), RFID_API_SUCCESS);
-    session.m_currentROSpecId = 1;
+    session.setCurrentROSpecId(1);
 
     // A full read cycle of a busy portal: one report of 2000 tags, well over 32 KiB.
     ASSERT_TRUE(peer.reader.SendReportBurst(1, 2000));

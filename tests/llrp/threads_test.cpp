@@ -126,9 +126,9 @@ TEST_F(ThreadsTest, ReportsGoThroughTheQueueWithinItsBound)
     // Hold the processing thread in a transaction the silent reader never
     // answers (the configuration read after a self-deleting AccessSpec), and
     // queue more reports than the bound meanwhile.
-    m_session->m_currentROSpecId = 7;
+    m_session->setCurrentROSpecId(7);
     m_data.roSpecId = 7;
-    m_session->m_accessSpecEndsItself = 1;
+    m_session->setAccessSpecEndsItself(true);
     m_session->setResponseTimeout(1000);
     m_reader.SetSilent(true);
     ASSERT_TRUE(Send(ROSpecEvent(ROSpecEventType::End_Of_ROSpec, 7)));

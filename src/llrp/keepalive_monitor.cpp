@@ -1,0 +1,137 @@
+// The keep-alive thread: acknowledgements and the silence that means loss.
+#include "llrp/keepalive_monitor.h"
+
+#include "llrp/session_trace.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
+
+namespace rfidlink::llrp {
+
+namespace {
+std::shared_ptr<platform::EventObject> MakeEvent(bool manualReset)
+{
+    auto event = platform::EventObject::Create(manualReset, false);
+    // Without descriptors the session cannot run at all.
+    if (!event)
+        std::abort();
+    return event;
+}
+} // namespace
+
+KeepAliveMonitor::KeepAliveMonitor(log::CErrorManager &logger, const SessionState &state, Hooks hooks)
+    : m_pLogger(&logger), m_state(state), m_hooks(std::move(hooks)), m_keepAliveEvent(MakeEvent(true)),
+      m_trafficEvent(MakeEvent(true)), m_deregisterKeepAliveEventHandle(MakeEvent(false))
+{
+}
+
+KeepAliveMonitor::~KeepAliveMonitor()
+{
+    Stop();
+}
+
+void KeepAliveMonitor::Start(uint32_t periodMs)
+{
+    if (m_thread.joinable())
+        return;
+    m_deregisterKeepAliveEventHandle->Reset();
+    m_thread = std::thread([this, periodMs] { Run(periodMs); });
+}
+
+void KeepAliveMonitor::Stop()
+{
+    LLRP_ENTER_LEAVE("closeKeepAliveMonitorThread");
+    if (!m_thread.joinable())
+        return;
+    m_deregisterKeepAliveEventHandle->Set();
+    m_thread.join();
+}
+
+void KeepAliveMonitor::KeepAliveArrived()
+{
+    {
+        std::lock_guard lock(m_countLock);
+        if (m_pending < kMaxPendingKeepAlives)
+            ++m_pending;
+        else
+            ++m_dropped;
+    }
+    m_keepAliveEvent->Set();
+}
+
+void KeepAliveMonitor::ForgetPending()
+{
+    std::lock_guard lock(m_countLock);
+    m_pending = 0;
+}
+
+uint64_t KeepAliveMonitor::Dropped() const
+{
+    std::lock_guard lock(m_countLock);
+    return m_dropped;
+}
+
+void KeepAliveMonitor::Acknowledge(Message &ack)
+{
+    int32_t pending = 0;
+    {
+        std::lock_guard lock(m_countLock);
+        pending = std::exchange(m_pending, 0);
+    }
+    if (!CanSend(m_state.Current()))
+        return;
+    for (; pending > 0; --pending) {
+        if (m_hooks.sendAck(ack) != RFID_API_SUCCESS) {
+            LLRP_WARNING("monitorKeepaliveEvents", "Failed to sendMessage: CKEEPALIVE_ACK");
+            m_hooks.declareLost("a keep-alive acknowledgement could not be sent");
+            return;
+        }
+        LLRP_INFO("monitorKeepaliveEvents", "CKEEPALIVE_ACK sent to Reader");
+    }
+}
+
+void KeepAliveMonitor::Run(uint32_t periodMs)
+{
+    Message ack(Msg::KEEPALIVE_ACK);
+    std::array<platform::EventObject *, 3> events{m_keepAliveEvent.get(), m_trafficEvent.get(),
+                                                  m_deregisterKeepAliveEventHandle.get()};
+    // In 64 bits: three long periods would wrap in 32; INFINITE is never meant.
+    const auto silence =
+        static_cast<uint32_t>(std::min<uint64_t>(uint64_t{3} * periodMs, uint64_t{INFINITE} - 1));
+    for (;;) {
+        const uint32_t wait = platform::EventObject::WaitMultiple(events, false, silence);
+        const uint32_t state = m_state.Current();
+        switch (wait) {
+        case RFID_WAIT_OBJECT_0:
+            m_keepAliveEvent->Reset();
+            m_trafficEvent->Reset();
+            Acknowledge(ack);
+            break;
+        case RFID_WAIT_OBJECT_0 + 1:
+            if (!CanSend(state))
+                LLRP_WARNING("monitorKeepaliveEvents", "ConnectionState not alive when traffic ON");
+            m_trafficEvent->Reset();
+            break;
+        case RFID_WAIT_OBJECT_0 + 2:
+            LLRP_INFO("monitorKeepaliveEvents", "m_deregisterKeepAliveEventHandle signaled");
+            return;
+        case RFID_WAIT_TIMEOUT:
+            if (state == Connected) {
+                LLRP_WARNING("monitorKeepaliveEvents", "Keep Alive Timeout");
+                m_hooks.declareLost("no keep-alive or traffic from the reader");
+            } else if (!CanSend(state)) {
+                LLRP_WARNING("monitorKeepaliveEvents", "CKEEPALIVE - timeout when connection not Alive");
+            }
+            break;
+        default:
+            LLRP_WARNING("monitorKeepaliveEvents", "unknown-event: %u, lastError: %d", wait, EBADF);
+            // A failed wait would fail again at once: end rather than spin.
+            return;
+        }
+    }
+}
+
+} // namespace rfidlink::llrp
