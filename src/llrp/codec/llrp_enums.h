@@ -1,4 +1,5 @@
-// Generated from our LLRP 1.0.1 type list; edit the list, not this file by hand.
+// Written by hand from the LLRP 1.0.1 type list (there is no generator); the
+// codec tests check that the tables are well formed and consistent.
 // The standard enumerations as C++ enums, e.g. StatusCode::M_Success, with the
 // trait that ties each to its EnumId so that typed field access can check it.
 #pragma once

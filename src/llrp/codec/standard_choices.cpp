@@ -1,4 +1,5 @@
-// Generated from our LLRP 1.0.1 type list; edit the list, not this file by hand.
+// Written by hand from the LLRP 1.0.1 type list (there is no generator); the
+// codec tests check that the tables are well formed and consistent.
 // The standard choices (groups of alternative parameter types) and the list
 // of all standard types.
 #include "llrp/codec/standard_defs.h"

@@ -1,4 +1,5 @@
-// Generated from our LLRP 1.0.1 type list; edit the list, not this file by hand.
+// Written by hand from the LLRP 1.0.1 type list (there is no generator); the
+// codec tests check that the tables are well formed and consistent.
 // The standard LLRP 1.0.1 message and parameter definitions, one object per
 // type, and the standard choices. Vendor tables refer to these when a vendor
 // type carries a standard one (e.g. a ROSpec inside a vendor parameter).

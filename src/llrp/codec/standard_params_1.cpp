@@ -1,4 +1,5 @@
-// Generated from our LLRP 1.0.1 type list; edit the list, not this file by hand.
+// Written by hand from the LLRP 1.0.1 type list (there is no generator); the
+// codec tests check that the tables are well formed and consistent.
 // Definitions of the standard LLRP parameters, group 1 of 3.
 #include "llrp/codec/standard_defs.h"
 
