@@ -85,7 +85,7 @@ RFIDLINK_API RFID_STATUS RFID_GetReaderCapsA(RFID_HANDLE32 hReader, READER_CAPSA
             READER_CAPS wide;
             if (RFID_STATUS status = call.reader.GetReaderCaps(&wide); status != RFID_API_SUCCESS)
                 return status;
-            api::ToNarrow(wide, llrp::NarrowVersionList(call.reader.SessionData()), *lpReaderCaps);
+            api::ToNarrow(wide, call.reader.NarrowVersionList(), *lpReaderCaps);
             return RFID_API_SUCCESS;
         });
 }

@@ -79,6 +79,9 @@ public:
     {
         return m_data;
     }
+    // The reader's version list with narrow texts (NULL without one); built
+    // on the first call, the same on every later one.
+    VERSION_LISTA *NarrowVersionList();
     // The part of the per-reader data that the LLRP session reads and writes.
     llrp::LlrpReaderData &SessionData()
     {

@@ -20,4 +20,9 @@ RFID_STATUS CGenericReader::GetReaderCaps(READER_CAPS *caps)
     return RFID_API_SUCCESS;
 }
 
+VERSION_LISTA *CGenericReader::NarrowVersionList()
+{
+    return llrp::NarrowVersionList(m_sessionData);
+}
+
 } // namespace rfidlink::core
