@@ -1,7 +1,7 @@
 // rfidlink caps HOST[:PORT] [--json]: what a reader says it is and can do,
 // as readable text or as one JSON object.
 #include "commands.h"
-#include "session.h"
+#include "connected_reader.h"
 
 #include "log/printable_text.h"
 
@@ -164,16 +164,16 @@ void Print(const ordered_json &caps)
         line("Version of " + text(v["module"]), text(v["version"]));
 }
 
-int RunCaps(const CapsArguments &args, ReaderSession &session)
+int RunCaps(const CapsArguments &args, ConnectedReader &reader)
 {
     // The texts come UTF-8 in the narrow record; two flags only the wide one has.
     READER_CAPS wide{};
     READER_CAPSA caps{};
     for (RFID_STATUS status :
-         {RFID_GetReaderCapsW(session.Handle(), &wide), RFID_GetReaderCapsA(session.Handle(), &caps)}) {
+         {RFID_GetReaderCapsW(reader.Handle(), &wide), RFID_GetReaderCapsA(reader.Handle(), &caps)}) {
         if (status != RFID_API_SUCCESS) {
             std::fprintf(stderr, "rfidlink: cannot read the capabilities of %s: %s\n",
-                         args.reader.address.c_str(), DescribeStatus(status, session.Handle()).c_str());
+                         args.reader.address.c_str(), DescribeStatus(status, reader.Handle()).c_str());
             return 1;
         }
     }
@@ -194,7 +194,7 @@ void AddCapsCommand(CLI::App &app, int &exitCode)
     AddReaderArguments(*command, args->reader);
     command->add_flag("--json", args->json, "Print the capabilities as one JSON object");
     command->callback([args, &exitCode] {
-        exitCode = WithReader(args->reader, [&](ReaderSession &session) { return RunCaps(*args, session); });
+        exitCode = WithReader(args->reader, [&](ConnectedReader &reader) { return RunCaps(*args, reader); });
     });
 }
 

@@ -1,6 +1,6 @@
 // rfidlink connect HOST[:PORT]: proves that a reader can be reached and spoken to.
 #include "commands.h"
-#include "session.h"
+#include "connected_reader.h"
 
 #include <cstdio>
 #include <memory>
@@ -13,7 +13,7 @@ void AddConnectCommand(CLI::App &app, int &exitCode)
     CLI::App *command = app.add_subcommand("connect", "Connect to a reader and report the outcome");
     AddReaderArguments(*command, *args);
     command->callback([args, &exitCode] {
-        exitCode = WithReader(*args, [&](ReaderSession &) {
+        exitCode = WithReader(*args, [&](ConnectedReader &) {
             std::printf("Connected to %s\n", args->address.c_str());
             return 0;
         });

@@ -19,7 +19,8 @@ std::optional<ReaderAddress> ParseReaderAddress(const std::string &text)
                 return std::nullopt;
             portText = text.substr(close + 2);
         }
-    } else if (const auto colon = text.find(':'); colon != std::string::npos && text.find(':', colon + 1) == std::string::npos) {
+    } else if (const auto colon = text.find(':');
+               colon != std::string::npos && text.find(':', colon + 1) == std::string::npos) {
         address.host = text.substr(0, colon);
         portText = text.substr(colon + 1);
     } else {

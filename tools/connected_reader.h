@@ -12,18 +12,18 @@
 
 namespace rfidlink::tool {
 
-struct SessionOptions {
+struct ConnectOptions {
     uint32_t timeoutMilliseconds = 0; // 0: the library's default
     uint32_t traceLevel = 0;
 };
 
 // Connects on construction and disconnects on destruction.
-class ReaderSession {
+class ConnectedReader {
 public:
-    ReaderSession(const ReaderAddress &address, const SessionOptions &options);
-    ~ReaderSession();
-    ReaderSession(const ReaderSession &) = delete;
-    ReaderSession &operator=(const ReaderSession &) = delete;
+    ConnectedReader(const ReaderAddress &address, const ConnectOptions &options);
+    ~ConnectedReader();
+    ConnectedReader(const ConnectedReader &) = delete;
+    ConnectedReader &operator=(const ConnectedReader &) = delete;
 
     bool Connected() const { return m_handle != 0; }
     RFID_STATUS ConnectStatus() const { return m_connectStatus; }
@@ -40,14 +40,14 @@ std::string DescribeStatus(RFID_STATUS status, RFID_HANDLE32 handle = 0);
 // What every command that talks to one reader takes from the command line.
 struct ReaderArguments {
     std::string address;
-    SessionOptions session;
+    ConnectOptions connect;
 };
 
-// Adds the reader's HOST[:PORT] and the session options to a command.
+// Adds the reader's HOST[:PORT] and the connect options to a command.
 void AddReaderArguments(CLI::App &command, ReaderArguments &args);
 
 // Connects to the reader the arguments name and runs `body` on it; a bad
 // address (exit code 2) or a failed connect (1) is reported on stderr.
-int WithReader(const ReaderArguments &args, const std::function<int(ReaderSession &)> &body);
+int WithReader(const ReaderArguments &args, const std::function<int(ConnectedReader &)> &body);
 
 } // namespace rfidlink::tool

@@ -1,5 +1,5 @@
 // Connecting and disconnecting around a command; status texts for the user.
-#include "session.h"
+#include "connected_reader.h"
 
 #include "log/printable_text.h"
 
@@ -7,7 +7,7 @@
 
 namespace rfidlink::tool {
 
-ReaderSession::ReaderSession(const ReaderAddress &address, const SessionOptions &options)
+ConnectedReader::ConnectedReader(const ReaderAddress &address, const ConnectOptions &options)
 {
     m_connectStatus =
         RFID_ConnectA(&m_handle, address.host.c_str(), address.port, options.timeoutMilliseconds, nullptr);
@@ -19,7 +19,7 @@ ReaderSession::ReaderSession(const ReaderAddress &address, const SessionOptions 
         RFID_SetTraceLevel(m_handle, options.traceLevel);
 }
 
-ReaderSession::~ReaderSession()
+ConnectedReader::~ConnectedReader()
 {
     if (m_handle != 0)
         RFID_Disconnect(m_handle);
@@ -41,26 +41,26 @@ void AddReaderArguments(CLI::App &command, ReaderArguments &args)
 {
     command.add_option("reader", args.address, "HOST[:PORT] of the reader (port 5084 by default)")
         ->required();
-    command.add_option("--timeout", args.session.timeoutMilliseconds,
+    command.add_option("--timeout", args.connect.timeoutMilliseconds,
                        "Response time-out in milliseconds (0: 5000; otherwise 2000 to 3600000)");
-    command.add_option("--trace-level", args.session.traceLevel,
+    command.add_option("--trace-level", args.connect.traceLevel,
                        "Trace level mask for the reader's trace file (1 FTL, 2 ERR, 4 WRN, 8 INF, 16 VER)");
 }
 
-int WithReader(const ReaderArguments &args, const std::function<int(ReaderSession &)> &body)
+int WithReader(const ReaderArguments &args, const std::function<int(ConnectedReader &)> &body)
 {
     const std::optional<ReaderAddress> address = ParseReaderAddress(args.address);
     if (!address) {
         std::fprintf(stderr, "rfidlink: '%s' is not HOST[:PORT]\n", args.address.c_str());
         return 2;
     }
-    ReaderSession session(*address, args.session);
-    if (!session.Connected()) {
+    ConnectedReader reader(*address, args.connect);
+    if (!reader.Connected()) {
         std::fprintf(stderr, "rfidlink: cannot connect to %s: %s\n", args.address.c_str(),
-                     DescribeStatus(session.ConnectStatus()).c_str());
+                     DescribeStatus(reader.ConnectStatus()).c_str());
         return 1;
     }
-    return body(session);
+    return body(reader);
 }
 
 } // namespace rfidlink::tool
