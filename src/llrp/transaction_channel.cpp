@@ -56,7 +56,7 @@ RFID_STATUS TransactionChannel::Send(const Message &message)
     if (error.ok()) {
         std::lock_guard lock(m_sendLock);
         if (!m_connection)
-            error = ErrorDetails{ResultCode::NotConnected, "no connection", {}, {}, 0};
+            error = MakeError(ResultCode::NotConnected, "no connection");
         else
             // A reader that stops reading must not hold the sender (and the
             // send lock) for ever: a send gets the response time-out.

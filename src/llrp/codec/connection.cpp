@@ -39,10 +39,7 @@ constexpr std::size_t kMinReadRoom = 4096;
 
 ErrorDetails Fail(ResultCode code, std::string text)
 {
-    ErrorDetails d;
-    d.code = code;
-    d.text = std::move(text);
-    return d;
+    return MakeError(code, std::move(text));
 }
 
 std::string ErrnoText(int err)

@@ -37,13 +37,11 @@ public:
     bool Fail(ResultCode code, std::size_t offset, const TypeDef *type, const FieldDef *field,
               std::string text)
     {
-        error_.code = code;
-        error_.offset = offset;
-        error_.typeName = type ? type->name : "";
-        error_.fieldName = field ? FieldName(*field) : "";
-        error_.text = (type ? error_.typeName : std::string("message")) +
-                      (field ? "." + error_.fieldName : std::string()) + ": " + text + " (offset " +
-                      std::to_string(offset) + ")";
+        error_ =
+            MakeError(code, std::move(text),
+                      {type ? type->name : "message", field ? FieldName(*field) : nullptr, offset, true});
+        if (!type)
+            error_.typeName.clear();
         return false;
     }
 

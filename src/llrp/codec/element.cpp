@@ -52,13 +52,8 @@ std::atomic<MisuseHandler> g_misuseHandler{DefaultMisuse};
 
 void ReportMisuse(const TypeDef &def, const char *field, std::string text)
 {
-    ErrorDetails error;
-    error.code = ResultCode::InvalidArgument;
-    error.typeName = def.name;
-    error.fieldName = field ? field : "";
-    error.text =
-        std::string(def.name) + (field && *field ? std::string(".") + field : std::string()) + ": " + text;
-    g_misuseHandler.load()(error);
+    g_misuseHandler.load()(MakeError(ResultCode::InvalidArgument, std::move(text),
+                                     {def.name, field && *field ? field : nullptr}));
 }
 
 struct StandardIndex {

@@ -29,11 +29,8 @@ private:
     bool Fail(const TypeDef &def, const FieldDef *field, std::string text,
               ResultCode code = ResultCode::InvalidElement)
     {
-        error_.code = code;
-        error_.typeName = def.name;
-        error_.fieldName = field ? FieldName(*field) : "";
-        error_.offset = size_;
-        error_.text = error_.typeName + (field ? "." + error_.fieldName : std::string()) + ": " + text;
+        error_ =
+            MakeError(code, std::move(text), {def.name, field ? FieldName(*field) : nullptr, size_, false});
         return false;
     }
     // Room for n more bytes; the vector grows geometrically and is cut to

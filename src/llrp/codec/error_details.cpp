@@ -1,7 +1,23 @@
-// Names of the LLRP layer's result codes, for traces and test output.
+// Building the LLRP layer's failures, and the names of its result codes.
 #include "llrp/codec/error_details.h"
 
 namespace rfidlink::llrp {
+
+ErrorDetails MakeError(ResultCode code, std::string text, const ErrorSite &site)
+{
+    ErrorDetails error;
+    error.code = code;
+    error.typeName = site.type ? site.type : "";
+    error.fieldName = site.field ? site.field : "";
+    error.offset = site.offset;
+    std::string where = error.typeName;
+    if (!error.fieldName.empty())
+        where += (where.empty() ? "" : ".") + error.fieldName;
+    error.text = where.empty() ? std::move(text) : where + ": " + text;
+    if (site.hasOffset)
+        error.text += " (offset " + std::to_string(site.offset) + ")";
+    return error;
+}
 
 const char *ResultCodeName(ResultCode code)
 {

@@ -52,6 +52,18 @@ struct ErrorDetails {
     bool ok() const { return code == ResultCode::Ok; }
 };
 
+// Where a failure was found, as far as it is known.
+struct ErrorSite {
+    const char *type = nullptr;  // message or parameter type name
+    const char *field = nullptr; // field name
+    std::size_t offset = 0;      // byte offset in the frame
+    bool hasOffset = false;      // whether the text names the offset
+};
+
+// The one way the layer builds a failure: `text` led by "Type.Field: " when
+// the site names them and followed by " (offset N)" when it has one.
+ErrorDetails MakeError(ResultCode code, std::string text, const ErrorSite &site = {});
+
 // Name of a result code, e.g. "FrameTruncated".
 const char *ResultCodeName(ResultCode code);
 

@@ -61,23 +61,24 @@ FrameResult ExtractFrame(std::span<const uint8_t> bytes, std::size_t maxFrameByt
 
 ErrorDetails FrameResult::details() const
 {
-    ErrorDetails d;
-    d.code = error;
-    d.text = reason;
-    d.offset = offset;
+    std::string text = reason;
+    const char *field = nullptr;
     switch (error) {
     case ResultCode::BadVersion:
-        d.text += " (" + std::to_string(header.version) + ")";
-        d.fieldName = "Version";
+        text += " (" + std::to_string(header.version) + ")";
+        field = "Version";
         break;
     case ResultCode::BadLength:
     case ResultCode::FrameTooLarge:
-        d.text += " (" + std::to_string(header.length) + " bytes)";
-        d.fieldName = "MessageLength";
+        text += " (" + std::to_string(header.length) + " bytes)";
+        field = "MessageLength";
         break;
     default:
         break;
     }
+    // The header field is named beside the text, which reads as a sentence.
+    ErrorDetails d = MakeError(error, std::move(text), {nullptr, nullptr, offset, false});
+    d.fieldName = field ? field : "";
     return d;
 }
 

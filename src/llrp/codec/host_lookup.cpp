@@ -78,17 +78,15 @@ public:
         std::lock_guard guard(m_lock);
         JoinEnded();
         ErrorDetails error;
-        if (m_workers.size() >= kMaxLookupsRunning) {
-            error.code = ResultCode::ResolveFailed;
-            error.text = std::to_string(m_workers.size()) + " earlier lookups are still running";
-            return error;
-        }
+        if (m_workers.size() >= kMaxLookupsRunning)
+            return MakeError(ResultCode::ResolveFailed,
+                             std::to_string(m_workers.size()) + " earlier lookups are still running");
         const detail::LookupFunction function = g_lookup.load();
         try {
             m_workers.push_back({std::thread([lookup, function] { Run(*lookup, function); }), lookup});
         } catch (const std::system_error &e) {
-            error.code = ResultCode::ResolveFailed;
-            error.text = std::string("no thread for the lookup: ") + e.what();
+            error =
+                MakeError(ResultCode::ResolveFailed, std::string("no thread for the lookup: ") + e.what());
         }
         return error;
     }
@@ -136,10 +134,7 @@ Workers &TheWorkers()
 
 ErrorDetails ResolveFailed(const std::string &host, std::string why)
 {
-    ErrorDetails error;
-    error.code = ResultCode::ResolveFailed;
-    error.text = "cannot resolve " + host + ": " + std::move(why);
-    return error;
+    return MakeError(ResultCode::ResolveFailed, "cannot resolve " + host + ": " + std::move(why));
 }
 
 std::string LookupErrorText(int rc, int err)

@@ -10,12 +10,8 @@ namespace rfidlink::llrp {
 namespace {
 ErrorDetails DefinitionError(const TypeDef &def, const FieldDef *field, std::string text)
 {
-    ErrorDetails error;
-    error.code = ResultCode::InvalidArgument;
-    error.typeName = def.name ? def.name : "";
-    error.fieldName = field ? FieldName(*field) : "";
-    error.text = error.typeName + (field ? "." + error.fieldName : std::string()) + ": " + text;
-    return error;
+    return MakeError(ResultCode::InvalidArgument, std::move(text),
+                     {def.name ? def.name : "", field ? FieldName(*field) : nullptr});
 }
 } // namespace
 
