@@ -3,7 +3,7 @@
  *
  * This is the one header an application includes. It declares the current
  * function set (RFID_*), every record and constant it uses, the status codes
- * and the event objects. The older function set is in rfidlink/legacy.h.
+ * and the event objects.
  *
  * Every text-carrying call has a wide form (suffix W, wchar_t) and a narrow
  * form (suffix A, UTF-8). Texts hold at most MAX_PATH characters.
