@@ -1,9 +1,10 @@
 // Fuzz target: arbitrary bytes from a reader, over a real loopback TCP
 // socket, into Connection::Receive at the client's frame limit.
 //
-// Input: one byte that chooses how the rest is cut into writes, then the
-// bytes the reader sends. Each write is followed by receives that wait for
-// nothing; after the last write the reader ends the stream. Whatever the
+// Input: the bytes the reader sends; its size and last byte choose how they
+// are cut into writes (no byte of its own, so that a frame as large as the
+// limit fits in an input no larger). Each write is followed by receives that
+// wait for nothing; after the last write the reader ends the stream. Whatever the
 // timing, the frames received must be exactly the whole frames the extractor
 // finds in the bytes, in order; after them the stream must end as the bytes
 // say: a framing fault, reported again on every later receive with the same
@@ -161,19 +162,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
     if (size == 0)
         return 0;
-    // Writes of 1 to 2^k bytes, their sizes drawn from a generator the first
-    // byte seeds; at most about kMostWrites of them, so that a large input
-    // costs no more than a few thousand system calls.
+    // Writes of 1 to 2^k bytes, their sizes drawn from a generator; at most
+    // about kMostWrites of them, so that a large input costs no more than a
+    // few thousand system calls.
     constexpr std::size_t kMostWrites = 1024;
-    const unsigned k = data[0] % 20;
-    uint32_t state = 0x9E3779B9u ^ (uint32_t{data[0]} * 0x01000193u);
+    const auto choice = static_cast<uint32_t>(data[size - 1] ^ size);
+    const unsigned k = choice % 20;
+    uint32_t state = 0x9E3779B9u ^ (choice * 0x01000193u);
     auto nextWrite = [&] {
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
         return std::size_t{1} + (state & ((1u << k) - 1));
     };
-    const std::span<const uint8_t> stream(data + 1, size - 1);
+    const std::span<const uint8_t> stream(data, size);
     const std::size_t leastWrite = stream.size() / kMostWrites;
 
     int reader = -1;

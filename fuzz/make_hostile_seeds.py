@@ -2,9 +2,8 @@
 """Writes the hostile seed frames of the LLRP fuzz targets.
 
 What a hostile reader sends, one frame per file, into corpus/fuzz_llrp_decode;
-corpus/fuzz_llrp_frame gets the same frames as streams (after a good frame, one
-byte first that chooses how the target cuts the stream into writes). Run from
-anywhere; the files are rewritten each time.
+corpus/fuzz_llrp_frame gets the same frames as streams, between good frames.
+Run from anywhere; the files are rewritten each time.
 """
 
 import pathlib
@@ -93,20 +92,17 @@ FRAMES = {
     "truncated_tag_report_data": truncated_tag_report_data(),
 }
 
-# How the frame target cuts each stream: a few write sizes, from one byte on.
-CUTS = [0, 3, 7, 19]
-
-
 def main():
     DECODE.mkdir(parents=True, exist_ok=True)
     FRAME.mkdir(parents=True, exist_ok=True)
-    for i, (name, frame) in enumerate(FRAMES.items()):
+    for name, frame in FRAMES.items():
         (DECODE / f"hostile_{name}.bin").write_bytes(frame)
-        cut = CUTS[i % len(CUTS)]
-        (FRAME / f"{name}.bin").write_bytes(bytes([cut]) + GOOD + frame + GOOD)
+        (FRAME / f"{name}.bin").write_bytes(GOOD + frame + GOOD)
+    # The largest frame a client takes, the whole input.
+    (FRAME / "frame_at_the_limit.bin").write_bytes(message(61, bytes(CLIENT_FRAME_LIMIT - 10)))
     # Good frames back to back, the last one cut short by the end of the stream.
     good = b"".join(p.read_bytes() for p in sorted(DECODE.glob("[!h]*.bin")))
-    (FRAME / "good_frames_then_a_partial_one.bin").write_bytes(bytes([5]) + good + GOOD[:7])
+    (FRAME / "good_frames_then_a_partial_one.bin").write_bytes(good + GOOD[:7])
 
 
 if __name__ == "__main__":
