@@ -57,17 +57,22 @@ struct StuckResolver {
     static inline std::string lastHost;
 };
 
-// Waits for the lookup workers to end once the resolver answers; they take
-// no time of their own, so the limit only stops a broken build hanging.
-bool WorkersEnd()
+// Waits for what a worker thread does next; the limit only stops a broken
+// build hanging.
+template <class Condition> bool Eventually(Condition condition)
 {
     const auto limit = std::chrono::steady_clock::now() + 10s;
-    while (detail::LookupWorkers() != 0) {
+    while (!condition()) {
         if (std::chrono::steady_clock::now() > limit)
             return false;
         std::this_thread::yield();
     }
     return true;
+}
+
+bool WorkersEnd()
+{
+    return Eventually([] { return detail::LookupWorkers() == 0; });
 }
 
 class HostLookup : public ::testing::Test {
@@ -101,9 +106,9 @@ TEST_F(HostLookup, OpenGivesUpOnALookupThatDoesNotAnswerAtItsTimeOut)
     EXPECT_GE(took, 50ms);
     // The resolver is still stuck: only giving up can have ended Open.
     EXPECT_LT(took, 10s);
-    EXPECT_EQ(StuckResolver::Calls(), 1);
-    EXPECT_EQ(StuckResolver::LastHost(), "reader.test");
     EXPECT_EQ(detail::LookupWorkers(), 1u);
+    ASSERT_TRUE(Eventually([] { return StuckResolver::Calls() == 1; }));
+    EXPECT_EQ(StuckResolver::LastHost(), "reader.test");
     EXPECT_FALSE(conn.IsOpen());
 }
 
@@ -119,7 +124,7 @@ TEST_F(HostLookup, AtTheBoundOfLookupsLeftRunningOpenFailsAtOnceUntilTheyEnd)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     EXPECT_CODE(refused, ResultCode::ResolveFailed);
     EXPECT_NE(refused.text.find("still running"), std::string::npos) << refused.text;
-    EXPECT_EQ(StuckResolver::Calls(), static_cast<int>(kMaxLookupsRunning));
+    EXPECT_EQ(detail::LookupWorkers(), kMaxLookupsRunning);
 
     StuckResolver::Release();
     ASSERT_TRUE(WorkersEnd());
@@ -129,7 +134,9 @@ TEST_F(HostLookup, AtTheBoundOfLookupsLeftRunningOpenFailsAtOnceUntilTheyEnd)
     ASSERT_TRUE(opened.ok()) << opened.text;
     EXPECT_EQ(conn.Peer().host, "127.0.0.1");
     EXPECT_EQ(detail::LookupWorkers(), 0u);
-    // A numeric address never waits for the resolver.
+    // Every worker called the resolver before it ended, the last one before
+    // Open returned; a numeric address never calls it.
+    EXPECT_EQ(StuckResolver::Calls(), static_cast<int>(kMaxLookupsRunning) + 1);
     conn.Close();
     ASSERT_TRUE(conn.Open("127.0.0.1", peer.port(), 10000).ok());
     EXPECT_EQ(StuckResolver::Calls(), static_cast<int>(kMaxLookupsRunning) + 1);
