@@ -21,6 +21,13 @@
 extern "C" {
 #endif
 
+/*
+ * An event as the application holds it: an opaque value, not an address, so
+ * it is never dereferenced. A new event's handle is never NULL and is never
+ * given out again while the process lives, so a closed handle stays refused
+ * by every function here (and by RFID_RegisterEventNotification) even when
+ * later events are created.
+ */
 typedef struct RFID_EVENT_OBJECT *RFID_EVENT_HANDLE;
 
 /* Time-out that waits without limit. */
@@ -39,14 +46,18 @@ typedef struct RFID_EVENT_OBJECT *RFID_EVENT_HANDLE;
 /* Returns a new event, or NULL when the system is out of descriptors or memory. */
 RFIDLINK_API RFID_EVENT_HANDLE RFID_CreateEvent(BOOL manualReset, BOOL initialState);
 
-/* Each returns TRUE on success and FALSE for a NULL or closed event. */
+/*
+ * Each returns TRUE on success and FALSE for a NULL or closed event or a
+ * value that RFID_CreateEvent did not return.
+ */
 RFIDLINK_API BOOL RFID_SetEvent(RFID_EVENT_HANDLE event);
 RFIDLINK_API BOOL RFID_ResetEvent(RFID_EVENT_HANDLE event);
 RFIDLINK_API BOOL RFID_CloseEvent(RFID_EVENT_HANDLE event);
 
 /*
  * Waits until the event is signalled or the time-out passes. Returns
- * RFID_WAIT_OBJECT_0, RFID_WAIT_TIMEOUT, or RFID_WAIT_FAILED for a bad event.
+ * RFID_WAIT_OBJECT_0, RFID_WAIT_TIMEOUT, or RFID_WAIT_FAILED for a bad event
+ * (as above) and for one closed while the wait runs.
  */
 RFIDLINK_API uint32_t RFID_WaitForEvent(RFID_EVENT_HANDLE event, uint32_t timeoutMilliseconds);
 

@@ -69,10 +69,20 @@ template <class T> union NoDestroy {
     ~NoDestroy() {}
 };
 
+// Handle values are counted in 64 bits, which no process uses up; the
+// pointer type of RFID_EVENT_HANDLE carries them whole on LP64.
+static_assert(sizeof(RFID_EVENT_HANDLE) >= sizeof(uint64_t));
+
 struct HandleTable {
-    std::mutex mutex; // guards events
-    std::unordered_map<RFID_EVENT_HANDLE, std::shared_ptr<EventObject>> events;
+    std::mutex mutex; // guards events and lastHandle
+    std::unordered_map<uint64_t, std::shared_ptr<EventObject>> events;
+    uint64_t lastHandle = 0;
 };
+
+uint64_t KeyOf(RFID_EVENT_HANDLE handle)
+{
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle));
+}
 
 HandleTable &Handles()
 {
@@ -245,9 +255,10 @@ RFID_EVENT_HANDLE EventObject::CreateHandle(bool manualReset, bool initialState)
     try {
         HandleTable &table = Handles();
         std::lock_guard lock(table.mutex);
-        const RFID_EVENT_HANDLE handle = event->Handle();
-        table.events.emplace(handle, std::move(event));
-        return handle;
+        const uint64_t key = table.lastHandle + 1;
+        table.events.emplace(key, std::move(event));
+        table.lastHandle = key;
+        return reinterpret_cast<RFID_EVENT_HANDLE>(static_cast<uintptr_t>(key));
     } catch (...) {
         return nullptr;
     }
@@ -259,7 +270,7 @@ std::shared_ptr<EventObject> EventObject::FromHandle(RFID_EVENT_HANDLE handle) n
         return nullptr;
     HandleTable &table = Handles();
     std::lock_guard lock(table.mutex);
-    const auto it = table.events.find(handle);
+    const auto it = table.events.find(KeyOf(handle));
     return it == table.events.end() ? nullptr : it->second;
 }
 
@@ -277,7 +288,7 @@ bool EventObject::CloseHandle(RFID_EVENT_HANDLE handle) noexcept
     {
         HandleTable &table = Handles();
         std::lock_guard lock(table.mutex);
-        const auto it = table.events.find(handle);
+        const auto it = table.events.find(KeyOf(handle));
         if (it == table.events.end())
             return false;
         event = std::move(it->second);

@@ -9,11 +9,14 @@
 // both return with it: the loser goes back to waiting for what remains of its
 // time-out.
 //
-// The same object is what an application holds as RFID_EVENT_HANDLE. Handles
-// given out by CreateHandle are kept in a process-wide table: the C functions
-// and FromHandle look a handle up there, so a NULL, closed or foreign handle
-// is refused without being touched, and a waiter keeps the object alive while
-// another thread closes it (the waiter then returns RFID_WAIT_FAILED).
+// An application holds an event as RFID_EVENT_HANDLE: an opaque value, not the
+// object's address. CreateHandle takes it from a process-wide 64-bit counter
+// (never 0, never given out twice while the process lives) and enters the
+// event under it in a process-wide table; the C functions and FromHandle look
+// a handle up there. So a NULL, closed or made-up handle is refused without
+// anything being touched, a closed handle stays refused even after its
+// event's memory went to a new event, and a waiter keeps the object alive
+// while another thread closes it (the waiter then returns RFID_WAIT_FAILED).
 //
 // All members may be called from any thread.
 #pragma once
@@ -25,12 +28,9 @@
 #include <mutex>
 #include <span>
 
-// The type behind RFID_EVENT_HANDLE; only EventObject derives from it.
-struct RFID_EVENT_OBJECT {};
-
 namespace rfidlink::platform {
 
-class EventObject : public RFID_EVENT_OBJECT {
+class EventObject {
     struct Private {};
 
 public:
@@ -69,8 +69,6 @@ public:
     void Close();
 
     // --- Handles of applications -------------------------------------------
-    RFID_EVENT_HANDLE Handle() { return this; }
-
     // Creates an event and enters it in the handle table; NULL on failure.
     static RFID_EVENT_HANDLE CreateHandle(bool manualReset, bool initialState) noexcept;
     // The live event behind `handle`, or nullptr for NULL, closed or unknown handles.

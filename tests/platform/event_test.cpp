@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -289,18 +290,40 @@ TEST(Event, LibraryCodeSetsACallersEventThroughItsHandle)
     Handle event(false, false);
     const std::shared_ptr<EventObject> object = EventObject::FromHandle(event);
     ASSERT_TRUE(object);
-    EXPECT_EQ(object->Handle(), event.value);
+    EXPECT_EQ(EventObject::FromHandle(event), object);
     EXPECT_EQ(object->Fd(), RFID_GetEventFd(event));
     EXPECT_FALSE(object->IsManualReset());
     std::thread library([&] { EXPECT_TRUE(EventObject::SetHandle(event)); });
     EXPECT_EQ(RFID_WaitForEvent(event, INFINITE), RFID_WAIT_OBJECT_0);
     library.join();
+}
 
-    // Internal events are not handles of the application.
-    const auto internal = EventObject::Create(true, false);
-    ASSERT_TRUE(internal);
-    EXPECT_FALSE(EventObject::FromHandle(internal->Handle()));
-    EXPECT_FALSE(RFID_SetEvent(internal->Handle()));
+TEST(Event, HandlesAreNoAddressesAndAClosedOneNeverReachesALaterEvent)
+{
+    // Each round frees the closed event, whose memory the allocator is free
+    // to give to the next one; its handle must stay dead all the same.
+    constexpr int kRounds = 256;
+    std::set<RFID_EVENT_HANDLE> closed;
+    for (int round = 0; round < kRounds; ++round) {
+        const RFID_EVENT_HANDLE event = RFID_CreateEvent(TRUE, FALSE);
+        ASSERT_NE(event, nullptr);
+        ASSERT_FALSE(closed.contains(event)) << "round " << round << " got a closed handle back";
+        {
+            const std::shared_ptr<EventObject> object = EventObject::FromHandle(event);
+            ASSERT_TRUE(object);
+            EXPECT_NE(static_cast<const void *>(event), static_cast<const void *>(object.get()));
+        }
+        ASSERT_TRUE(RFID_CloseEvent(event));
+        closed.insert(event);
+    }
+
+    Handle live(true, false);
+    for (const RFID_EVENT_HANDLE stale : closed) {
+        EXPECT_FALSE(RFID_SetEvent(stale));
+        EXPECT_FALSE(RFID_CloseEvent(stale));
+    }
+    EXPECT_FALSE(Readable(live));
+    EXPECT_EQ(RFID_WaitForEvent(live, 0), RFID_WAIT_TIMEOUT);
 }
 
 TEST(Event, ClosingWakesAWaiterWhichFails)
