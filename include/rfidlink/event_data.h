@@ -75,17 +75,25 @@ typedef struct _HANDHELD_TRIGGER_EVENT_DATA {
 } HANDHELD_TRIGGER_EVENT_DATA;
 
 /*
- * Registers `event` to be signalled for `eventType` (an RFID_EVENT_TYPE; a
- * later registration of the same type replaces the earlier one). For
- * GPI_EVENT and ANTENNA_EVENT the reader's notifications of that kind are
- * switched on. Statuses: RFID_API_SUCCESS, RFID_API_INVALID_HANDLE,
- * RFID_API_PARAM_ERROR (type 13 or above), RFID_API_FEATURE_NOT_SUPPORTED
- * (HANDHELD_TRIGGER_EVENT on a reader that is no handheld), and the statuses
- * of the reader's answer.
+ * Registers `event`, an event from RFID_CreateEvent, to be signalled for
+ * `eventType` (an RFID_EVENT_TYPE; a later registration of the same type
+ * replaces the earlier one). A NULL `event` deregisters the type, exactly as
+ * RFID_DeregisterEventNotification does. For GPI_EVENT, ANTENNA_EVENT and
+ * HANDHELD_TRIGGER_EVENT the reader's notifications of that kind (GPI changes
+ * for the handheld trigger) are switched on, or off for NULL. Statuses:
+ * RFID_API_SUCCESS, RFID_API_INVALID_HANDLE, RFID_API_PARAM_ERROR (type 13
+ * or above; an event that is closed or was not made by RFID_CreateEvent),
+ * RFID_API_FEATURE_NOT_SUPPORTED (HANDHELD_TRIGGER_EVENT on a reader that is
+ * no handheld), and the statuses of the reader's answer. A refused call keeps
+ * the type's earlier registration. An event closed while registered is
+ * skipped when the library signals it.
  */
 RFIDLINK_API RFID_STATUS RFID_RegisterEventNotification(RFID_HANDLE32 hReader, uint32_t eventType,
                                                         RFID_EVENT_HANDLE event);
-/* Removes the registration of `eventType`; the application keeps its event. */
+/*
+ * Removes the registration of `eventType`; the application keeps its event.
+ * The statuses are those of RFID_RegisterEventNotification with NULL.
+ */
 RFIDLINK_API RFID_STATUS RFID_DeregisterEventNotification(RFID_HANDLE32 hReader, uint32_t eventType);
 
 /*

@@ -4,6 +4,7 @@
 #include "core/generic_reader.h"
 
 #include "events/event_types.h"
+#include "platform/event_object.h"
 
 #include <rfidlink/status.h>
 #include <rfidlink/tag_data.h>
@@ -85,12 +86,23 @@ RFID_STATUS CGenericReader::RegisterEventNotification(RFID_EVENT_TYPE type, RFID
         m_errors.SetError(RFID_API_PARAM_ERROR, site, "Registration Event type %d is invalid", type);
         return RFID_API_PARAM_ERROR;
     }
+    // NULL deregisters. Anything else must be a live event of the library:
+    // a closed or made-up handle would be stored and then fail every signal
+    // in silence, and the reader's notifications would be switched on for it.
+    // An event closed after this check is only noticed at its first signal.
     const bool on = handle != nullptr;
+    const auto handleValue = static_cast<unsigned long>(reinterpret_cast<uintptr_t>(handle));
+    if (on && !platform::EventObject::FromHandle(handle)) {
+        m_errors.SetError(RFID_API_PARAM_ERROR, site, "Registration Event object %lx is invalid",
+                          handleValue);
+        return RFID_API_PARAM_ERROR;
+    }
+    // The line shows the value the application holds, so that it can be
+    // matched with the application's own logs; it leaks no address.
     const auto traceRegistration = [&] {
         if (m_errors.IsTracing(log::kTraceInfo))
             m_errors.Write(log::kTraceInfo, site, "%.*s - Object = %lx", static_cast<int>(info->name.size()),
-                           info->name.data(),
-                           static_cast<unsigned long>(reinterpret_cast<uintptr_t>(handle)));
+                           info->name.data(), handleValue);
     };
 
     RFID_STATUS status = RFID_API_SUCCESS;

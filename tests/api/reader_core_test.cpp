@@ -4,6 +4,8 @@
 // not available yet.
 #include "api_fixture.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -118,6 +120,14 @@ protected:
         ERROR_INFO info{};
         Reader().GetLastErrorInfo(&info);
         return info;
+    }
+    // How the reader's lines and details write a pointer-sized value.
+    static std::string Hex(const void *value)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%lx",
+                      static_cast<unsigned long>(reinterpret_cast<uintptr_t>(value)));
+        return text;
     }
     std::vector<std::string> TraceMessages(const std::string &tag)
     {
@@ -512,15 +522,58 @@ TEST_F(ReaderCoreTest, EventRegistrationSwitchesTheReaderNotificationsAndStoresT
     EXPECT_EQ(reader.RegisterEventNotification(ANTENNA_EVENT, handle), RFID_API_SET_CONFIG_FAILED);
     EXPECT_FALSE(events.IsEventRegistered(ANTENNA_EVENT));
 
+    // The lines show the value the caller holds, not where the library keeps the event.
+    const std::string object = Hex(handle);
+    EXPECT_NE(object, Hex(platform::EventObject::FromHandle(handle).get()));
     std::vector<std::string> lines = TraceMessages("INF");
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_TRUE(lines[0].starts_with("GPI_EVENT - Object = ")) << lines[0];
+    EXPECT_EQ(lines[0], "GPI_EVENT - Object = " + object);
     EXPECT_EQ(lines[1], "ANTENNA_EVENT - Object = 0");
-    EXPECT_TRUE(lines[2].starts_with("TAG_READ_EVENT - Object = ")) << lines[2];
+    EXPECT_EQ(lines[2], "TAG_READ_EVENT - Object = " + object);
+    EXPECT_EQ(lines[3], "ANTENNA_EVENT - Object = " + object);
 
     events.SetEventHandle(GPI_EVENT, nullptr);
     events.SetEventHandle(TAG_READ_EVENT, nullptr);
     platform::EventObject::CloseHandle(handle);
+}
+
+TEST_F(ReaderCoreTest, EventRegistrationRefusesEventsThatAreNotLiveEventsOfTheLibrary)
+{
+    CGenericReader &reader = Reader();
+    events::CEventManager &events = *reader.Data().EventManager();
+    const RFID_EVENT_HANDLE registered = platform::EventObject::CreateHandle(false, false);
+    ASSERT_EQ(reader.RegisterEventNotification(GPI_EVENT, registered), RFID_API_SUCCESS);
+    const RFID_EVENT_HANDLE closed = platform::EventObject::CreateHandle(false, false);
+    ASSERT_TRUE(platform::EventObject::CloseHandle(closed));
+    int notAnEvent = 0;
+    const auto madeUp = reinterpret_cast<RFID_EVENT_HANDLE>(&notAnEvent);
+    m_script.calls.clear();
+    const std::size_t infoLines = TraceMessages("INF").size();
+
+    const std::pair<const char *, RFID_EVENT_HANDLE> refused[] = {{"closed", closed}, {"made up", madeUp}};
+    for (const auto &[name, handle] : refused) {
+        // Also a handheld trigger on this fixed reader: the event is refused first.
+        for (RFID_EVENT_TYPE type : {GPI_EVENT, ANTENNA_EVENT, TAG_READ_EVENT, HANDHELD_TRIGGER_EVENT}) {
+            SCOPED_TRACE(std::string(name) + " event, type " + std::to_string(type));
+            EXPECT_EQ(reader.RegisterEventNotification(type, handle), RFID_API_PARAM_ERROR);
+            const ERROR_INFO error = LastError();
+            EXPECT_EQ(error.statusCode, RFID_API_PARAM_ERROR);
+            const std::string detail = "Registration Event object " + Hex(handle) + " is invalid";
+            EXPECT_EQ(std::wstring(error.vendorMessage), std::wstring(detail.begin(), detail.end()));
+        }
+    }
+    EXPECT_EQ(notAnEvent, 0);
+    // Nothing was switched on the reader, stored or traced as registered; the
+    // earlier registration of GPI_EVENT is still in force.
+    EXPECT_TRUE(m_script.calls.empty());
+    EXPECT_EQ(TraceMessages("INF").size(), infoLines);
+    for (RFID_EVENT_TYPE type : {ANTENNA_EVENT, TAG_READ_EVENT, HANDHELD_TRIGGER_EVENT})
+        EXPECT_FALSE(events.IsEventRegistered(type)) << type;
+    events.SignalEvent(GPI_EVENT);
+    EXPECT_TRUE(platform::EventObject::FromHandle(registered)->IsSignalled());
+
+    events.SetEventHandle(GPI_EVENT, nullptr);
+    platform::EventObject::CloseHandle(registered);
 }
 
 TEST_F(ReaderCoreTest, HandheldTriggerRegistersOnAHandheldThroughItsGpiNotification)

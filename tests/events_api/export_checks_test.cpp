@@ -136,6 +136,30 @@ TEST_F(EventsApiTest, RegistrationRefusesInvalidTypesAndTheHandheldTriggerOnAFix
     EXPECT_EQ(m_reader.CountReceived(llrp::Msg::SET_READER_CONFIG), 0u);
 }
 
+TEST_F(EventsApiTest, RegistrationRefusesEventsItDidNotCreateAndNullDeregisters)
+{
+    const RFID_HANDLE32 handle = Connect();
+    events::CEventManager &events = *Entry(handle)->reader.Data().EventManager();
+    Event event = MakeEvent();
+    ASSERT_EQ(RFID_RegisterEventNotification(handle, GPI_EVENT, event.get()), RFID_API_SUCCESS);
+    const RFID_EVENT_HANDLE closed = RFID_CreateEvent(FALSE, FALSE);
+    ASSERT_TRUE(RFID_CloseEvent(closed));
+    long notAnEvent = 0;
+    m_reader.ClearReceived();
+
+    for (RFID_EVENT_HANDLE bad : {closed, reinterpret_cast<RFID_EVENT_HANDLE>(&notAnEvent)}) {
+        EXPECT_EQ(RFID_RegisterEventNotification(handle, GPI_EVENT, bad), RFID_API_PARAM_ERROR);
+        EXPECT_TRUE(LastDetail(handle).starts_with("Registration Event object ")) << LastDetail(handle);
+    }
+    EXPECT_EQ(m_reader.CountReceived(llrp::Msg::SET_READER_CONFIG), 0u) << "a refusal sends nothing";
+    EXPECT_TRUE(events.IsEventRegistered(GPI_EVENT)) << "the earlier registration stays";
+
+    // NULL is no refusal: it deregisters and switches the notification off.
+    EXPECT_EQ(RFID_RegisterEventNotification(handle, GPI_EVENT, nullptr), RFID_API_SUCCESS);
+    EXPECT_FALSE(events.IsEventRegistered(GPI_EVENT));
+    EXPECT_EQ(m_reader.CountReceived(llrp::Msg::SET_READER_CONFIG), 1u);
+}
+
 TEST_F(EventsApiTest, GpiAndAntennaRegistrationsSwitchTheReadersNotificationsOnAndOff)
 {
     const RFID_HANDLE32 handle = Connect();
