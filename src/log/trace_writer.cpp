@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace rfidlink::log {
 namespace {
@@ -53,6 +55,32 @@ RFIDLINK_PRINTF(1, 0) std::string FormatMessage(const char *format, va_list args
     std::string message(static_cast<std::size_t>(length), '\0');
     std::vsnprintf(message.data(), message.size() + 1, format, args);
     return message;
+}
+
+// Trace files hold tag IDs and reader data, and the folder may be shared:
+// a new file is readable by its owner only, and a name that someone planted
+// as a symbolic link (or as a FIFO or device) is refused rather than
+// followed, so that no file elsewhere is emptied or appended to. The checks
+// come before the file is emptied. A refusal is an ordinary failure to open.
+// `empty` starts the file from empty.
+std::FILE *OpenTraceFile(const std::string &path, bool empty)
+{
+    // Non-blocking, so that a FIFO without a reader cannot hold the open.
+    const int append = empty ? 0 : O_APPEND;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | append,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fcntl(fd, F_SETFL, append) != 0 ||
+        (empty && ::ftruncate(fd, 0) != 0)) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE *file = ::fdopen(fd, empty ? "w" : "a");
+    if (file == nullptr)
+        ::close(fd);
+    return file;
 }
 
 } // namespace
@@ -146,7 +174,7 @@ void TraceWriter::OpenLocked()
         const bool fresh = m_freshFile;
         m_freshFile = false;
         m_bytesWritten = 0;
-        std::FILE *file = std::fopen(PathLocked().c_str(), fresh ? "we" : "ae");
+        std::FILE *file = OpenTraceFile(PathLocked(), fresh);
         if (file == nullptr)
             return;
         m_file.reset(file);

@@ -14,11 +14,14 @@
 // or start one. Files are "<base>_<n>.txt" (UTF-8), n from 0 to 19, in the
 // folder RFIDLINK_TRACE_DIR names (else the current directory); when a file
 // holds more than the limit, the next number is started empty, and after 19
-// comes 0 again.
+// comes 0 again. The files hold tag data: a new one is readable and writable
+// by its owner only (0600), and a symbolic link, FIFO or device found under
+// a file's name is never followed or written: that file fails to open.
 //
 // All operations may be called from any thread; one lock serialises the
 // lines of one object. Failures to open or write a file are not reported:
-// tracing just stays silent until the level is set again.
+// tracing just stays silent (IsOpen() is false after a failed open) until
+// the level is set again.
 #pragma once
 
 #include "log/call_site.h"

@@ -9,7 +9,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <set>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -220,6 +226,99 @@ TEST_F(TraceWriterTest, AFileThatCannotBeOpenedLeavesTracingSilentUntilTheLevelI
     const TraceFile file = ReadTraceFile(missing / "late_0.txt");
     ASSERT_EQ(file.lines.size(), 1u);
     EXPECT_EQ(file.lines[0].message, "kept");
+}
+
+// Sets the process's file creation mask for one test.
+class UmaskScope {
+public:
+    explicit UmaskScope(mode_t mask) : m_saved(::umask(mask)) {}
+    ~UmaskScope() { ::umask(m_saved); }
+    UmaskScope(const UmaskScope &) = delete;
+    UmaskScope &operator=(const UmaskScope &) = delete;
+
+private:
+    mode_t m_saved;
+};
+
+TEST_F(TraceWriterTest, NewFilesAreReadableAndWritableByTheirOwnerOnly)
+{
+    // No mask, so that only the mode the writer asks for decides.
+    const UmaskScope noMask(0);
+    TraceWriter writer(Options(300));
+    writer.InitTrace(L"private", kTraceInfo);
+    // Until the writer moved on to the second number, which it creates from empty.
+    for (int i = 0; i < 100 && writer.CurrentPath() == File("private_0.txt").string(); ++i)
+        writer.TraceInfo(RFIDLINK_SITE("RFID_Private"), "tag %04d", i);
+    ASSERT_EQ(writer.CurrentPath(), File("private_1.txt").string());
+    for (const char *name : {"private_0.txt", "private_1.txt"})
+        EXPECT_EQ(fs::status(File(name)).permissions(), fs::perms::owner_read | fs::perms::owner_write)
+            << name;
+}
+
+TEST_F(TraceWriterTest, ANodePlantedUnderAFileNameIsNeverFollowedAndTheOpenFails)
+{
+    enum class Planted { LinkToFile, DanglingLink, Fifo, FifoWithReader };
+    struct Case {
+        const char *name;
+        Planted planted;
+        bool firstFileFull; // the planted name is then file 1, opened to be emptied
+    };
+    const Case cases[] = {
+        {"link to a file, appended to", Planted::LinkToFile, false},
+        {"link to a file, emptied", Planted::LinkToFile, true},
+        {"link to nothing yet", Planted::DanglingLink, false},
+        {"fifo with a reader", Planted::FifoWithReader, false},
+        {"fifo without a reader", Planted::Fifo, false}, // last: an open that blocks here never ends
+    };
+    constexpr uint64_t kLimit = 400;
+    const TempFolder elsewhere;
+    const fs::path victim = elsewhere.path() / "victim.txt";
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = "planted" + std::to_string(index++);
+        fs::remove(victim);
+        if (c.planted == Planted::LinkToFile)
+            std::ofstream(victim) << "precious\n";
+        if (c.firstFileFull)
+            std::ofstream(File(base + "_0.txt")) << std::string(kLimit, 'x');
+        const fs::path planted = File(base + (c.firstFileFull ? "_1.txt" : "_0.txt"));
+        const bool fifo = c.planted == Planted::Fifo || c.planted == Planted::FifoWithReader;
+        if (fifo)
+            ASSERT_EQ(::mkfifo(planted.c_str(), 0600), 0);
+        else
+            fs::create_symlink(victim, planted);
+        // With a reader, opening the FIFO for writing succeeds at once.
+        const int reader =
+            c.planted == Planted::FifoWithReader ? ::open(planted.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        char drained[64];
+
+        TraceWriter writer(Options(kLimit));
+        const std::wstring wideBase(base.begin(), base.end());
+        writer.InitTrace(wideBase.c_str(), kTraceInfo);
+        writer.TraceInfo(RFIDLINK_SITE("RFID_Planted"), "tag data");
+        EXPECT_FALSE(writer.IsOpen());
+        EXPECT_EQ(writer.CurrentPath(), planted.string());
+        if (c.planted == Planted::LinkToFile)
+            EXPECT_EQ(ReadFile(victim), "precious\n");
+        else
+            EXPECT_FALSE(fs::exists(victim));
+        EXPECT_EQ(fs::symlink_status(planted).type(), fifo ? fs::file_type::fifo : fs::file_type::symlink);
+        if (reader >= 0) {
+            EXPECT_LE(::read(reader, drained, sizeof drained), 0) << "nothing was written into the FIFO";
+            ::close(reader);
+        }
+
+        // Once the name is free again, setting the level opens a file of the writer's own.
+        fs::remove(planted);
+        writer.SetTraceLevel(kTraceInfo);
+        writer.TraceInfo(RFIDLINK_SITE("RFID_Planted"), "kept");
+        EXPECT_TRUE(writer.IsOpen());
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(planted)));
+        const TraceFile file = ReadTraceFile(planted);
+        EXPECT_EQ(file.lines.size(), 1u);
+        EXPECT_EQ(file.lines.empty() ? "" : file.lines.back().message, "kept");
+    }
 }
 
 TEST_F(TraceWriterTest, AFullFirstFileMakesANewWriterStartTheNextNumberEmpty)
