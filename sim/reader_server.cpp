@@ -337,14 +337,14 @@ void ReaderServer::ReceiveLoop(Live &live)
             if (code != ResultCode::FrameTooLarge && code != ResultCode::BadVersion &&
                 code != ResultCode::BadLength)
                 break; // closed by the peer or by us
-            // The reader answers what it cannot take; after a bad header the
-            // stream cannot be followed any further.
+            // The reader answers what it cannot take; after a bad header or a
+            // frame beyond its limit the stream cannot be followed any further.
             Outbox out;
             const StatusCode status = code == ResultCode::BadVersion ? StatusCode::M_UnsupportedVersion
                                                                      : StatusCode::M_ParameterError;
             Emit(StatusMessage(Msg::ERROR_MESSAGE, received.header.messageId, status, received.error.text),
                  out);
-            out.close = code != ResultCode::FrameTooLarge;
+            out.close = true;
             Deliver(live, out, false);
             continue;
         }
