@@ -54,12 +54,12 @@ typedef struct _TRANSMIT_POWER_LEVEL_TABLE {
 /* One RF mode of the reader. */
 typedef struct _RF_MODE_TABLE_ENTRY {
     uint32_t modeIdentifier;
-    uint32_t divideRatio; /* DIVIDE_RATIO_* */
-    uint32_t bdrValue;    /* backscatter data rate, bps */
-    uint32_t modulation;  /* MODULATION_* */
+    uint32_t divideRatio;           /* DIVIDE_RATIO_* */
+    uint32_t bdrValue;              /* backscatter data rate, bps */
+    uint32_t modulation;            /* MODULATION_* */
     uint32_t forwardLinkModulation; /* FORWARD_LINK_MODULATION_* */
-    uint32_t pieValue;    /* thousandths */
-    uint32_t minTariValue; /* ns */
+    uint32_t pieValue;              /* thousandths */
+    uint32_t minTariValue;          /* ns */
     uint32_t maxTariValue;
     uint32_t stepTariValue;
     uint32_t spectralMaskIndicator;
@@ -214,9 +214,9 @@ typedef struct _READER_CAPSA {
 
 /*
  * The reader's capabilities: RFID_API_SUCCESS, RFID_API_PARAM_ERROR for a
- * NULL record, RFID_API_GET_CAP_FAILED when the reader's capability answer
- * lacks a part the tables are built from, RFID_API_INVALID_HANDLE for an
- * unknown handle.
+ * NULL record, RFID_API_GET_CAP_FAILED when there is no capability answer of
+ * the reader or it lacks a part the tables are built from,
+ * RFID_API_INVALID_HANDLE for an unknown handle.
  */
 RFIDLINK_API RFID_STATUS RFID_GetReaderCapsW(RFID_HANDLE32 hReader, READER_CAPS *lpReaderCaps);
 RFIDLINK_API RFID_STATUS RFID_GetReaderCapsA(RFID_HANDLE32 hReader, READER_CAPSA *lpReaderCaps);

@@ -51,14 +51,16 @@ typedef struct _ACCEPT_CONNECTION_INFO {
  * RFID_MAX_TIMEOUT_MS, 2000 ms to 1 hour). On success
  * *phReader is the new handle. Statuses: RFID_API_SUCCESS,
  * RFID_API_INVALID_HANDLE (phReader NULL), RFID_API_PARAM_ERROR (host too
- * long), RFID_API_PARAM_OUT_OF_RANGE (port or time-out), RFID_API_CANNOT_ALLOC_MEM,
+ * long, or with a character that has no UTF-8 form), RFID_API_PARAM_OUT_OF_RANGE
+ * (port or time-out), RFID_API_CANNOT_ALLOC_MEM,
  * and the statuses of the connection (RFID_API_OPEN_CONNECTION_FAILED,
  * RFID_API_RESOLVE_HOST_FAILED, RFID_API_CONNECTION_EXISTS,
  * RFID_API_COMMAND_TIMEOUT, ...).
  */
 RFIDLINK_API RFID_STATUS RFID_ConnectW(RFID_HANDLE32 *phReader, const WCHAR *hostName, uint32_t port,
                                        uint32_t timeoutMilliseconds, const CONNECTION_INFO *pConnectionInfo);
-/* The same with a UTF-8 host name of at most MAX_PATH bytes. */
+/* The same with a UTF-8 host name of at most MAX_PATH bytes; a longer one,
+ * or one that is not valid UTF-8, gives RFID_API_PARAM_ERROR. */
 RFIDLINK_API RFID_STATUS RFID_ConnectA(RFID_HANDLE32 *phReader, const char *hostName, uint32_t port,
                                        uint32_t timeoutMilliseconds, const CONNECTION_INFO *pConnectionInfo);
 
@@ -76,8 +78,10 @@ RFIDLINK_API RFID_STATUS RFID_AcceptConnection(RFID_HANDLE32 *phReader, int sock
                                                const ACCEPT_CONNECTION_INFO *pAcceptInfo);
 
 /* Opens the connection of a reader again (after it was lost), keeping the
- * handle and the reader's settings. RFID_API_RECONNECT_FAILED when the
- * reader's configuration was changed meanwhile. */
+ * handle and the reader's settings. Statuses: RFID_API_SUCCESS,
+ * RFID_API_INVALID_HANDLE, RFID_API_CONNECTION_EXISTS while the connection
+ * is still up, RFID_API_RECONNECT_FAILED when the reader's configuration was
+ * changed meanwhile, and the statuses of the connection as for RFID_ConnectW. */
 RFIDLINK_API RFID_STATUS RFID_Reconnect(RFID_HANDLE32 hReader);
 
 /* Closes the connection and ends the handle, whatever the status. */

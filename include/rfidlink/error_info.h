@@ -71,6 +71,9 @@ RFIDLINK_API RFID_STATUS RFID_GetLastErrorInfoA(RFID_HANDLE32 handle, ERROR_INFO
  * Sets the trace level mask of a reader or reader-management handle. A
  * non-zero mask opens the trace file (named after the host, in the folder
  * that RFIDLINK_TRACE_DIR names, else the current directory); 0 closes it.
+ * RFID_API_SUCCESS, also when the file cannot be opened (tracing then stays
+ * off until the level is set again), or RFID_API_INVALID_HANDLE for an
+ * unknown handle.
  */
 RFIDLINK_API RFID_STATUS RFID_SetTraceLevel(RFID_HANDLE32 handle, uint32_t traceLevel);
 

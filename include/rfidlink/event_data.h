@@ -11,8 +11,8 @@
 #ifndef RFIDLINK_EVENT_DATA_H
 #define RFIDLINK_EVENT_DATA_H
 
-#include "rfidlink/types.h"
 #include "rfidlink/event.h"
+#include "rfidlink/types.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -20,8 +20,8 @@ extern "C" {
 
 /* A GPI port changed state (GPI_EVENT). */
 typedef struct _GPI_EVENT_DATA {
-    uint16_t port;      /* GPI port number */
-    BOOLEAN state;      /* 1 high, 0 low, as the reader reported it */
+    uint16_t port; /* GPI port number */
+    BOOLEAN state; /* 1 high, 0 low, as the reader reported it */
     uint8_t reserved[17];
 } GPI_EVENT_DATA;
 
@@ -100,8 +100,9 @@ RFIDLINK_API RFID_STATUS RFID_DeregisterEventNotification(RFID_HANDLE32 hReader,
  * Takes the oldest record of `eventType` into pEventData, a record of the
  * type's shape above (TAG_DATA from RFID_AllocateTag for TAG_READ_EVENT).
  * Statuses: RFID_API_SUCCESS, RFID_API_INVALID_HANDLE, RFID_API_PARAM_ERROR
- * (pEventData NULL, an invalid type or one without records),
- * RFID_API_NO_EVENTS (nothing pending), RFID_API_NO_TAGS_READ.
+ * (pEventData NULL, an invalid type or one without records, a TAG_DATA that
+ * RFID_AllocateTag did not hand out), RFID_API_NO_EVENTS (nothing pending),
+ * RFID_API_NO_TAGS_READ (no tag queued).
  */
 RFIDLINK_API RFID_STATUS RFID_GetEventData(RFID_HANDLE32 hReader, uint32_t eventType, void *pEventData);
 

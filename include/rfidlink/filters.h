@@ -13,8 +13,8 @@
 #ifndef RFIDLINK_FILTERS_H
 #define RFIDLINK_FILTERS_H
 
-#include "rfidlink/types.h"
 #include "rfidlink/access.h"
+#include "rfidlink/types.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -81,8 +81,8 @@ typedef union _FILTER_ACTION_PARAMS {
 } FILTER_ACTION_PARAMS;
 
 typedef struct _PRE_FILTER {
-    MEMORY_BANK memoryBank;  /* EPC, TID or user; the reserved bank is refused */
-    uint8_t *pTagPattern;    /* (tagPatternBitCount + 7) / 8 bytes */
+    MEMORY_BANK memoryBank; /* EPC, TID or user; the reserved bank is refused */
+    uint8_t *pTagPattern;   /* (tagPatternBitCount + 7) / 8 bytes */
     uint16_t tagPatternBitCount;
     uint16_t bitOffset;
     FILTER_ACTION filterAction;
@@ -95,14 +95,27 @@ typedef struct _PRE_FILTER {
  * Adds a prefilter on one antenna (0: every antenna) and returns in
  * *pFilterIndex the index that names it. Statuses: RFID_API_SUCCESS,
  * RFID_API_INVALID_HANDLE, RFID_API_PARAM_ERROR (a NULL record, pattern or
- * index, the reserved bank, a filterAction that differs from the antenna's
- * others), RFID_API_PARAM_OUT_OF_RANGE (antenna), RFID_API_FILTER_LIMIT_REACHED.
+ * index, the reserved bank, a filterAction other than the three above,
+ * FILTER_ACTION_STATE_AWARE on a reader without state-aware singulation, a
+ * filterAction that differs from the antenna's others),
+ * RFID_API_PARAM_OUT_OF_RANGE (antenna), RFID_API_FILTER_LIMIT_REACHED,
+ * RFID_API_CANNOT_ALLOC_MEM.
  */
 RFIDLINK_API RFID_STATUS RFID_AddPreFilter(RFID_HANDLE32 hReader, uint16_t antennaID, PRE_FILTER *pPreFilter,
                                            uint32_t *pFilterIndex);
-/* Deletes the prefilter `filterIndex` from one antenna (0: every antenna);
- * RFID_API_INVALID_INDEX when it has none of that index. */
-RFIDLINK_API RFID_STATUS RFID_DeletePreFilter(RFID_HANDLE32 hReader, uint16_t antennaID, uint32_t filterIndex);
+/*
+ * Deletes the prefilter `filterIndex` (0: every prefilter) from one antenna
+ * (0: from every antenna). Statuses:
+ * - RFID_API_SUCCESS: deleted from the antenna, or from every antenna;
+ * - RFID_API_INVALID_HANDLE;
+ * - RFID_API_PARAM_OUT_OF_RANGE: an antenna above the reader's antenna count;
+ * - RFID_API_INVALID_INDEX: the antenna holds no prefilter of that index
+ *   (with index 0: none at all); with antenna 0, some antennas held it and
+ *   others did not (it is deleted from those that held it);
+ * - RFID_API_NO_FILTER_CRITERIA: with antenna 0, no antenna held it.
+ */
+RFIDLINK_API RFID_STATUS RFID_DeletePreFilter(RFID_HANDLE32 hReader, uint16_t antennaID,
+                                              uint32_t filterIndex);
 
 #ifdef __cplusplus
 }

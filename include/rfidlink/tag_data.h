@@ -128,8 +128,11 @@ RFIDLINK_API RFID_STATUS RFID_GetTagStorageSettings(RFID_HANDLE32 hReader,
                                                     TAG_STORAGE_SETTINGS *pTagStorageSettings);
 /*
  * Replaces the tag storage settings: maxTagCount above 0, maxSizeMemoryBank
- * above 0 and even, maxSizeEPC above 0 (else RFID_API_PARAM_ERROR). Records
- * allocated from now on get the new buffer sizes. An application that gave
+ * above 0 and even, maxSizeEPC above 0 (else RFID_API_PARAM_ERROR, as for a
+ * NULL record), and the two sizes at most TAG_STORAGE_MAX_SIZE_MEMORY_BANK
+ * and TAG_STORAGE_MAX_SIZE_EPC (else RFID_API_PARAM_OUT_OF_RANGE); a refused
+ * record changes nothing. Records allocated from now on get the new buffer
+ * sizes. An application that gave
  * no API version at connect always gets every report field and neither flag;
  * its record is rewritten to show that.
  */
@@ -154,6 +157,8 @@ RFIDLINK_API RFID_STATUS RFID_GetReadTag(RFID_HANDLE32 hReader, TAG_DATA *lpTagD
  * Bulk transfer: hands up to tagCountRequested of the oldest queued records
  * themselves into lpTagDataArray and their number into *tagCountReturned.
  * The caller gives them back with rfid_DeallocateTags (or RFID_DeallocateTag).
+ * RFID_API_SUCCESS also when none is queued (*tagCountReturned is then 0);
+ * RFID_API_PARAM_ERROR for a count of 0 or a NULL pointer.
  */
 RFIDLINK_API RFID_STATUS rfid_GetReadTags(RFID_HANDLE32 hReader, uint32_t tagCountRequested,
                                           TAG_DATA **lpTagDataArray, uint32_t *tagCountReturned);

@@ -335,6 +335,8 @@ TEST_F(EventsApiTest, PrefiltersAreKeptPerAntennaUnderOneIndex)
     EXPECT_EQ(RFID_DeletePreFilter(handle, 0, index), RFID_API_INVALID_INDEX);
     EXPECT_EQ(countOn(2), 0u);
     EXPECT_EQ(countOn(4), 0u);
+    EXPECT_EQ(RFID_DeletePreFilter(handle, 0, index), RFID_API_NO_FILTER_CRITERIA) << "no antenna holds it";
+    EXPECT_EQ(RFID_DeletePreFilter(handle, 99, index), RFID_API_PARAM_OUT_OF_RANGE);
 
     filter.memoryBank = MEMORY_BANK_RESERVED;
     EXPECT_EQ(RFID_AddPreFilter(handle, 1, &filter, &index), RFID_API_PARAM_ERROR);
