@@ -107,13 +107,17 @@ void CLlrpFW::receiveFailed(uint64_t link, const ReceiveResult &received)
                       received.header.length, m_receive.FrameLimit());
         reason = text;
     }
-    // A failure of an older link, noticed after a reconnect, is not this link's.
-    if (!m_link.Fail(link, reason))
+    // A failure of an older link, noticed after a reconnect, is not this
+    // link's; one already reported is not reported again.
+    if (link != m_link.Current() || m_link.IsDown())
         return;
     LLRP_WARNING("awaitAndSignalLLRPFw", "recvMessage Error - %d, %s", static_cast<int>(error.code),
                  reason.c_str());
-    if (markConnectionLost(ReceiveLost, "the connection failed while receiving"))
+    // The state changes before the waiters wake, so they find the loss.
+    if (markConnectionLost(ReceiveLost, reason.c_str()))
         raiseDisconnection(DISCONNECTION_REASON_CONNECTION_LOST);
+    else
+        m_link.Fail(link, reason);
 }
 
 } // namespace rfidlink::llrp
