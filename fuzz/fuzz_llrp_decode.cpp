@@ -4,8 +4,8 @@
 // type the session enrols), all at the client's frame limit. Whatever decodes
 // is encoded, decoded again and must give the same tree and the same bytes.
 #include "llrp/codec/codec.h"
-#include "llrp/codec/frame.h"
 #include "llrp/llrp_fw.h"
+#include "llrp/wire/frame.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -24,9 +24,9 @@
 #include <span>
 #include <vector>
 
-#include "llrp/codec/connection.h"
-#include "llrp/codec/frame.h"
 #include "llrp/llrp_fw.h"
+#include "llrp/wire/connection.h"
+#include "llrp/wire/frame.h"
 
 namespace {
 

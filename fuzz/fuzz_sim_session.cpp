@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "llrp/codec/frame.h"
+#include "llrp/wire/frame.h"
 #include "sim/reader_session.h"
 
 using namespace rfidlink;

@@ -23,7 +23,7 @@
 #include <string>
 #include <thread>
 
-#include "llrp/codec/connection.h"
+#include "llrp/wire/connection.h"
 #include "sim/reader_session.h"
 #include "sim/sim_config.h"
 #include "sim/tag_population.h"

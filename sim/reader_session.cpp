@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "llrp/codec/frame.h"
+#include "llrp/wire/frame.h"
 #include "llrp_vendor/vendor_defs.h"
 #include "sim/session_ops.h"
 

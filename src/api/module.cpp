@@ -8,7 +8,7 @@
 // registry, so they are destroyed after it.
 #include "api/reader_registry.h"
 
-#include "llrp/codec/registry.h"
+#include "llrp/codec/type_registry.h"
 #include "platform/string_table.h"
 
 namespace rfidlink::api {

@@ -45,9 +45,8 @@
 
 #include "events/event_manager.h"
 #include "events/rfid_global_data.h"
-#include "llrp/codec/connection.h"
 #include "llrp/codec/element.h"
-#include "llrp/codec/registry.h"
+#include "llrp/codec/type_registry.h"
 #include "llrp/keepalive_monitor.h"
 #include "llrp/link_watch.h"
 #include "llrp/message_queue.h"
@@ -57,6 +56,7 @@
 #include "llrp/session_context.h"
 #include "llrp/session_state.h"
 #include "llrp/transaction_channel.h"
+#include "llrp/wire/connection.h"
 #include "log/error_manager.h"
 
 #include <rfidlink/rfidlink.h>

@@ -15,11 +15,11 @@
 // the loop's thread and must not wait for the processing thread.
 #pragma once
 
-#include "llrp/codec/connection.h"
 #include "llrp/codec/element.h"
-#include "llrp/codec/registry.h"
+#include "llrp/codec/type_registry.h"
 #include "llrp/link_watch.h"
 #include "llrp/session_state.h"
+#include "llrp/wire/connection.h"
 #include "platform/event_object.h"
 
 #include <atomic>

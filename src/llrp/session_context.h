@@ -4,8 +4,8 @@
 // vendor types.
 #pragma once
 
-#include "llrp/codec/error_details.h"
-#include "llrp/codec/registry.h"
+#include "llrp/codec/type_registry.h"
+#include "llrp/wire/error_details.h"
 
 #include <rfidlink/status.h>
 

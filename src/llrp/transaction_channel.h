@@ -12,11 +12,11 @@
 // receive thread. Locks: transaction lock -> send lock -> slot lock.
 #pragma once
 
-#include "llrp/codec/connection.h"
 #include "llrp/codec/element.h"
 #include "llrp/link_watch.h"
 #include "llrp/response_slot.h"
 #include "llrp/session_state.h"
+#include "llrp/wire/connection.h"
 
 #include <rfidlink/status.h>
 

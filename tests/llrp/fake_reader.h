@@ -6,7 +6,7 @@
 #pragma once
 
 #include "llrp/codec/codec.h"
-#include "llrp/codec/connection.h"
+#include "llrp/wire/connection.h"
 #include "sim/reader_session.h"
 #include "sim/tag_population.h"
 

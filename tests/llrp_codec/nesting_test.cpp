@@ -3,7 +3,7 @@
 // needs more than a small stack however deep a hostile frame or a hand-built
 // tree goes.
 #include "llrp/codec/codec.h"
-#include "llrp/codec/frame.h"
+#include "llrp/wire/frame.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "llrp/codec/byte_order.h"
-#include "llrp/codec/connection.h"
+#include "llrp/wire/byte_order.h"
+#include "llrp/wire/connection.h"
 #include "llrp_wire/loopback_peer.h"
 
 namespace rfidlink::llrp {

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "llrp/codec/connection.h"
+#include "llrp/wire/connection.h"
 #include "llrp_wire/loopback_peer.h"
 
 namespace rfidlink::llrp {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "llrp/codec/byte_order.h"
-#include "llrp/codec/frame.h"
+#include "llrp/wire/byte_order.h"
+#include "llrp/wire/frame.h"
 
 namespace rfidlink::llrp {
 namespace {

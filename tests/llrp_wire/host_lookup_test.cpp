@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "llrp/codec/connection.h"
-#include "llrp/codec/host_lookup.h"
+#include "llrp/wire/connection.h"
+#include "llrp/wire/host_lookup.h"
 #include "llrp_wire/loopback_peer.h"
 
 namespace rfidlink::llrp {

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "llrp/codec/frame.h"
+#include "llrp/wire/frame.h"
 
 namespace rfidlink::llrp::testing {
 

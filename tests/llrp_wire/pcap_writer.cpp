@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "llrp/codec/byte_order.h"
+#include "llrp/wire/byte_order.h"
 
 namespace rfidlink::llrp::testing {
 namespace {

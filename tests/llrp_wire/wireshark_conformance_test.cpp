@@ -16,9 +16,9 @@
 #include <set>
 #include <string>
 
-#include "llrp/codec/byte_order.h"
 #include "llrp/codec/codec.h"
-#include "llrp/codec/frame.h"
+#include "llrp/wire/byte_order.h"
+#include "llrp/wire/frame.h"
 #include "llrp_wire/pcap_writer.h"
 #include "llrp_wire/tshark_runner.h"
 #include "support/llrp_samples.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "llrp/codec/codec.h"
-#include "llrp/codec/connection.h"
+#include "llrp/wire/connection.h"
 
 namespace rfidlink::sim::testing {
 

@@ -8,7 +8,7 @@
 #include "llrp/codec/encoder.h"
 #include "llrp/codec/llrp_enums.h"
 #include "llrp/codec/llrp_ids.h"
-#include "llrp/codec/registry.h"
 #include "llrp/codec/standard_defs.h"
 #include "llrp/codec/text_dump.h"
 #include "llrp/codec/type_def.h"
+#include "llrp/codec/type_registry.h"

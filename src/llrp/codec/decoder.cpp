@@ -1,11 +1,11 @@
 // The generic decoder: walks the definition tables over the bytes of a frame.
 #include "llrp/codec/decoder.h"
 
-#include "llrp/codec/byte_order.h"
 #include "llrp/codec/element_access.h"
-#include "llrp/codec/frame.h"
 #include "llrp/codec/rule_cursor.h"
 #include "llrp/codec/standard_defs.h"
+#include "llrp/wire/byte_order.h"
+#include "llrp/wire/frame.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,8 +10,8 @@
 #pragma once
 
 #include "llrp/codec/element.h"
-#include "llrp/codec/error_details.h"
-#include "llrp/codec/registry.h"
+#include "llrp/codec/type_registry.h"
+#include "llrp/wire/error_details.h"
 
 #include <cstddef>
 #include <cstdint>

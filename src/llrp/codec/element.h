@@ -21,8 +21,8 @@
 #pragma once
 
 #include "llrp/codec/arena.h"
-#include "llrp/codec/error_details.h"
 #include "llrp/codec/type_def.h"
+#include "llrp/wire/error_details.h"
 
 #include <cstddef>
 #include <cstdint>

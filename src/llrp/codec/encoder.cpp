@@ -1,8 +1,8 @@
 // The generic encoder: walks the definition tables over a message tree.
 #include "llrp/codec/encoder.h"
 
-#include "llrp/codec/byte_order.h"
 #include "llrp/codec/rule_cursor.h"
+#include "llrp/wire/byte_order.h"
 
 #include <algorithm>
 #include <cstring>

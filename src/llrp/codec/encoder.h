@@ -9,7 +9,7 @@
 #pragma once
 
 #include "llrp/codec/element.h"
-#include "llrp/codec/error_details.h"
+#include "llrp/wire/error_details.h"
 
 #include <cstdint>
 #include <vector>

@@ -7,8 +7,8 @@
 // rules for every item; vendor types and Custom children take the search.
 #pragma once
 
-#include "llrp/codec/error_details.h"
 #include "llrp/codec/type_def.h"
+#include "llrp/wire/error_details.h"
 
 #include <array>
 #include <cstddef>

@@ -1,5 +1,5 @@
 // The type registry: direct indexes for standard types, a map for vendor ones.
-#include "llrp/codec/registry.h"
+#include "llrp/codec/type_registry.h"
 
 #include "llrp/codec/standard_defs.h"
 

@@ -11,8 +11,8 @@
 // is filled before use and then only read, so it may be shared by threads.
 #pragma once
 
-#include "llrp/codec/error_details.h"
 #include "llrp/codec/type_def.h"
+#include "llrp/wire/error_details.h"
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The reader connection over a non-blocking POSIX socket: connect with a
 // time-out, whole-frame send and receive, and a close that wakes blocked
 // callers through an eventfd in every poll set.
-#include "llrp/codec/connection.h"
+#include "llrp/wire/connection.h"
 
-#include "llrp/codec/host_lookup.h"
+#include "llrp/wire/host_lookup.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -39,8 +39,8 @@
 #include <span>
 #include <string>
 
-#include "llrp/codec/error_details.h"
-#include "llrp/codec/frame.h"
+#include "llrp/wire/error_details.h"
+#include "llrp/wire/frame.h"
 
 namespace rfidlink::llrp {
 

@@ -1,5 +1,5 @@
 // Building the LLRP layer's failures, and the names of its result codes.
-#include "llrp/codec/error_details.h"
+#include "llrp/wire/error_details.h"
 
 namespace rfidlink::llrp {
 

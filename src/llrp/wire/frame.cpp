@@ -1,9 +1,9 @@
 // Frame extraction over a byte span: header checks and the "need more" count.
-#include "llrp/codec/frame.h"
+#include "llrp/wire/frame.h"
 
 #include <string>
 
-#include "llrp/codec/byte_order.h"
+#include "llrp/wire/byte_order.h"
 
 namespace rfidlink::llrp {
 namespace {

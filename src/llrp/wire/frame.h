@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <span>
 
-#include "llrp/codec/error_details.h"
+#include "llrp/wire/error_details.h"
 
 namespace rfidlink::llrp {
 

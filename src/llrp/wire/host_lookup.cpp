@@ -1,6 +1,6 @@
 // Lookups on worker threads: the state a worker and its caller share, and the
 // one owner of every worker thread.
-#include "llrp/codec/host_lookup.h"
+#include "llrp/wire/host_lookup.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>

@@ -22,7 +22,7 @@
 #include <optional>
 #include <string>
 
-#include "llrp/codec/error_details.h"
+#include "llrp/wire/error_details.h"
 
 namespace rfidlink::llrp {
 
