@@ -16,8 +16,8 @@
 // standard hosts listed per type say where the reader and the library put it.
 #pragma once
 
-#include "llrp/codec/error_details.h"
-#include "llrp/codec/registry.h"
+#include "llrp/codec/type_registry.h"
+#include "llrp/wire/error_details.h"
 #include "llrp_vendor/vendor_defs.h"
 
 #include <span>
