@@ -30,9 +30,11 @@ void PutU16(std::vector<uint8_t> &out, std::size_t at, uint16_t value)
 // Puts a TLV parameter with `fields` around `inner`.
 std::vector<uint8_t> Wrap(uint16_t type, std::vector<uint8_t> fields, const std::vector<uint8_t> &inner)
 {
-    std::vector<uint8_t> out(kTlvHeader);
-    out.insert(out.end(), fields.begin(), fields.end());
-    out.insert(out.end(), inner.begin(), inner.end());
+    // Sized once and filled in place: optimised builds misjudge growing inserts here.
+    std::vector<uint8_t> out(kTlvHeader + fields.size() + inner.size());
+    std::copy(fields.begin(), fields.end(), out.begin() + kTlvHeader);
+    std::copy(inner.begin(), inner.end(),
+              out.begin() + static_cast<std::ptrdiff_t>(kTlvHeader + fields.size()));
     PutU16(out, 0, type);
     PutU16(out, 2, static_cast<uint16_t>(out.size()));
     return out;
@@ -51,8 +53,8 @@ std::vector<uint8_t> ChainFrame(std::size_t levels, bool fieldErrorLast = false)
     for (std::size_t i = 0; i < parameterErrors; ++i)
         inner = Wrap(kParameterErrorType, {0x01, 0x21, 0, 0}, inner);
     const std::vector<uint8_t> status = Wrap(kLLRPStatusType, {0, 0, 0, 0}, inner);
-    std::vector<uint8_t> frame(kFrameHeaderBytes);
-    frame.insert(frame.end(), status.begin(), status.end());
+    std::vector<uint8_t> frame(kFrameHeaderBytes + status.size());
+    std::copy(status.begin(), status.end(), frame.begin() + kFrameHeaderBytes);
     WriteFrameHeader(frame.data(), static_cast<uint16_t>(Msg::ERROR_MESSAGE),
                      static_cast<uint32_t>(frame.size()), 7);
     return frame;
