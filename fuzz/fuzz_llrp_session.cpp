@@ -54,6 +54,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <span>
@@ -540,6 +541,26 @@ void CloseAtExit()
 }
 
 } // namespace
+
+// libFuzzer's leak check after each input runs while the session's threads
+// go on between inputs, and has reported memory that one of them still held
+// (freed when its session closed); the check at exit, after every session
+// was closed and its threads joined, sees every leak. The first stays off
+// unless the command line asks for it.
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static std::vector<char *> arguments(*argv, *argv + *argc);
+    static char leaksAtExitOnly[] = "-detect_leaks=0";
+    const bool asked = std::any_of(arguments.begin(), arguments.end(), [](const char *argument) {
+        return std::strncmp(argument, "-detect_leaks=", 14) == 0;
+    });
+    if (!asked)
+        arguments.push_back(leaksAtExitOnly);
+    *argc = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    *argv = arguments.data();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
