@@ -178,10 +178,12 @@ TEST_F(HostileReaderTest, AWaitingTransactionIsWokenByTheLoss)
     timings.responseTimeoutMs = 60000;
     Connect(timings);
     m_emulator.SetSilent(true);
+    m_emulator.ClearReceived();
     auto query = std::async(std::launch::async, [&] {
         return m_session->getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue);
     });
-    ASSERT_TRUE(m_emulator.WaitForMessage(Msg::GET_READER_CONFIG, 10s, 2));
+    // The request is out (and its send done) before the reader goes away.
+    ASSERT_TRUE(m_emulator.WaitForMessage(Msg::GET_READER_CONFIG, 10s));
     ASSERT_TRUE(m_emulator.CloseSocket());
     ASSERT_EQ(query.wait_for(20s), std::future_status::ready);
     EXPECT_EQ(query.get(), RFID_API_NO_CONNECTION);
