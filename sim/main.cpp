@@ -65,8 +65,8 @@ int main(int argc, char **argv)
     app.add_option("--port-file", portFile, "write the port there once listening");
     app.add_option("--connect", connect,
                    "reader-initiated mode: connect to a client listening at HOST:PORT instead of listening");
-    CLI::Option *configOption =
-        app.add_option("--config", configPath, "JSON file with capabilities and tags")->check(CLI::ExistingFile);
+    CLI::Option *configOption = app.add_option("--config", configPath, "JSON file with capabilities and tags")
+                                    ->check(CLI::ExistingFile);
     std::string profile;
     app.add_option("--profile", profile,
                    "a named capability set: plain (no vendor capabilities, the default), fixed, handheld or "

@@ -185,7 +185,8 @@ bool IsOurs(const Element &custom)
 void AddVendorConfig(const ReaderSession::State &st, const Message &request, Element &response)
 {
     for (const Element &custom : request.Children()) {
-        if (!IsOurs(custom) || custom.Get<uint32_t>(Field::ParameterSubtype) != VP::QuonGeneralGetParams.subtype)
+        if (!IsOurs(custom) ||
+            custom.Get<uint32_t>(Field::ParameterSubtype) != VP::QuonGeneralGetParams.subtype)
             continue;
         std::span<const uint8_t> data = custom.Bytes(Field::Data);
         const uint8_t requested = data.empty() ? 0 : data[0];

@@ -75,7 +75,8 @@ void ReadCapabilities(const json &c, Capabilities &caps)
     if (auto it = c.find("profile"); it != c.end()) {
         auto profile = ProfileCapabilities(it->get<std::string>());
         if (!profile)
-            throw std::invalid_argument("\"profile\" \"" + it->get<std::string>() + "\" is not a known profile");
+            throw std::invalid_argument("\"profile\" \"" + it->get<std::string>() +
+                                        "\" is not a known profile");
         caps = std::move(*profile);
     }
     Take(c, "manufacturer", caps.manufacturer);

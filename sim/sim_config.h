@@ -68,10 +68,10 @@ struct HopTable {
 
 // The vendor capability parameters the reader announces.
 struct VendorCapabilities {
-    bool radioPowerState = true;   // QuonGeneralCapabilities
-    bool tagEvents = true;         // QuonTagEventsGenerationCapabilities
-    bool rssiFilter = true;        // QuonFilterCapabilities
-    bool findItem = true;          // QuonLocationCapabilities
+    bool radioPowerState = true; // QuonGeneralCapabilities
+    bool tagEvents = true;       // QuonTagEventsGenerationCapabilities
+    bool rssiFilter = true;      // QuonFilterCapabilities
+    bool findItem = true;        // QuonLocationCapabilities
     bool portalDirectionality = false;
     bool recommission = true; // QuonC1G2LLRPCapabilities
     bool blockPermalock = true;
@@ -84,7 +84,8 @@ struct VendorCapabilities {
         std::string module;
         std::string version;
     };
-    std::vector<Version> versions = {{"Application", "5.2.0"}, {"Radio Firmware", "2.1.18"}}; // QuonVersionList
+    std::vector<Version> versions = {{"Application", "5.2.0"},
+                                     {"Radio Firmware", "2.1.18"}}; // QuonVersionList
 };
 
 struct Capabilities {

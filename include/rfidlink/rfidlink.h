@@ -11,17 +11,17 @@
 #ifndef RFIDLINK_RFIDLINK_H
 #define RFIDLINK_RFIDLINK_H
 
-#include "rfidlink/types.h"
-#include "rfidlink/status.h"
-#include "rfidlink/event.h"
-#include "rfidlink/error_info.h"
-#include "rfidlink/event_data.h"
-#include "rfidlink/tag_data.h"
-#include "rfidlink/filters.h"
 #include "rfidlink/access.h"
-#include "rfidlink/stats.h"
-#include "rfidlink/connection.h"
 #include "rfidlink/caps.h"
+#include "rfidlink/connection.h"
+#include "rfidlink/error_info.h"
+#include "rfidlink/event.h"
+#include "rfidlink/event_data.h"
+#include "rfidlink/filters.h"
+#include "rfidlink/stats.h"
+#include "rfidlink/status.h"
+#include "rfidlink/tag_data.h"
+#include "rfidlink/types.h"
 
 #ifdef __cplusplus
 extern "C" {

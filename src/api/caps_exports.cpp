@@ -79,15 +79,15 @@ RFIDLINK_API RFID_STATUS RFID_GetReaderCapsW(RFID_HANDLE32 hReader, READER_CAPS 
 
 RFIDLINK_API RFID_STATUS RFID_GetReaderCapsA(RFID_HANDLE32 hReader, READER_CAPSA *lpReaderCaps)
 {
-    return api::ReaderExport(
-        RFIDLINK_SITE("RFID_GetReaderCapsA"), hReader, {{lpReaderCaps != nullptr, api::kNullRecord}},
-        [&](api::ReaderCall &call) {
-            READER_CAPS wide;
-            if (RFID_STATUS status = call.reader.GetReaderCaps(&wide); status != RFID_API_SUCCESS)
-                return status;
-            api::ToNarrow(wide, call.reader.NarrowVersionList(), *lpReaderCaps);
-            return RFID_API_SUCCESS;
-        });
+    return api::ReaderExport(RFIDLINK_SITE("RFID_GetReaderCapsA"), hReader,
+                             {{lpReaderCaps != nullptr, api::kNullRecord}}, [&](api::ReaderCall &call) {
+                                 READER_CAPS wide;
+                                 if (RFID_STATUS status = call.reader.GetReaderCaps(&wide);
+                                     status != RFID_API_SUCCESS)
+                                     return status;
+                                 api::ToNarrow(wide, call.reader.NarrowVersionList(), *lpReaderCaps);
+                                 return RFID_API_SUCCESS;
+                             });
 }
 
 } // extern "C"

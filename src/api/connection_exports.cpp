@@ -61,7 +61,8 @@ ReaderRef NewReader(RFID_HANDLE32 *phReader, const std::wstring &host)
 }
 
 // The end of connect and accept: the EXIT line and, after a failure, no reader and no handle.
-RFID_STATUS FinishCreation(ReaderRef entry, RFID_HANDLE32 *phReader, log::CallSite site, RFID_STATUS status)
+RFID_STATUS FinishCreation(const ReaderRef &entry, RFID_HANDLE32 *phReader, log::CallSite site,
+                           RFID_STATUS status)
 {
     detail::TraceExit(entry->reader.Errors(), site, status, "EXIT - Status: %s");
     if (status != RFID_API_SUCCESS) {
@@ -122,7 +123,7 @@ RFID_STATUS ConnectWide(RFID_HANDLE32 *phReader, const WCHAR *hostName, uint32_t
             reader.Data().wideCaller = wideCaller;
         }
     }
-    return FinishCreation(std::move(entry), phReader, site, status);
+    return FinishCreation(entry, phReader, site, status);
 }
 
 // The peer of an accepted socket as the reader's name: dotted decimal for
@@ -223,7 +224,7 @@ RFIDLINK_API RFID_STATUS RFID_AcceptConnection(RFID_HANDLE32 *phReader, int sock
                 status = api::detail::Guarded([&] { return reader.AcceptConnection(socket, version); });
             }
         }
-        return api::FinishCreation(std::move(entry), phReader, site, status);
+        return api::FinishCreation(entry, phReader, site, status);
     });
 }
 

@@ -15,6 +15,6 @@ using AntennaInfoRef = const void *;  // ANTENNA_INFO
 using TriggerInfoRef = const void *;  // TRIGGER_INFO
 using PortalParamsRef = const void *; // PORTAL_DIRECTIONALITY_PARAMS
 using ReaderCapsOut = READER_CAPS *;
-using GpiPortStateOut = void *;       // GPI_PORT_STATE
+using GpiPortStateOut = void *; // GPI_PORT_STATE
 
 } // namespace rfidlink::core

@@ -24,7 +24,10 @@ protected:
 };
 
 // Slots after the destructor.
+// Counts the slots: "0 +1 +1 ...", which parentheses would break.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define RFIDLINK_COUNT_SLOT(name, params) +1
+// NOLINTEND(bugprone-macro-parentheses)
 inline constexpr int kReaderSlotCount = 0 RFIDLINK_READER_SLOTS(RFIDLINK_COUNT_SLOT, RFIDLINK_COUNT_SLOT);
 #undef RFIDLINK_COUNT_SLOT
 static_assert(kReaderSlotCount == 45, "a reader has the destructor and 45 operations");

@@ -159,9 +159,12 @@ constexpr const char *VendorFieldName(llrp::Field field)
 
 // clang-format on
 
+// `name` and `type` are names these declare, so they cannot be parenthesised.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define RFIDLINK_VENDOR_ENUMERATOR(name, value) name = value,
 #define RFIDLINK_VENDOR_ENUM_TYPE(type, values)                                                              \
     enum class type : uint16_t { values(RFIDLINK_VENDOR_ENUMERATOR) };
+// NOLINTEND(bugprone-macro-parentheses)
 RFIDLINK_VENDOR_ENUMS(RFIDLINK_VENDOR_ENUM_TYPE)
 #undef RFIDLINK_VENDOR_ENUM_TYPE
 #undef RFIDLINK_VENDOR_ENUMERATOR

@@ -46,6 +46,8 @@ void CErrorManager::Record(RFID_STATUS status, CallSite site, uint32_t traceLeve
 
 // The variadic forms format the detail first; RFIDLINK_PRINTF on them lets
 // the compiler check every call site's format against its arguments.
+// `detail` names the buffer it declares, so it cannot be parenthesised.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define RFIDLINK_FORMAT_DETAIL(detail, detailFormat)                                                         \
     wchar_t detail[MAX_PATH];                                                                                \
     {                                                                                                        \
@@ -54,6 +56,7 @@ void CErrorManager::Record(RFID_STATUS status, CallSite site, uint32_t traceLeve
         FormatWide(detail, detailFormat, args);                                                              \
         va_end(args);                                                                                        \
     }
+// NOLINTEND(bugprone-macro-parentheses)
 
 RFID_STATUS CErrorManager::SetError(RFID_STATUS status, CallSite site)
 {

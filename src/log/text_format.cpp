@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 namespace rfidlink::log {
 namespace {
@@ -83,7 +84,7 @@ std::wstring ScalarValuesOnly(std::wstring_view in)
 {
     std::wstring out(in);
     for (wchar_t &c : out) {
-        const auto value = static_cast<uint32_t>(c);
+        const auto value = static_cast<uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(c));
         if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
             c = kReplacement;
     }

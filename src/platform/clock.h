@@ -13,7 +13,10 @@ namespace rfidlink::platform {
 uint32_t TickCount();
 
 // Milliseconds elapsed since `start`, a value TickCount returned.
-inline uint32_t TicksSince(uint32_t start) { return TickCount() - start; }
+inline uint32_t TicksSince(uint32_t start)
+{
+    return TickCount() - start;
+}
 
 // Now, in the local time zone and in UTC.
 SYSTEMTIME LocalTime();

@@ -258,7 +258,9 @@ RFID_EVENT_HANDLE EventObject::CreateHandle(bool manualReset, bool initialState)
         const uint64_t key = table.lastHandle + 1;
         table.events.emplace(key, std::move(event));
         table.lastHandle = key;
-        return reinterpret_cast<RFID_EVENT_HANDLE>(static_cast<uintptr_t>(key));
+        // The public handle type is a pointer; its value is the key, never an address.
+        return reinterpret_cast<RFID_EVENT_HANDLE>( // NOLINT(performance-no-int-to-ptr)
+            static_cast<uintptr_t>(key));
     } catch (...) {
         return nullptr;
     }

@@ -290,7 +290,8 @@ TEST_F(CapsTest, OnlyAHandheldTakesTheHandheldTriggerEvent)
     EXPECT_EQ(RFID_DeregisterEventNotification(handheld, HANDHELD_TRIGGER_EVENT), RFID_API_SUCCESS);
     RFID_Disconnect(handheld);
     const RFID_HANDLE32 fixed = Connect(Profile("fixed"));
-    EXPECT_EQ(RFID_RegisterEventNotification(fixed, HANDHELD_TRIGGER_EVENT, event), RFID_API_FEATURE_NOT_SUPPORTED);
+    EXPECT_EQ(RFID_RegisterEventNotification(fixed, HANDHELD_TRIGGER_EVENT, event),
+              RFID_API_FEATURE_NOT_SUPPORTED);
     RFID_CloseEvent(event);
 }
 

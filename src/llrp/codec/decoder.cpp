@@ -214,12 +214,12 @@ bool DecodeRun::Fields(const TypeDef &def, Element &element, std::size_t &pos, s
             } else if (width == 2) {
                 auto *array = arena_.AllocateArray<uint16_t>(count);
                 for (uint32_t k = 0; k < count; ++k)
-                    array[k] = ReadU16(data_ + pos + 2 * k);
+                    array[k] = ReadU16(data_ + pos + std::size_t{2} * k);
                 value.data = count ? array : nullptr;
             } else {
                 auto *array = arena_.AllocateArray<uint32_t>(count);
                 for (uint32_t k = 0; k < count; ++k)
-                    array[k] = ReadU32(data_ + pos + 4 * k);
+                    array[k] = ReadU32(data_ + pos + std::size_t{4} * k);
                 value.data = count ? array : nullptr;
             }
             value.count = count;

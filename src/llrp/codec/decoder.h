@@ -21,7 +21,7 @@ namespace rfidlink::llrp {
 
 struct DecodeOptions {
     // Frames announcing more are refused as FrameTooLarge.
-    std::size_t maxFrameSize = 16u * 1024u * 1024u;
+    std::size_t maxFrameSize = std::size_t{16} << 20;
     // TV items of one plain field (most of a tag report) are read straight
     // from their type's entry; false sends them through the general field
     // walk, so tests can show both give the same tree.

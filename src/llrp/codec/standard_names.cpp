@@ -284,7 +284,10 @@ constexpr EnumDef kEnums[] = {{"", {}},
 #undef RFIDLINK_ENUM_DEF
 };
 
+// Counts the entries of a list: "0 +1 +1 ...", which parentheses would break.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define RFIDLINK_COUNT_ONE(name) +1
+// NOLINTEND(bugprone-macro-parentheses)
 constexpr std::size_t kStandardFieldCount = 0 RFIDLINK_LLRP_STANDARD_FIELDS(RFIDLINK_COUNT_ONE);
 constexpr std::size_t kStandardEnumCount = 0 RFIDLINK_LLRP_STANDARD_ENUMS(RFIDLINK_COUNT_ONE);
 #undef RFIDLINK_COUNT_ONE

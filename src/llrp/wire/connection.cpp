@@ -32,7 +32,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // First size of the receive buffer; it grows to the largest frame seen.
-constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kReadChunk = std::size_t{64} * 1024;
 // Below this much free room after the pending bytes, they are moved to the
 // front of the buffer before the next read.
 constexpr std::size_t kMinReadRoom = 4096;
