@@ -6,6 +6,7 @@
 #include "llrp/codec/encoder.h"
 #include "llrp/fake_reader.h"
 #include "llrp/session_fixture.h"
+#include "llrp_wire/loopback_peer.h"
 #include "sim/reader_emulator.h"
 
 #include <netinet/in.h>
@@ -42,45 +43,33 @@ class ScriptedPeer {
 public:
     ScriptedPeer(std::vector<uint8_t> bytes, bool closeAfter) : m_bytes(std::move(bytes)), m_close(closeAfter)
     {
-        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        EXPECT_EQ(::bind(m_listen, reinterpret_cast<sockaddr *>(&address), length), 0);
-        EXPECT_EQ(::listen(m_listen, 1), 0);
-        ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&address), &length);
-        m_port = ntohs(address.sin_port);
         m_thread = std::thread([this] { Serve(); });
     }
     ~ScriptedPeer()
     {
-        ::shutdown(m_listen, SHUT_RDWR);
+        // Wakes an accept that never got a client.
+        ::shutdown(m_peer.listenerFd(), SHUT_RDWR);
         m_done.set_value();
         m_thread.join();
-        ::close(m_listen);
     }
     ScriptedPeer(const ScriptedPeer &) = delete;
     ScriptedPeer &operator=(const ScriptedPeer &) = delete;
-    uint16_t Port() const { return m_port; }
+    uint16_t Port() const { return m_peer.port(); }
 
 private:
     void Serve()
     {
-        int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
+        if (!m_peer.Accept())
             return;
-        if (!m_bytes.empty())
-            (void)!::send(client, m_bytes.data(), m_bytes.size(), MSG_NOSIGNAL);
+        m_peer.Write(m_bytes);
         if (!m_close)
             m_done.get_future().wait();
-        ::close(client);
+        m_peer.Hangup();
     }
 
     std::vector<uint8_t> m_bytes;
     bool m_close;
-    int m_listen = -1;
-    uint16_t m_port = 0;
+    LoopbackPeer m_peer;
     std::promise<void> m_done;
     std::thread m_thread;
 };

@@ -3,6 +3,7 @@
 // sender, and the send lock, for ever.
 #include "events/rfid_global_data.h"
 #include "llrp/transaction_channel.h"
+#include "llrp_wire/loopback_peer.h"
 #include "log/error_manager.h"
 
 #include <gtest/gtest.h>
@@ -16,34 +17,24 @@
 namespace rfidlink::llrp {
 namespace {
 
-// A connected loopback pair; the reader's end is never read.
-struct SocketPair {
-    SocketPair()
+// A client socket connected to a loopback peer that never reads, both with
+// small buffers so that a few frames fill them.
+struct UnreadConnection {
+    UnreadConnection()
     {
-        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int small = 4096;
+        ::setsockopt(client, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), length), 0);
-        EXPECT_EQ(::listen(listener, 1), 0);
-        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
-        client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        // Small buffers on both ends, so a few frames fill them.
-        const int small = 4096;
-        ::setsockopt(client, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-        EXPECT_EQ(::connect(client, reinterpret_cast<sockaddr *>(&address), length), 0);
-        reader = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        ::setsockopt(reader, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        ::close(listener);
+        address.sin_port = htons(peer.port());
+        EXPECT_EQ(::connect(client, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        EXPECT_TRUE(peer.Accept());
+        ::setsockopt(peer.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
     }
-    ~SocketPair()
-    {
-        if (reader >= 0)
-            ::close(reader);
-    }
+    testing::LoopbackPeer peer;
     int client = -1;
-    int reader = -1;
 };
 
 TEST(TransactionChannelTest, ASendToAReaderThatStopsReadingEndsWithTheResponseTimeout)
@@ -57,7 +48,7 @@ TEST(TransactionChannelTest, ASendToAReaderThatStopsReadingEndsWithTheResponseTi
     TransactionChannel channel(errors, global, state, link, *shutdown, 1);
     channel.SetResponseTimeout(50);
 
-    SocketPair sockets;
+    UnreadConnection sockets;
     Connection connection;
     ASSERT_TRUE(connection.Adopt(sockets.client).ok());
     channel.Attach(&connection);
