@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <utility>
 
 namespace rfidlink::llrp {
@@ -14,11 +13,7 @@ namespace rfidlink::llrp {
 namespace {
 std::shared_ptr<platform::EventObject> MakeEvent(bool manualReset)
 {
-    auto event = platform::EventObject::Create(manualReset, false);
-    // Without descriptors the session cannot run at all.
-    if (!event)
-        std::abort();
-    return event;
+    return platform::EventObject::CreateRequired(manualReset);
 }
 } // namespace
 

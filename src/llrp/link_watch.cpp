@@ -1,16 +1,9 @@
 // Link generations and the down signal of the current link.
 #include "llrp/link_watch.h"
 
-#include <cstdlib>
-
 namespace rfidlink::llrp {
 
-LinkWatch::LinkWatch() : m_down(platform::EventObject::Create(true, false))
-{
-    // Without descriptors the session cannot run at all.
-    if (!m_down)
-        std::abort();
-}
+LinkWatch::LinkWatch() : m_down(platform::EventObject::CreateRequired(true)) {}
 
 void LinkWatch::Begin()
 {

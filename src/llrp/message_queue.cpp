@@ -2,8 +2,6 @@
 // coalesced while one of them still waits.
 #include "llrp/message_queue.h"
 
-#include <cstdlib>
-
 namespace rfidlink::llrp {
 
 namespace {
@@ -21,12 +19,7 @@ bool AsksForReports(const Message &notification)
 }
 } // namespace
 
-MessageQueue::MessageQueue() : m_ready(platform::EventObject::Create(true, false))
-{
-    // Without descriptors the session cannot run at all.
-    if (!m_ready)
-        std::abort();
-}
+MessageQueue::MessageQueue() : m_ready(platform::EventObject::CreateRequired(true)) {}
 
 bool MessageQueue::IsBufferOnly(const Message &notification)
 {

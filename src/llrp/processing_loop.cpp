@@ -2,16 +2,12 @@
 #include "llrp/processing_loop.h"
 
 #include <array>
-#include <cstdlib>
 
 namespace rfidlink::llrp {
 
 ProcessingLoop::ProcessingLoop(MessageQueue &queue, ProcessingSink &sink)
-    : m_queue(queue), m_sink(sink), m_processingStopEvent(platform::EventObject::Create(true, false))
+    : m_queue(queue), m_sink(sink), m_processingStopEvent(platform::EventObject::CreateRequired(true))
 {
-    // Without descriptors the session cannot run at all.
-    if (!m_processingStopEvent)
-        std::abort();
 }
 
 ProcessingLoop::~ProcessingLoop()

@@ -5,18 +5,13 @@
 #include "llrp/codec/decoder.h"
 #include "llrp/session_trace.h"
 
-#include <cstdlib>
-
 namespace rfidlink::llrp {
 
 ReceiveLoop::ReceiveLoop(log::CErrorManager &logger, events::CRfidGlobalData &globalData,
                          const SessionState &state, LinkWatch &link, ReceiveSink &sink, ReceivePauses pauses)
     : m_pLogger(&logger), m_globalData(globalData), m_state(state), m_link(link), m_sink(sink),
-      m_pauses(pauses), m_receiveStopEvent(platform::EventObject::Create(false, false))
+      m_pauses(pauses), m_receiveStopEvent(platform::EventObject::CreateRequired(false))
 {
-    // Without descriptors the session cannot run at all.
-    if (!m_receiveStopEvent)
-        std::abort();
 }
 
 ReceiveLoop::~ReceiveLoop()

@@ -1,16 +1,9 @@
 // The single response slot: matched answers are never replaced by late ones.
 #include "llrp/response_slot.h"
 
-#include <cstdlib>
-
 namespace rfidlink::llrp {
 
-ResponseSlot::ResponseSlot() : m_filled(platform::EventObject::Create(false, false))
-{
-    // Without descriptors the session cannot run at all.
-    if (!m_filled)
-        std::abort();
-}
+ResponseSlot::ResponseSlot() : m_filled(platform::EventObject::CreateRequired(false)) {}
 
 void ResponseSlot::Await(std::optional<uint32_t> messageId)
 {

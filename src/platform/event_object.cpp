@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -103,6 +104,14 @@ std::shared_ptr<EventObject> EventObject::Create(bool manualReset, bool initialS
         ::close(fd);
         return nullptr;
     }
+}
+
+std::shared_ptr<EventObject> EventObject::CreateRequired(bool manualReset) noexcept
+{
+    std::shared_ptr<EventObject> event = Create(manualReset, false);
+    if (!event)
+        std::abort();
+    return event;
 }
 
 EventObject::EventObject(Private, int fd, bool manualReset, bool initialState)

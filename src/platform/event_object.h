@@ -37,6 +37,10 @@ public:
     // A new event that is not in the handle table (for the library's own use);
     // nullptr when no descriptor or memory is left.
     static std::shared_ptr<EventObject> Create(bool manualReset, bool initialState) noexcept;
+    // As Create, not signalled, for parts that cannot run without their
+    // events at all: with no descriptor left there is no partial mode to
+    // fall back to, so the process ends.
+    static std::shared_ptr<EventObject> CreateRequired(bool manualReset) noexcept;
 
     EventObject(Private, int fd, bool manualReset, bool initialState);
     ~EventObject();
