@@ -161,7 +161,7 @@ public:
     void setAccessSpecEndsItself(bool ends) { m_accessSpecEndsItself = ends; }
 
 protected:
-    // Report processing into tags; counts and releases the report for now.
+    // Report processing into tags (report_processing.cpp); counts every report.
     void processTagReportData(const Message &report);
 
 private:
@@ -177,6 +177,20 @@ private:
 
     // ProcessingSink (processing_thread.cpp), called on the processing thread.
     void processQueued(const QueuedMessage &queued) override;
+
+    // --- report processing (report_processing.cpp), on the processing thread
+    // One tag: 1 when a tag record was queued.
+    uint32_t processOneTagReportData(const Element &tagReportData);
+    // 1 when the tag has no AccessSpecID (or 0) or all its LLRP OpSpec results
+    // succeeded; counts each result in the statistics.
+    uint32_t processOneTagAccessReportAndPopulateStats(const Element &tagReportData);
+    // A tag of an access operation (report modes 3 to 5): 1 when a record was queued.
+    uint32_t processAccessResults(const Element &tagReportData, uint32_t eventType, uint64_t eventTime);
+    // Fills a new record from the tag's report as the tag storage settings ask.
+    void populateTagDataFromTagReport(const Element &tagReportData, uint32_t eventType, uint64_t eventTime,
+                                      TAG_DATA &tag);
+    // The verbose trace of one tag; `accessSpecId` NULL when the tag has none.
+    void LogTagDataFromTagReport(const Element &tagReportData, const Element *accessSpecId);
 
     // event_handlers.cpp
     void handleReaderEventNotification(const Element &data);

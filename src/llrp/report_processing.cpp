@@ -1,16 +1,329 @@
 // Reports into tags: each TagReportData of an RO_ACCESS_REPORT becomes a
 // tag record of the reader's tag memory manager, queued in its event
-// manager.
+// manager; the tag-read event is signalled once per report that queued any.
+// Access operations (report modes 3 to 5) fold their results into records,
+// the single-access outcome and the access counters instead.
 #include "llrp/llrp_fw.h"
+
+#include "llrp/session_trace.h"
+#include "llrp/tag_report_fields.h"
+#include "llrp/vendor_types.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
 
 namespace rfidlink::llrp {
 
+namespace {
+
+namespace VP = vendor::VendorParam;
+namespace VF = vendor::VendorField;
+
+const Element *EpcParameterOf(const Element &tagReportData)
+{
+    if (const Element *epc = tagReportData.Child(Param::EPCData))
+        return epc;
+    return tagReportData.Child(Param::EPC_96);
+}
+
+// The tag ID bytes of either EPC form (EPC_96 holds exactly 12).
+std::span<const uint8_t> EpcOf(const Element &epc)
+{
+    if (epc.Is(Param::EPC_96))
+        return epc.Bytes(Field::EPC);
+    return EpcBytes(epc.Bytes(Field::EPC), epc.BitCount(Field::EPC));
+}
+
+bool HasAccessSpec(const Element *accessSpecId)
+{
+    return accessSpecId != nullptr && accessSpecId->Get<uint32_t>(Field::AccessSpecID) != 0;
+}
+
+// An event type outside the tag events the caller knows would read as "no
+// event" (4) or beyond; it is reported as unknown instead.
+uint32_t TagEventOf(uint8_t eventType)
+{
+    return eventType < TAG_EVENT_NONE ? eventType : TAG_EVENT_UNKNOWN;
+}
+
+struct LlrpResultKind {
+    Param type;
+    uint32_t RFID_PRIVATE_STATS::*successes;
+    uint32_t RFID_PRIVATE_STATS::*failures;
+    const char *succeeded;
+    const char *failed;
+};
+
+constexpr std::array<LlrpResultKind, 6> kLlrpResults{{
+    {Param::C1G2ReadOpSpecResult, &RFID_PRIVATE_STATS::readSuccesses, &RFID_PRIVATE_STATS::readFailures,
+     "Read Succeeded", "Read Failed"},
+    {Param::C1G2WriteOpSpecResult, &RFID_PRIVATE_STATS::writeSuccesses, &RFID_PRIVATE_STATS::writeFailures,
+     "Write Succeeded", "Write Failed"},
+    {Param::C1G2LockOpSpecResult, &RFID_PRIVATE_STATS::lockSuccesses, &RFID_PRIVATE_STATS::lockFailures,
+     "Lock Succeeded", "Lock Failed"},
+    {Param::C1G2KillOpSpecResult, &RFID_PRIVATE_STATS::killSuccesses, &RFID_PRIVATE_STATS::killFailures,
+     "Kill Succeeded", "Kill Failed"},
+    {Param::C1G2BlockWriteOpSpecResult, &RFID_PRIVATE_STATS::blockWriteSuccesses,
+     &RFID_PRIVATE_STATS::blockWriteFailures, "BlockWrite Succeeded", "BlockWrite Failed"},
+    {Param::C1G2BlockEraseOpSpecResult, &RFID_PRIVATE_STATS::blockEraseSuccesses,
+     &RFID_PRIVATE_STATS::blockEraseFailures, "BlockErase Succeeded", "BlockErase Failed"},
+}};
+
+// Vendor results looked at before a tag is recorded. A failed block
+// permalock does not fail the tag: its Status words are its outcome.
+struct VendorResultKind {
+    const TypeDef *type;
+    bool failureFailsTag;
+    const char *succeeded;
+    const char *failed;
+};
+
+const std::array<VendorResultKind, 5> kVendorResults{{
+    {&VP::QuonC1G2RecommissionOpSpecResult, true, "Recommission Succeeded", "Recommission Failed"},
+    {&VP::QuonNXPChangeEASOpSpecResult, true, "ChangeEAS Succeeded", "ChangeEAS Failed"},
+    {&VP::QuonNXPSetQuietOpSpecResult, true, "Read-Protect Succeeded", "Read-Protect Failed"},
+    {&VP::QuonNXPResetQuietOpSpecResult, true, "Reset Read-Protect Succeeded", "Reset Read-Protect Failed"},
+    {&VP::QuonC1G2BlockPermalockOpSpecResult, false, "BlockPermalock Succeeded", "BlockPermalock Failed"},
+}};
+
+} // namespace
+
 void CLlrpFW::processTagReportData(const Message &report)
 {
-    // Tag records are made here once report processing is in place; until
-    // then each report is counted and released by the processing thread.
-    (void)report;
+    LLRP_ENTER_LEAVE("processTagReportData");
     m_reportsProcessed.fetch_add(1);
+    uint32_t reported = 0;
+    uint32_t queued = 0;
+    for (const Element &tagReportData : report.Children(Param::TagReportData)) {
+        // A full tag queue or a stop that drops late tags cuts the report short.
+        if (discardTag())
+            break;
+        ++reported;
+        const Element *epc = EpcParameterOf(tagReportData);
+        if (epc == nullptr) {
+            LLRP_WARNING("processTagReportData", "Ignoring tag with No EPC-Params");
+            continue;
+        }
+        if (EpcOf(*epc).empty())
+            LLRP_WARNING("processTagReportData", "Received tag with No EPC-Data");
+        queued += processOneTagReportData(tagReportData);
+    }
+    LLRP_INFO("processTagReportData", "Tags reported = %u, Tags Queued = %u", reported, queued);
+    if (queued != 0)
+        m_events.SignalEvent(TAG_READ_EVENT);
+}
+
+uint32_t CLlrpFW::processOneTagReportData(const Element &tagReportData)
+{
+    uint32_t eventType = TAG_EVENT_NONE;
+    uint64_t eventTime = 0;
+    const Element *accessSpecId = tagReportData.Child(Param::AccessSpecID);
+    if (m_pLogger->IsTracing(log::kTraceVerbose))
+        LogTagDataFromTagReport(tagReportData, accessSpecId);
+
+    bool ok = processOneTagAccessReportAndPopulateStats(tagReportData) != 0;
+    const auto mode = static_cast<ReportMode>(m_pGlobalData->reportMode.load());
+    vendor::ForEachCustom(tagReportData, [&](const Element &custom) {
+        for (const VendorResultKind &kind : kVendorResults) {
+            if (!custom.Is(*kind.type))
+                continue;
+            const bool succeeded = custom.Get<uint8_t>(VF::Result) == 0;
+            if (!succeeded && kind.failureFailsTag)
+                ok = false;
+            if (mode == ReportMode::AccessSequence)
+                LLRP_INFO("processOneTagReportData", "%s", succeeded ? kind.succeeded : kind.failed);
+        }
+        if (custom.Is(VP::QuonTagEventList)) {
+            const Element *last = nullptr;
+            for (const Element &entry : custom.Children(VP::QuonTagEventEntry))
+                last = &entry;
+            if (last != nullptr) {
+                eventType = TagEventOf(last->Get<uint8_t>(VF::EventType));
+                eventTime = last->Get<uint64_t>(VF::Microseconds);
+            }
+        }
+    });
+
+    if (!ok && !m_events.TagStorageSettings().reportAccessResults &&
+        (mode == ReportMode::FilteredInventory || mode == ReportMode::AccessSequence))
+        return 0;
+
+    const uint32_t operation = m_pGlobalData->currentOperation.load();
+    const bool idle = operation == static_cast<uint32_t>(Operation::None);
+    if (mode == ReportMode::Inventory || idle ||
+        (mode == ReportMode::FilteredInventory && HasAccessSpec(accessSpecId))) {
+        if (idle)
+            LLRP_INFO("processOneTagReportData", "Tag Report arrived when Reader State is IDLE");
+        events::CTagMemoryManager *tags = m_globalData.TagMemoryManager();
+        TAG_DATA *tag = tags != nullptr ? tags->AllocateTagMemory() : nullptr;
+        if (tag == nullptr)
+            return 0;
+        populateTagDataFromTagReport(tagReportData, eventType, eventTime, *tag);
+        m_events.QueueTagData(tag);
+        return 1;
+    }
+    if ((mode == ReportMode::SingleTagAccess || mode == ReportMode::MultipleTagAccess ||
+         mode == ReportMode::AccessSequence) &&
+        HasAccessSpec(accessSpecId))
+        return processAccessResults(tagReportData, eventType, eventTime);
+    return 0;
+}
+
+uint32_t CLlrpFW::processAccessResults(const Element &tagReportData, uint32_t eventType, uint64_t eventTime)
+{
+    // The access operations' results (records per result, the single-access
+    // record and outcome, the success and failure counts of the operation)
+    // are not taken in yet: an access tag makes no record.
+    (void)tagReportData;
+    (void)eventType;
+    (void)eventTime;
+    return 0;
+}
+
+uint32_t CLlrpFW::processOneTagAccessReportAndPopulateStats(const Element &tagReportData)
+{
+    if (!HasAccessSpec(tagReportData.Child(Param::AccessSpecID)))
+        return 1;
+    const bool sequence =
+        m_pGlobalData->reportMode.load() == static_cast<uint32_t>(ReportMode::AccessSequence);
+    uint32_t allSucceeded = 1;
+    for (const Element &child : tagReportData.Children()) {
+        for (const LlrpResultKind &kind : kLlrpResults) {
+            if (!child.Is(kind.type))
+                continue;
+            const bool succeeded = child.Get<uint8_t>(Field::Result) == 0;
+            countStat(succeeded ? kind.successes : kind.failures);
+            if (!succeeded)
+                allSucceeded = 0;
+            if (sequence)
+                LLRP_INFO("processOneTagAccessReportAndPopulateStats", "%s",
+                          succeeded ? kind.succeeded : kind.failed);
+        }
+    }
+    return allSucceeded;
+}
+
+void CLlrpFW::populateTagDataFromTagReport(const Element &tagReportData, uint32_t eventType,
+                                           uint64_t eventTime, TAG_DATA &tag)
+{
+    const uint16_t mask = m_events.TagStorageSettings().tagFieldMask;
+    tag.accessOperation = ACCESS_OPERATION_NONE;
+    tag.accessStatus = 0;
+    tag.memoryDataLength = 0;
+    tag.memoryBank = MEMORY_BANK_EPC;
+    tag.tagEvent = eventType;
+    tag.tagEventTime =
+        eventType == TAG_EVENT_NONE ? SYSTEMTIME{} : CalendarTimeFromUtcMicroseconds(eventTime);
+
+    if (const Element *epc = EpcParameterOf(tagReportData))
+        tag.epcLength = CopyBounded(EpcOf(*epc), tag.epc, tag.epcCapacity);
+
+    auto field = [&](uint16_t bit, Param type) {
+        return (mask & bit) != 0 ? tagReportData.Child(type) : nullptr;
+    };
+    if (const Element *pc = field(TAG_FIELD_PC, Param::C1G2_PC))
+        if (const auto bits = pc->Get<uint16_t>(Field::PC_Bits); bits != 0)
+            tag.pc = bits;
+    if (const Element *crc = field(TAG_FIELD_CRC, Param::C1G2_CRC))
+        if (const auto value = crc->Get<uint16_t>(Field::CRC); value != 0)
+            tag.crc = value;
+
+    events::CTagMemoryManager *tags = m_globalData.TagMemoryManager();
+    vendor::ForEachCustom(tagReportData, [&](const Element &custom) {
+        if (custom.Is(VP::QuonC1G2ExtendedPC)) {
+            if ((mask & TAG_FIELD_XPC) != 0)
+                tag.xpc = ExtendedPc(custom.U16s(VF::XPC));
+        } else if (custom.Is(VP::QuonLocationResult)) {
+            if (LOCATION_INFO *location = tags ? tags->AttachLocation(&tag) : nullptr)
+                location->relativeDistance = custom.Get<int16_t>(VF::RelativeDistance);
+        } else if (custom.Is(VP::QuonPortalDirectionalityEventList)) {
+            const ChildRange entries = custom.Children(VP::QuonPortalDirectionalityEventEntry);
+            const auto count = static_cast<uint16_t>(std::min(entries.size(), kMaxPortalEventsPerTag));
+            PORTAL_EVENTS *portal = tags ? tags->AttachPortalEvents(&tag, count) : nullptr;
+            if (portal == nullptr)
+                return;
+            uint16_t at = 0;
+            for (auto entry = entries.begin(); entry != entries.end() && at < count; ++entry, ++at) {
+                PORTAL_EVENT_ENTRY &out = portal->entries[at];
+                out.eventTime = CalendarTimeFromUtcMicroseconds(entry->Get<uint64_t>(VF::Microseconds));
+                out.sourceId = entry->Get<uint16_t>(VF::SourceID);
+                out.confidence = entry->Get<uint8_t>(VF::Confidence);
+            }
+        }
+    });
+
+    if (const Element *antenna = field(TAG_FIELD_ANTENNA_ID, Param::AntennaID))
+        tag.antennaId = antenna->Get<uint16_t>(Field::AntennaID);
+    // A reader without a UTC clock stamps tags with its uptime only.
+    const bool utc = m_pGlobalData->caps.utcClockSupported;
+    auto seen = [&](uint16_t bit, Param utcType, Param uptimeType, TAG_TIME &out) {
+        if (const Element *time = field(bit, utc ? utcType : uptimeType)) {
+            const auto microseconds = time->Get<uint64_t>(Field::Microseconds);
+            if (utc)
+                out.utcTime = CalendarTimeFromUtcMicroseconds(microseconds);
+            else
+                out.uptimeMicroseconds = microseconds;
+        }
+    };
+    seen(TAG_FIELD_FIRST_SEEN_TIME_STAMP, Param::FirstSeenTimestampUTC, Param::FirstSeenTimestampUptime,
+         tag.firstSeen);
+    seen(TAG_FIELD_LAST_SEEN_TIME_STAMP, Param::LastSeenTimestampUTC, Param::LastSeenTimestampUptime,
+         tag.lastSeen);
+    if (const Element *rssi = field(TAG_FIELD_PEAK_RSSI, Param::PeakRSSI))
+        tag.peakRssi = rssi->Get<int8_t>(Field::PeakRSSI);
+    if (const Element *channel = field(TAG_FIELD_CHANNEL_INDEX, Param::ChannelIndex))
+        tag.channelIndex = channel->Get<uint16_t>(Field::ChannelIndex);
+    if (const Element *count = field(TAG_FIELD_TAG_SEEN_COUNT, Param::TagSeenCount))
+        tag.tagSeenCount = count->Get<uint16_t>(Field::TagCount);
+}
+
+void CLlrpFW::LogTagDataFromTagReport(const Element &tagReportData, const Element *accessSpecId)
+{
+    const Element *roSpec = tagReportData.Child(Param::ROSpecID);
+    const uint32_t roSpecId = roSpec != nullptr ? roSpec->Get<uint32_t>(Field::ROSpecID) : 0;
+    std::string epcText;
+    if (const Element *epc = EpcParameterOf(tagReportData))
+        epcText = EpcTraceText(EpcOf(*epc));
+    else
+        epcText = "---missing-epc-data---";
+    if (accessSpecId != nullptr)
+        LLRP_VERBOSE("LogTagDataFromTagReport", "TAG on RoSpec-%u AccSpec-%u: %s", roSpecId,
+                     accessSpecId->Get<uint32_t>(Field::AccessSpecID), epcText.c_str());
+    else
+        LLRP_VERBOSE("LogTagDataFromTagReport", "TAG on RoSpec-%u: %s", roSpecId, epcText.c_str());
+
+    char pc[40] = " ---pc bits not available---";
+    if (const Element *p = tagReportData.Child(Param::C1G2_PC))
+        if (const auto bits = p->Get<uint16_t>(Field::PC_Bits); bits != 0)
+            std::snprintf(pc, sizeof pc, " PC: %04X", static_cast<unsigned>(bits));
+    char crc[40] = "\t---CRC bits not available---";
+    if (const Element *c = tagReportData.Child(Param::C1G2_CRC))
+        if (const auto value = c->Get<uint16_t>(Field::CRC); value != 0)
+            std::snprintf(crc, sizeof crc, "\tCRC: %04X", static_cast<unsigned>(value));
+    unsigned xpc = 0;
+    vendor::ForEachCustom(tagReportData, [&](const Element &custom) {
+        if (custom.Is(VP::QuonC1G2ExtendedPC))
+            if (const std::span<const uint16_t> words = custom.U16s(VF::XPC); !words.empty())
+                xpc = words[0];
+    });
+    LLRP_VERBOSE("LogTagDataFromTagReport", " %s %s\tXPC: %4X", pc, crc, xpc);
+
+    char antenna[32] = " antenna: ?";
+    if (const Element *a = tagReportData.Child(Param::AntennaID))
+        std::snprintf(antenna, sizeof antenna, " antenna: %4d", a->Get<uint16_t>(Field::AntennaID));
+    char rssi[32] = "\tdBm: ?";
+    if (const Element *r = tagReportData.Child(Param::PeakRSSI))
+        std::snprintf(rssi, sizeof rssi, "\tdBm: %4d", r->Get<int8_t>(Field::PeakRSSI));
+    LLRP_VERBOSE("LogTagDataFromTagReport", " %-7s %s", antenna, rssi);
+
+    char channel[32] = " channel: ?";
+    if (const Element *c = tagReportData.Child(Param::ChannelIndex))
+        std::snprintf(channel, sizeof channel, " channel: %4d", c->Get<uint16_t>(Field::ChannelIndex));
+    char seen[32] = "\tSeen Count: ?";
+    if (const Element *s = tagReportData.Child(Param::TagSeenCount))
+        std::snprintf(seen, sizeof seen, "\tSeen Count: %2d", s->Get<uint16_t>(Field::TagCount));
+    LLRP_VERBOSE("LogTagDataFromTagReport", " %-8s %s", channel, seen);
 }
 
 } // namespace rfidlink::llrp
