@@ -434,6 +434,38 @@ TEST_F(TagReportTest, AFilteredInventoryDropsTagsWhoseOperationFailedUnlessResul
     }
 }
 
+TEST_F(TagReportTest, AnAccessSequenceLogsEachResultAndCountsTheLlrpOnes)
+{
+    Connect();
+    using VR = llrp_vendor::QuonAccessResult;
+    for (const ReportMode mode : {ReportMode::MultipleTagAccess, ReportMode::AccessSequence}) {
+        SCOPED_TRACE(static_cast<uint32_t>(mode));
+        m_global.ResetPrivateStats();
+        StartOperation(Operation::Access, mode);
+        Message report(Msg::RO_ACCESS_REPORT, 0);
+        Element &tag = AddBareTag(report, kEpc96);
+        tag.Add(Param::AccessSpecID).Set(Field::AccessSpecID, uint32_t{5});
+        tag.Add(Param::C1G2ReadOpSpecResult)
+            .Set(Field::Result, C1G2ReadResultType::Nonspecific_Tag_Error)
+            .Set(Field::OpSpecID, uint16_t{1});
+        tag.Add(Param::C1G2WriteOpSpecResult)
+            .Set(Field::Result, C1G2WriteResultType::Success)
+            .Set(Field::OpSpecID, uint16_t{2})
+            .Set(Field::NumWordsWritten, uint16_t{1});
+        tag.Add(VP::QuonNXPChangeEASOpSpecResult).Set(VF::Result, VR::Success).Set(VF::OpSpecID, uint16_t{3});
+        tag.Add(VP::QuonC1G2BlockPermalockOpSpecResult)
+            .Set(VF::Result, VR::No_Response_From_Tag)
+            .Set(VF::OpSpecID, uint16_t{4});
+        SendAndWaitProcessed(report);
+        EXPECT_EQ(Stats().readFailures, 1u);
+        EXPECT_EQ(Stats().writeSuccesses, 1u);
+    }
+    // Only the sequence writes them, once.
+    for (const char *line :
+         {"Read Failed", "Write Succeeded", "ChangeEAS Succeeded", "BlockPermalock Failed"})
+        EXPECT_EQ(CountLines("INF", line), 1u) << line;
+}
+
 TEST_F(TagReportTest, ATagReportWhileIdleIsStillQueued)
 {
     Connect();
