@@ -98,6 +98,16 @@ public:
     // Sets a lock state directly, as a tag arrives from its maker; no rules applied.
     void ForceLock(LockField field, LockState state) { locks_[static_cast<int>(field)] = state; }
 
+    // Where a locating reader places the tag (QuonLocationResult's
+    // RelativeDistance, smaller is nearer). Unset, the reader derives it from
+    // the signal strength.
+    void SetRelativeDistance(std::optional<int16_t> distance) { relativeDistance_ = distance; }
+    std::optional<int16_t> RelativeDistance() const { return relativeDistance_; }
+
+    // The NXP EAS bit: a tag with it set answers an EAS alarm scan.
+    void SetEas(bool on) { eas_ = on; }
+    bool Eas() const { return eas_; }
+
     // Injectable conditions: every access command fails with this result.
     void SetInsufficientPower(bool on) { insufficientPower_ = on; }
     void SetNoResponse(bool on) { noResponse_ = on; }
@@ -135,6 +145,8 @@ private:
     std::vector<uint16_t> user_;
     std::array<LockState, kLockFieldCount> locks_{};
     std::vector<std::pair<uint16_t, int8_t>> visibility_;
+    std::optional<int16_t> relativeDistance_;
+    bool eas_ = false;
     bool killed_ = false;
     bool insufficientPower_ = false;
     bool noResponse_ = false;

@@ -5,6 +5,7 @@
 
 #include "llrp/wire/frame.h"
 #include "llrp_vendor/vendor_defs.h"
+#include "llrp_vendor/vendor_types.h"
 #include "sim/session_ops.h"
 
 namespace rfidlink::sim {
@@ -33,14 +34,6 @@ void EnableEventsAndReports(ReaderSession &s, const Message &, SimClock::time_po
     SessionOps::SendHeld(s, out);
 }
 
-// A reader without vendor extensions rejects every CUSTOM_MESSAGE.
-void CustomMessage(ReaderSession &s, const Message &request, SimClock::time_point, Outbox &out)
-{
-    Emit(StatusMessage(Msg::ERROR_MESSAGE, SessionOps::AnswerId(s, request), StatusCode::M_UnsupportedMessage,
-                       "no vendor extensions on this reader"),
-         out);
-}
-
 struct Route {
     Msg type;
     SessionOps::Handler handler;
@@ -65,7 +58,6 @@ constexpr Route kRoutes[] = {
     {Msg::GET_ACCESSSPECS, &SessionOps::GetAccessSpecs},
     {Msg::GET_REPORT, &GetReport},
     {Msg::ENABLE_EVENTS_AND_REPORTS, &EnableEventsAndReports},
-    {Msg::CUSTOM_MESSAGE, &CustomMessage},
 };
 
 uint32_t ReadU32(std::span<const uint8_t> bytes, std::size_t at)
@@ -177,7 +169,15 @@ void ReaderSession::HandleFrame(std::span<const uint8_t> frame, SimClock::time_p
     }
     const uint32_t id = header.header.messageId + messageIdOffset_;
     Message request;
-    ErrorDetails error = Decode(frame, request);
+    // A reader with vendor capabilities reads the vendor parameters of the
+    // requests that carry them into its work (ROSpecs, vendor messages) as
+    // their own types; everything else, and every request to a plain reader,
+    // sees them as plain Custom parameters.
+    const bool vendorTyped =
+        caps_.vendor && (header.header.messageType == static_cast<uint16_t>(Msg::ADD_ROSPEC) ||
+                         header.header.messageType == static_cast<uint16_t>(Msg::CUSTOM_MESSAGE));
+    ErrorDetails error = Decode(
+        frame, request, vendorTyped ? llrp_vendor::StandardAndVendorRegistry() : TypeRegistry::Standard());
     if (!error.ok()) {
         const StatusCode code = StatusForDecodeError(error.code);
         std::string text = error.text;
@@ -200,6 +200,8 @@ void ReaderSession::HandleFrame(std::span<const uint8_t> frame, SimClock::time_p
             --keepalivesUnacked_;
         return;
     }
+    if (request.Def().IsCustom() && request.Def().IsMessage())
+        return SessionOps::VendorMessage(*this, request, now, out);
     for (const Route &route : kRoutes) {
         if (request.Is(route.type)) {
             route.handler(*this, request, now, out);

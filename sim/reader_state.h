@@ -26,6 +26,12 @@ struct ReportSelector {
          channelIndex = false, peakRssi = true, firstSeen = true, lastSeen = true, seenCount = true,
          accessSpecId = true;
     bool crc = false, pc = false;
+    // Vendor report settings (QuonTagReportMode, QuonTagEventSelector).
+    uint8_t reportFormat = 1; // QuonTagReportFormat; 1 reports tags as LLRP does
+    // New tag, tag invisible, visibility change: QuonTagEventReporting mode
+    // and moderated time-out of each.
+    std::array<uint8_t, 3> eventModes{};
+    std::array<uint16_t, 3> eventTimeoutsMs{};
 };
 
 struct GpiTrigger {
@@ -49,6 +55,11 @@ struct AiSpec {
     std::optional<GpiTrigger> gpi;
     TagObservation observation;
     uint16_t inventoryParameterSpecId = 0;
+    // Antennas that run an NXP EAS alarm scan instead of an inventory
+    // (QuonNXPEASAlarmSpec) and antennas that locate the tags they see
+    // (QuonFindItem); {0} = every antenna.
+    std::vector<uint16_t> easAntennas;
+    std::vector<uint16_t> locateAntennas;
     // Its InventoryParameterSpec inside RoSpec::source (antenna settings, filters).
     const llrp::Element *inventoryParameterSpec = nullptr;
 };
@@ -79,7 +90,8 @@ struct RoSpec {
     SimClock::time_point nextRound = SimClock::time_point::max();
     SimClock::time_point lastNewTagAt{};
     uint32_t rounds = 0;
-    std::set<std::size_t> seen; // tag indices seen in this AISpec
+    std::set<std::size_t> seen;     // tag indices seen in this AISpec
+    std::set<uint16_t> easAlarming; // EAS antennas whose alarm is sounding
 };
 
 struct OpSpecResult {
@@ -114,8 +126,25 @@ struct PendingTag {
     uint16_t specIndex = 0, inventoryParameterSpecId = 0, channelIndex = 1;
     uint32_t accessSpecId = 0;
     std::vector<OpSpecResult> results;
+    std::optional<int16_t> relativeDistance; // located: QuonLocationResult
+    uint8_t tagEvent = 0;                    // QuonTagEventType; 0: a plain observation
+    uint64_t tagEventUs = 0;
     ReportSelector selector;
 };
+
+// What the reader's tag list knows of one tag, for tag events.
+struct TrackedTag {
+    std::vector<uint16_t> epc;
+    bool announced = false;   // New_Tag_Visible reported, Tag_Not_Visible not since
+    uint16_t antenna = 0;     // where it was last reported
+    uint16_t seenAntenna = 0; // where the last round saw it
+    SimClock::time_point firstSeen{}, lastSeen{}, seenAntennaSince{};
+    uint64_t firstSeenUs = 0, lastSeenUs = 0;
+    int8_t peakRssi = -128;
+    uint16_t count = 0;
+};
+
+bool CoversAntenna(const std::vector<uint16_t> &antennas, uint16_t antenna);
 
 struct AntennaState {
     bool connected = true;
@@ -157,6 +186,8 @@ struct ReaderSession::State {
     SimClock::time_point nextKeepalive = SimClock::time_point::max();
     std::map<std::pair<std::size_t, uint16_t>, PendingTag> pending; // by tag and antenna
     std::vector<PendingTag> held; // finished observations waiting for GET_REPORT
+    // The tag list that tag events are drawn from (QUON_PURGE_TAGS clears it).
+    std::map<std::size_t, TrackedTag> tagList;
     bool bufferWarningSent = false;
     std::size_t throughputCursor = 0;
 };

@@ -42,6 +42,9 @@ struct SessionOps {
     static void OnGpi(ReaderSession &, uint16_t port, bool high, Now, Outbox &);
     static void ThroughputReport(ReaderSession &, Outbox &);
 
+    // session_vendor.cpp
+    static void VendorMessage(ReaderSession &, const Message &, Now, Outbox &);
+
     // Reader-originated messages.
     static uint32_t NextId(ReaderSession &s) { return s.state().nextMessageId++; }
     static bool EventEnabled(const ReaderSession &s, llrp::NotificationEventType type)

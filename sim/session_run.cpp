@@ -3,16 +3,33 @@
 // report spec asks, held reports, and the events these produce.
 #include <algorithm>
 
+#include "llrp_vendor/vendor_defs.h"
 #include "sim/session_ops.h"
 
 namespace rfidlink::sim {
 
 using namespace rfidlink::llrp;
 
+namespace VP = llrp_vendor::VendorParam;
+namespace VF = llrp_vendor::VendorField;
+
+bool CoversAntenna(const std::vector<uint16_t> &antennas, uint16_t antenna)
+{
+    return std::any_of(antennas.begin(), antennas.end(),
+                       [antenna](uint16_t id) { return id == 0 || id == antenna; });
+}
+
 namespace {
 
 using Now = SimClock::time_point;
 constexpr Now kNever = Now::max();
+
+// The 64-bit answer the emulated tags give to an EAS alarm command.
+constexpr uint64_t kEasAlarmCode = 0x8A7C'5D1E'9F03'B246;
+
+// Tag event kinds, as QuonTagEventEntry.EventType and as the index of their
+// mode and time-out in ReportSelector.
+constexpr uint8_t kNewTagEvent = 1, kInvisibleEvent = 2, kVisibilityChangeEvent = 3;
 
 // LLRP result code of each access command for each Gen2 outcome, in the order
 // of Gen2Result: Success, NoResponse, InsufficientPower, NonspecificTagError,
@@ -160,6 +177,14 @@ bool PassesFilters(const Gen2Tag &tag, const Element *command)
 {
     if (!command || command->Children(Param::C1G2Filter).empty())
         return true;
+    // A state-aware singulation on ~SL inventories the tags the Selects left unselected.
+    bool wantSelected = true;
+    if (command->Get<bool>(Field::TagInventoryStateAware))
+        if (const Element *singulation = command->Child(Param::C1G2SingulationControl))
+            if (const Element *action =
+                    singulation->Child(Param::C1G2TagInventoryStateAwareSingulationAction))
+                wantSelected =
+                    action->Get<C1G2TagInventoryStateAwareS>(Field::S) == C1G2TagInventoryStateAwareS::SL;
     bool selected = false;
     for (const Element &filter : command->Children(Param::C1G2Filter)) {
         const Element *mask = filter.Child(Param::C1G2TagInventoryMask);
@@ -182,7 +207,7 @@ bool PassesFilters(const Gen2Tag &tag, const Element *command)
         }
         selected = Apply(matches ? action.matching : action.other, selected);
     }
-    return selected;
+    return selected == wantSelected;
 }
 
 ReportSelector SelectorOf(const ReaderSession::State &st, const RoSpec &ro)
@@ -236,6 +261,13 @@ void AddTagReportData(Element &report, const PendingTag &p, bool utcClock)
         data.Add(Param::C1G2_CRC).Set(Field::CRC, p.crc);
     if (p.accessSpecId != 0 && sel.accessSpecId)
         data.Add(Param::AccessSpecID).Set(Field::AccessSpecID, p.accessSpecId);
+    if (p.relativeDistance)
+        data.Add(VP::QuonLocationResult).Set(VF::RelativeDistance, *p.relativeDistance);
+    if (p.tagEvent != 0)
+        data.Add(VP::QuonTagEventList)
+            .Add(VP::QuonTagEventEntry)
+            .Set(VF::EventType, static_cast<llrp_vendor::QuonTagEventType>(p.tagEvent))
+            .Set(VF::Microseconds, p.tagEventUs);
     for (const OpSpecResult &r : p.results) {
         Element &result = data.Add(static_cast<Param>(r.type));
         result.Set(Field::Result, static_cast<uint64_t>(r.result)).Set(Field::OpSpecID, r.opSpecId);
@@ -326,6 +358,7 @@ void BeginAiSpec(ReaderSession &s, RoSpec &ro, Now now)
     ro.aiStartedAt = now;
     ro.rounds = 0;
     ro.seen.clear();
+    ro.easAlarming.clear();
     ro.lastNewTagAt = now;
     ro.nextRound = now;
     uint32_t limitMs = 0;
@@ -396,11 +429,133 @@ uint32_t RunAccess(ReaderSession &s, const RoSpec &ro, std::size_t tagIndex, uin
     return 0;
 }
 
+// An EAS alarm scan on one antenna: the alarm sounds, one notification,
+// when the first tag with its EAS bit set comes into the antenna's field, and
+// again only after the field has been clear of such tags.
+void EasScan(ReaderSession &s, RoSpec &ro, uint16_t antenna, const Element *command, Outbox &out)
+{
+    bool alarm = false;
+    for (const TagSighting &seen : SessionOps::Tags(s).Visible(antenna)) {
+        if (!seen.eas)
+            continue;
+        bool passes = true;
+        if (command)
+            SessionOps::Tags(s).Access(seen.index,
+                                       [&](Gen2Tag &tag) { passes = PassesFilters(tag, command); });
+        alarm = alarm || passes;
+    }
+    if (!alarm) {
+        ro.easAlarming.erase(antenna);
+        return;
+    }
+    if (!ro.easAlarming.insert(antenna).second)
+        return;
+    Element *data = nullptr;
+    Message event = SessionOps::EventMessage(s, data);
+    data->Add(VP::QuonNXPEASAlarmNotification)
+        .Set(VF::EASAlarmCode, kEasAlarmCode)
+        .Add(Param::AntennaID)
+        .Set(Field::AntennaID, antenna);
+    Emit(event, out);
+}
+
+int16_t DistanceOf(const TagSighting &seen)
+{
+    // Without a distance of its own a tag is as far as its signal is weak.
+    return seen.relativeDistance ? *seen.relativeDistance : static_cast<int16_t>(-seen.rssi);
+}
+
+PendingTag EventReport(const RoSpec &ro, const ReportSelector &selector, const TrackedTag &t, uint8_t type,
+                       uint64_t stamp)
+{
+    PendingTag p;
+    p.epc = t.epc;
+    p.antenna = t.antenna;
+    p.peakRssi = t.peakRssi;
+    p.firstSeenUs = t.firstSeenUs;
+    p.lastSeenUs = t.lastSeenUs;
+    p.count = t.count;
+    p.roSpecId = ro.id;
+    p.specIndex = static_cast<uint16_t>(ro.aiIndex + 1);
+    p.selector = selector;
+    p.tagEvent = type;
+    p.tagEventUs = stamp;
+    return p;
+}
+
+// Tag events of one round from the reader's tag list: a tag becomes visible,
+// changes antenna or goes out of sight. Immediate events are reported in the
+// round that finds them; a moderated one only once its condition has held for
+// its time-out, so a tag passing quicker than that causes none.
+void TagEvents(ReaderSession &s, const RoSpec &ro, const ReportSelector &selector,
+               const std::set<std::size_t> &seenNow, Now now, uint64_t stamp, Outbox &out)
+{
+    ReaderSession::State &st = SessionOps::StateOf(s);
+    auto held = [&](uint8_t type, Now since) {
+        const std::size_t i = type - 1u;
+        return selector.eventModes[i] != 2 ||
+               now - since >= SessionOps::Scaled(s, selector.eventTimeoutsMs[i]);
+    };
+    auto reported = [&](uint8_t type) { return selector.eventModes[type - 1u] != 0; };
+    std::vector<PendingTag> events;
+    for (auto it = st.tagList.begin(); it != st.tagList.end();) {
+        TrackedTag &t = it->second;
+        if (!seenNow.contains(it->first)) {
+            if (t.announced && held(kInvisibleEvent, t.lastSeen)) {
+                if (reported(kInvisibleEvent))
+                    events.push_back(EventReport(ro, selector, t, kInvisibleEvent, stamp));
+                it = st.tagList.erase(it);
+            } else if (!t.announced) {
+                it = st.tagList.erase(it);
+            } else {
+                ++it;
+            }
+            continue;
+        }
+        if (!t.announced) {
+            if (held(kNewTagEvent, t.firstSeen)) {
+                t.announced = true;
+                t.antenna = t.seenAntenna;
+                if (reported(kNewTagEvent))
+                    events.push_back(EventReport(ro, selector, t, kNewTagEvent, stamp));
+            }
+        } else if (t.seenAntenna != t.antenna && held(kVisibilityChangeEvent, t.seenAntennaSince)) {
+            t.antenna = t.seenAntenna;
+            if (reported(kVisibilityChangeEvent))
+                events.push_back(EventReport(ro, selector, t, kVisibilityChangeEvent, stamp));
+        }
+        ++it;
+    }
+    SendReport(s, events, out);
+}
+
+void Track(ReaderSession::State &st, const TagSighting &seen, uint16_t antenna, Now now, uint64_t stamp,
+           std::set<std::size_t> &seenNow)
+{
+    TrackedTag &t = st.tagList[seen.index];
+    if (t.count == 0) {
+        t.firstSeen = now;
+        t.firstSeenUs = stamp;
+    }
+    t.epc = seen.epc;
+    t.lastSeen = now;
+    t.lastSeenUs = stamp;
+    t.peakRssi = std::max(t.peakRssi, seen.rssi);
+    if (t.count < 0xFFFF)
+        ++t.count;
+    // Where a tag is, for visibility changes: the first antenna of the round that saw it.
+    if (seenNow.insert(seen.index).second && t.seenAntenna != antenna) {
+        t.seenAntenna = antenna;
+        t.seenAntennaSince = now;
+    }
+}
+
 void Round(ReaderSession &s, RoSpec &ro, Now now, Outbox &out)
 {
     ReaderSession::State &st = SessionOps::StateOf(s);
     const AiSpec &ai = ro.aiSpecs[ro.aiIndex];
     const ReportSelector selector = SelectorOf(st, ro);
+    const bool events = selector.reportFormat == 2;
     std::vector<uint16_t> antennas = ai.antennas;
     if (antennas.size() == 1 && antennas[0] == 0) {
         antennas.clear();
@@ -408,10 +563,16 @@ void Round(ReaderSession &s, RoSpec &ro, Now now, Outbox &out)
             antennas.push_back(id);
     }
     const uint64_t stamp = NowMicrosUtc();
+    std::set<std::size_t> seenNow;
     for (uint16_t antenna : antennas) {
         if (antenna == 0 || antenna > st.antennas.size() || !st.antennas[antenna - 1].connected)
             continue;
         const Element *command = InventoryCommandFor(st, ai, antenna);
+        if (CoversAntenna(ai.easAntennas, antenna)) {
+            EasScan(s, ro, antenna, command, out);
+            continue;
+        }
+        const bool locate = CoversAntenna(ai.locateAntennas, antenna);
         for (TagSighting &seen : SessionOps::Tags(s).Visible(antenna)) {
             bool passes = true;
             if (command)
@@ -421,6 +582,12 @@ void Round(ReaderSession &s, RoSpec &ro, Now now, Outbox &out)
                 continue;
             if (ro.seen.insert(seen.index).second)
                 ro.lastNewTagAt = now;
+            if (events) {
+                Track(st, seen, antenna, now, stamp, seenNow);
+                continue;
+            }
+            if (selector.reportFormat == 0)
+                continue;
             std::vector<OpSpecResult> results;
             const uint32_t accessId = RunAccess(s, ro, seen.index, antenna, results);
             PendingTag &p = st.pending[{seen.index, antenna}];
@@ -434,6 +601,8 @@ void Round(ReaderSession &s, RoSpec &ro, Now now, Outbox &out)
                 p.channelIndex = st.antennas[antenna - 1].channelIndex;
                 p.selector = selector;
             }
+            if (locate)
+                p.relativeDistance = DistanceOf(seen);
             p.epc = std::move(seen.epc);
             p.pc = seen.pc;
             p.crc = seen.crc;
@@ -449,6 +618,8 @@ void Round(ReaderSession &s, RoSpec &ro, Now now, Outbox &out)
                 ReportPending(s, ro, out);
         }
     }
+    if (events)
+        TagEvents(s, ro, selector, seenNow, now, stamp, out);
     ++ro.rounds;
     ro.nextRound = now + SessionOps::Options(s).roundInterval;
     if (ai.stopType != 3)

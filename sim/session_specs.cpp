@@ -2,6 +2,7 @@
 // DELETE and GET for both kinds of spec (ROSpecID / AccessSpecID 0 = all).
 #include <algorithm>
 
+#include "llrp_vendor/vendor_defs.h"
 #include "sim/session_ops.h"
 
 namespace rfidlink::sim {
@@ -23,6 +24,116 @@ std::optional<GpiTrigger> ReadGpi(const Element *parent)
         return std::nullopt;
     return GpiTrigger{gpi->Get<uint16_t>(Field::GPIPortNum), gpi->Get<bool>(Field::GPIEvent),
                       gpi->Get<uint32_t>(Field::Timeout)};
+}
+
+namespace VP = llrp_vendor::VendorParam;
+namespace VF = llrp_vendor::VendorField;
+
+// The Custom extensions of one element: the vendor parameters named are
+// taken, any other Custom parameter is refused (all of them on a reader
+// without vendor capabilities).
+Refusal CheckCustoms(const Capabilities &caps, const Element &parent,
+                     std::span<const TypeDef *const> accepted = {})
+{
+    for (const Element &child : parent.Children()) {
+        if (!child.Def().IsCustom())
+            continue;
+        if (!caps.vendor)
+            return {StatusCode::P_UnsupportedParameter, "no vendor extensions on this reader"};
+        if (std::find(accepted.begin(), accepted.end(), &child.Def()) == accepted.end())
+            return {StatusCode::P_UnsupportedParameter,
+                    std::string(child.TypeName()) + " is not supported in " + std::string(parent.TypeName())};
+    }
+    return {};
+}
+
+Refusal CheckAntennaList(const Capabilities &caps, std::span<const uint16_t> antennas, const char *what)
+{
+    for (uint16_t id : antennas)
+        if (id > caps.antennas || (id == 0 && antennas.size() > 1))
+            return {StatusCode::P_FieldError,
+                    std::string(what) + " names an antenna the reader does not have"};
+    if (antennas.empty())
+        return {StatusCode::P_FieldError, std::string(what) + " is empty"};
+    return {};
+}
+
+// Per-antenna inventory commands of an InventoryParameterSpec.
+Refusal CheckAntennaConfigurations(const Capabilities &caps, const Element &ips)
+{
+    for (const Element &config : ips.Children(Param::AntennaConfiguration)) {
+        if (config.Get<uint16_t>(Field::AntennaID) > caps.antennas)
+            return {StatusCode::P_FieldError,
+                    "AntennaConfiguration names an antenna the reader does not have"};
+        if (Refusal r = CheckCustoms(caps, config))
+            return r;
+        for (const Element &command : config.Children(Param::C1G2InventoryCommand)) {
+            if (Refusal r = CheckCustoms(caps, command))
+                return r;
+            if (caps.maxSelectFilters != 0 &&
+                command.Children(Param::C1G2Filter).size() > caps.maxSelectFilters)
+                return {StatusCode::P_OverflowParameter, "more C1G2Filters than the reader supports"};
+            if (command.Get<bool>(Field::TagInventoryStateAware) && !caps.stateAwareSingulation)
+                return {StatusCode::P_FieldError, "this reader has no state-aware singulation"};
+        }
+    }
+    return {};
+}
+
+Refusal ReadVendorInventory(const Capabilities &caps, const Element &ips, AiSpec &out)
+{
+    // The EAS alarm is an NXP chip command; locating needs the reader's find-item support.
+    std::vector<const TypeDef *> accepted;
+    if (caps.vendor && caps.vendor->nxp)
+        accepted.push_back(&VP::QuonNXPEASAlarmSpec);
+    if (caps.vendor && caps.vendor->findItem)
+        accepted.push_back(&VP::QuonFindItem);
+    if (Refusal r = CheckCustoms(caps, ips, accepted))
+        return r;
+    if (const Element *eas = ips.Child(VP::QuonNXPEASAlarmSpec)) {
+        const auto antennas = eas->U16s(VF::AntennaIDs);
+        if (Refusal r = CheckAntennaList(caps, antennas, "QuonNXPEASAlarmSpec.AntennaIDs"))
+            return r;
+        out.easAntennas.assign(antennas.begin(), antennas.end());
+    }
+    if (const Element *find = ips.Child(VP::QuonFindItem)) {
+        if (find->Get<uint16_t>(VF::Mode) != 0)
+            return {StatusCode::P_FieldError, "QuonFindItem.Mode is not a mode this reader has"};
+        const auto antennas = find->U16s(VF::AntennaIDs);
+        if (Refusal r = CheckAntennaList(caps, antennas, "QuonFindItem.AntennaIDs"))
+            return r;
+        out.locateAntennas.assign(antennas.begin(), antennas.end());
+    }
+    return {};
+}
+
+Refusal ReadVendorReport(const Capabilities &caps, const Element &report, ReportSelector &out)
+{
+    std::vector<const TypeDef *> accepted;
+    if (caps.vendor && caps.vendor->tagEvents)
+        accepted = {&VP::QuonTagReportMode, &VP::QuonTagEventSelector};
+    if (Refusal r = CheckCustoms(caps, report, accepted))
+        return r;
+    if (const Element *mode = report.Child(VP::QuonTagReportMode)) {
+        out.reportFormat = mode->Get<uint8_t>(VF::ReportFormat);
+        if (out.reportFormat > 2)
+            return {StatusCode::P_FieldError, "QuonTagReportMode.ReportFormat is not a format"};
+    }
+    if (const Element *selector = report.Child(VP::QuonTagEventSelector)) {
+        const Field modes[] = {VF::ReportNewTagEvent, VF::ReportTagInvisibleEvent,
+                               VF::ReportTagVisibilityChangeEvent};
+        const Field timeouts[] = {VF::NewTagEventModeratedTimeout, VF::TagInvisibleEventModeratedTimeout,
+                                  VF::TagVisibilityChangeEventModeratedTimeout};
+        for (std::size_t i = 0; i < 3; ++i) {
+            out.eventModes[i] = selector->Get<uint8_t>(modes[i]);
+            out.eventTimeoutsMs[i] = selector->Get<uint16_t>(timeouts[i]);
+            if (out.eventModes[i] > 2)
+                return {StatusCode::P_FieldError, "QuonTagEventSelector names a mode the reader has not"};
+        }
+    } else if (out.reportFormat == 2) {
+        return {StatusCode::P_MissingParameter, "reporting events needs QuonTagEventSelector"};
+    }
+    return {};
 }
 
 Refusal ReadRoSpec(const Capabilities &caps, const Element &spec, RoSpec &out)
@@ -67,11 +178,10 @@ Refusal ReadRoSpec(const Capabilities &caps, const Element &spec, RoSpec &out)
         AiSpec a;
         const auto antennas = ai.U16s(Field::AntennaIDs);
         a.antennas.assign(antennas.begin(), antennas.end());
-        for (uint16_t id : a.antennas)
-            if (id > caps.antennas || (id == 0 && a.antennas.size() > 1))
-                return {StatusCode::P_FieldError, "AntennaIDs names an antenna the reader does not have"};
-        if (a.antennas.empty())
-            return {StatusCode::P_FieldError, "AntennaIDs is empty"};
+        if (Refusal r = CheckAntennaList(caps, antennas, "AntennaIDs"))
+            return r;
+        if (Refusal r = CheckCustoms(caps, ai))
+            return r;
         const Element *trigger = ai.Child(Param::AISpecStopTrigger);
         if (trigger) {
             a.stopType = trigger->Get<uint8_t>(Field::AISpecStopTriggerType);
@@ -94,6 +204,10 @@ Refusal ReadRoSpec(const Capabilities &caps, const Element &spec, RoSpec &out)
             if (ips.Get<uint8_t>(Field::ProtocolID) != 1)
                 return {StatusCode::P_FieldError, "only EPC Class 1 Gen2 is supported"};
             a.inventoryParameterSpecId = ips.Get<uint16_t>(Field::InventoryParameterSpecID);
+            if (Refusal r = CheckAntennaConfigurations(caps, ips))
+                return r;
+            if (Refusal r = ReadVendorInventory(caps, ips, a))
+                return r;
         }
         out.aiSpecs.push_back(std::move(a));
     }
@@ -101,8 +215,11 @@ Refusal ReadRoSpec(const Capabilities &caps, const Element &spec, RoSpec &out)
         return {StatusCode::P_MissingParameter, "the ROSpec has no AISpec"};
     if (out.aiSpecs.size() > caps.maxSpecsPerRoSpec)
         return {StatusCode::P_OverflowParameter, "more AISpecs than the reader supports per ROSpec"};
-    if (const Element *report = spec.Child(Param::ROReportSpec))
+    if (const Element *report = spec.Child(Param::ROReportSpec)) {
         out.report = SessionOps::ReadReportSpec(*report);
+        if (Refusal r = ReadVendorReport(caps, *report, *out.report))
+            return r;
+    }
     return {};
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "sim/gen2_tag.h"
@@ -23,6 +24,8 @@ struct TagSighting {
     uint16_t pc = 0;
     uint16_t crc = 0;
     int8_t rssi = 0;
+    std::optional<int16_t> relativeDistance;
+    bool eas = false;
 };
 
 class TagPopulation {

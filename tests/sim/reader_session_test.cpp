@@ -2,8 +2,14 @@
 // clock (no sockets, no threads).
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <map>
+#include <optional>
+#include <set>
 
+#include "llrp_vendor/vendor_defs.h"
+#include "llrp_vendor/vendor_types.h"
 #include "sim/reader_session.h"
 #include "sim_messages.h"
 
@@ -15,7 +21,8 @@ using namespace rfidlink::sim::testing;
 using namespace std::chrono_literals;
 
 struct Harness {
-    explicit Harness(std::size_t tagCount = 3, SessionOptions options = {})
+    explicit Harness(std::size_t tagCount = 3, SessionOptions options = {}, Capabilities capabilities = {})
+        : caps(std::move(capabilities))
     {
         tags.Set(TagPopulation::Generate(tagCount, 1));
         session = std::make_unique<ReaderSession>(caps, tags, std::move(options));
@@ -30,7 +37,7 @@ struct Harness {
         std::vector<Message> messages;
         for (const auto &frame : out.frames) {
             Message message;
-            ErrorDetails error = Decode(frame, message);
+            ErrorDetails error = Decode(frame, message, llrp_vendor::StandardAndVendorRegistry());
             EXPECT_TRUE(error.ok()) << error.text;
             messages.push_back(std::move(message));
         }
@@ -374,6 +381,19 @@ TEST(ReaderSession, StopTriggersEndTheRoSpec)
           .gpiPort = 1},
          1s,
          true},
+        {"AISpec GPI time-out",
+         {.start = ROSpecStartTriggerType::Immediate,
+          .aiStop = AISpecStopTriggerType::GPI_With_Timeout,
+          .aiDurationMs = 300,
+          .gpiPort = 1},
+         1s,
+         true},
+        {"AISpec GPI without time-out waits for the port",
+         {.start = ROSpecStartTriggerType::Immediate,
+          .aiStop = AISpecStopTriggerType::GPI_With_Timeout,
+          .gpiPort = 1},
+         1s,
+         false},
     };
     for (const Case &c : cases) {
         Harness h(3);
@@ -763,12 +783,14 @@ TEST(ReaderSession, PrefiltersSelectTheTagsInventoried)
         const char *name;
         std::optional<uint8_t> unawareAction;
         std::size_t expected; // tags reported, of 3
+        bool notSl = false;   // a state-aware singulation on ~SL
     };
     const Case cases[] = {
         {"no action: select the match", std::nullopt, 1},
         {"Select_Unselect", 0, 1},
         {"Unselect_Select", 4, 2},
         {"DoNothing_Unselect", 2, 0},
+        {"singulation on ~SL takes the others", 0, 2, true},
     };
     for (const Case &c : cases) {
         Harness h(3);
@@ -786,7 +808,7 @@ TEST(ReaderSession, PrefiltersSelectTheTagsInventoried)
         Element &config = ips->Add(Param::AntennaConfiguration);
         config.Set(Field::AntennaID, uint16_t{0});
         Element &command = config.Add(Param::C1G2InventoryCommand);
-        command.Set(Field::TagInventoryStateAware, false);
+        command.Set(Field::TagInventoryStateAware, c.notSl);
         Element &filter = command.Add(Param::C1G2Filter);
         filter.Set(Field::T, C1G2TruncateAction::Unspecified);
         filter.Add(Param::C1G2TagInventoryMask)
@@ -796,6 +818,14 @@ TEST(ReaderSession, PrefiltersSelectTheTagsInventoried)
         if (c.unawareAction)
             filter.Add(Param::C1G2TagInventoryStateUnawareFilterAction)
                 .Set(Field::Action, static_cast<C1G2StateUnawareAction>(*c.unawareAction));
+        if (c.notSl)
+            command.Add(Param::C1G2SingulationControl)
+                .Set(Field::Session, uint8_t{1})
+                .Set(Field::TagPopulation, uint16_t{32})
+                .Set(Field::TagTransitTime, uint32_t{0})
+                .Add(Param::C1G2TagInventoryStateAwareSingulationAction)
+                .Set(Field::I, C1G2TagInventoryStateAwareI::State_A)
+                .Set(Field::S, C1G2TagInventoryStateAwareS::Not_SL);
         ASSERT_EQ(h.AskStatus(add), StatusCode::M_Success) << c.name;
         Message enable = SpecCommand(Msg::ENABLE_ROSPEC, 1);
         std::vector<Message> all = h.Send(enable);
@@ -811,6 +841,438 @@ TEST(ReaderSession, CloseConnectionAnswersThenCloses)
     Message close(Msg::CLOSE_CONNECTION);
     EXPECT_EQ(h.AskStatus(close), StatusCode::M_Success);
     EXPECT_TRUE(h.closed);
+}
+
+namespace VP = llrp_vendor::VendorParam;
+namespace VF = llrp_vendor::VendorField;
+namespace VM = llrp_vendor::VendorMsg;
+using llrp_vendor::QuonTagEventType;
+
+Capabilities VendorReader()
+{
+    return *ProfileCapabilities("fixed");
+}
+
+Element &InventorySpecOf(Message &add)
+{
+    return *add.Child(Param::ROSpec)->Child(Param::AISpec)->Child(Param::InventoryParameterSpec);
+}
+
+Element &ReportSpecOf(Message &add)
+{
+    return *add.Child(Param::ROSpec)->Child(Param::ROReportSpec);
+}
+
+void AddEas(Element &parent, std::vector<uint16_t> antennas)
+{
+    parent.Add(VP::QuonNXPEASAlarmSpec).SetU16s(VF::AntennaIDs, antennas);
+}
+
+void AddFindItem(Element &parent, std::vector<uint16_t> antennas)
+{
+    parent.Add(VP::QuonFindItem)
+        .Set(VF::Mode, uint16_t{0})
+        .Set(VF::ModeParam, uint16_t{0})
+        .SetU16s(VF::AntennaIDs, antennas);
+}
+
+// Tag event reporting as the client asks for it: no report trigger, the
+// event format and a mode (0 never, 1 immediate, 2 moderated) and moderated
+// time-out for new, invisible and changed tags.
+void AddTagEvents(Element &report, std::array<uint8_t, 3> modes, std::array<uint16_t, 3> timeouts)
+{
+    report.Set(Field::ROReportTrigger, ROReportTriggerType::None).Set(Field::N, uint16_t{0});
+    report.Add(VP::QuonTagReportMode).Set(VF::ReportFormat, llrp_vendor::QuonTagReportFormat::Report_Events);
+    using R = llrp_vendor::QuonTagEventReporting;
+    report.Add(VP::QuonTagEventSelector)
+        .Set(VF::ReportNewTagEvent, static_cast<R>(modes[0]))
+        .Set(VF::NewTagEventModeratedTimeout, timeouts[0])
+        .Set(VF::ReportTagInvisibleEvent, static_cast<R>(modes[1]))
+        .Set(VF::TagInvisibleEventModeratedTimeout, timeouts[1])
+        .Set(VF::ReportTagVisibilityChangeEvent, static_cast<R>(modes[2]))
+        .Set(VF::TagVisibilityChangeEventModeratedTimeout, timeouts[2]);
+}
+
+const Element *FindDeep(const Element &parent, const TypeDef &def)
+{
+    for (const Element &child : parent.Children()) {
+        if (child.Is(def))
+            return &child;
+        if (const Element *found = FindDeep(child, def))
+            return found;
+    }
+    return nullptr;
+}
+
+std::vector<uint16_t> EpcOf(const Element &tagReportData)
+{
+    std::vector<uint16_t> words;
+    const Element *epc96 = tagReportData.Child(Param::EPC_96);
+    const Element *epcData = tagReportData.Child(Param::EPCData);
+    const std::span<const uint8_t> bytes = epc96     ? epc96->Bytes(Field::EPC)
+                                           : epcData ? epcData->Bytes(Field::EPC)
+                                                     : std::span<const uint8_t>{};
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        words.push_back(static_cast<uint16_t>(bytes[i] << 8 | bytes[i + 1]));
+    return words;
+}
+
+std::vector<const Element *> TagDataOf(const std::vector<Message> &messages)
+{
+    std::vector<const Element *> found;
+    for (const Message &m : messages)
+        if (m.Is(Msg::RO_ACCESS_REPORT))
+            for (const Element &tag : m.Children(Param::TagReportData))
+                found.push_back(&tag);
+    return found;
+}
+
+std::vector<uint16_t> EpcOfTag(TagPopulation &tags, std::size_t index)
+{
+    std::vector<uint16_t> epc;
+    tags.Access(index, [&](Gen2Tag &tag) { epc = tag.Epc(); });
+    return epc;
+}
+
+std::vector<Message> StartAndRun(Harness &h, Message &add, std::chrono::milliseconds span)
+{
+    EXPECT_EQ(h.AskStatus(add), StatusCode::M_Success);
+    Message enable = SpecCommand(Msg::ENABLE_ROSPEC, 1);
+    std::vector<Message> all = h.Send(enable);
+    for (Message &m : h.Run(span))
+        all.push_back(std::move(m));
+    return all;
+}
+
+// Where the client puts each vendor parameter of a ROSpec the reader takes it;
+// anywhere else, on a reader lacking the capability, or on a plain reader it
+// is refused.
+TEST(ReaderSession, TakesTheVendorParametersOfAClientRoSpecWhereTheyBelong)
+{
+    std::optional<Capabilities> withoutNxp = VendorReader();
+    withoutNxp->vendor->nxp = false;
+    std::optional<Capabilities> withoutFind = VendorReader();
+    withoutFind->vendor->findItem = false;
+    std::optional<Capabilities> withoutEvents = VendorReader();
+    withoutEvents->vendor->tagEvents = false;
+    struct Case {
+        const char *name;
+        std::optional<Capabilities> caps; // none: a plain reader
+        std::function<void(Message &)> build;
+        StatusCode expected;
+        const TypeDef *kept; // then returned by GET_ROSPECS
+    };
+    const Case cases[] = {
+        {"EAS alarm", VendorReader(),
+         [](Message &m) {
+             AddEas(InventorySpecOf(m), {1, 2});
+         },
+         StatusCode::M_Success, &VP::QuonNXPEASAlarmSpec},
+        {"find item", VendorReader(), [](Message &m) { AddFindItem(InventorySpecOf(m), {0}); },
+         StatusCode::M_Success, &VP::QuonFindItem},
+        {"tag events", VendorReader(),
+         [](Message &m) {
+             AddTagEvents(ReportSpecOf(m), {1, 2, 0}, {0, 500, 0});
+         },
+         StatusCode::M_Success, &VP::QuonTagEventSelector},
+        {"EAS on a plain reader", std::nullopt, [](Message &m) { AddEas(InventorySpecOf(m), {1}); },
+         StatusCode::P_UnsupportedParameter, nullptr},
+        {"tag events on a plain reader", std::nullopt,
+         [](Message &m) {
+             AddTagEvents(ReportSpecOf(m), {1, 1, 1}, {0, 0, 0});
+         },
+         StatusCode::P_UnsupportedParameter, nullptr},
+        {"EAS without NXP commands", withoutNxp, [](Message &m) { AddEas(InventorySpecOf(m), {1}); },
+         StatusCode::P_UnsupportedParameter, nullptr},
+        {"find item without locating", withoutFind, [](Message &m) { AddFindItem(InventorySpecOf(m), {1}); },
+         StatusCode::P_UnsupportedParameter, nullptr},
+        {"tag events without event generation", withoutEvents,
+         [](Message &m) {
+             AddTagEvents(ReportSpecOf(m), {1, 1, 1}, {0, 0, 0});
+         },
+         StatusCode::P_UnsupportedParameter, nullptr},
+        {"find item in the ROReportSpec", VendorReader(),
+         [](Message &m) { AddFindItem(ReportSpecOf(m), {1}); }, StatusCode::P_UnsupportedParameter, nullptr},
+        {"EAS in the AISpec", VendorReader(),
+         [](Message &m) { AddEas(*m.Child(Param::ROSpec)->Child(Param::AISpec), {1}); },
+         StatusCode::P_UnsupportedParameter, nullptr},
+        {"EAS on an antenna the reader has not", VendorReader(),
+         [](Message &m) { AddEas(InventorySpecOf(m), {9}); }, StatusCode::P_FieldError, nullptr},
+        {"events without their selector", VendorReader(),
+         [](Message &m) {
+             ReportSpecOf(m)
+                 .Add(VP::QuonTagReportMode)
+                 .Set(VF::ReportFormat, llrp_vendor::QuonTagReportFormat::Report_Events);
+         },
+         StatusCode::P_MissingParameter, nullptr},
+        {"another vendor's parameter", VendorReader(),
+         [](Message &m) {
+             const uint8_t body[2] = {1, 2};
+             InventorySpecOf(m)
+                 .Add(Param::Custom)
+                 .Set(Field::VendorIdentifier, uint32_t{25882})
+                 .Set(Field::ParameterSubtype, uint32_t{1})
+                 .SetBytes(Field::Data, body);
+         },
+         StatusCode::P_UnsupportedParameter, nullptr},
+    };
+    for (const Case &c : cases) {
+        Harness h(1, {}, c.caps ? *c.caps : Capabilities{});
+        Message add = AddRoSpec({.start = ROSpecStartTriggerType::Immediate});
+        c.build(add);
+        EXPECT_EQ(h.AskStatus(add), c.expected) << c.name;
+        Message get(Msg::GET_ROSPECS);
+        Message specs = h.Ask(get);
+        EXPECT_EQ(specs.Children(Param::ROSpec).size(), c.kept ? 1u : 0u) << c.name;
+        if (c.kept) {
+            EXPECT_NE(FindDeep(specs, *c.kept), nullptr) << c.name;
+        }
+    }
+}
+
+TEST(ReaderSession, LocatingReportsEachTagsRelativeDistanceOnTheLocateAntennas)
+{
+    struct Case {
+        const char *name;
+        std::optional<std::vector<uint16_t>> locate;
+        std::set<uint16_t> locatedOn;
+    };
+    const Case cases[] = {
+        {"locate on antenna 1", std::vector<uint16_t>{1}, {1}},
+        {"locate everywhere", std::vector<uint16_t>{0}, {1, 2}},
+        {"no find item", std::nullopt, {}},
+    };
+    for (const Case &c : cases) {
+        Harness h(3, {}, VendorReader());
+        h.tags.Access(0, [](Gen2Tag &tag) { tag.SetRelativeDistance(12); });
+        h.tags.ForEach([](Gen2Tag &tag) { tag.SetVisible(2, -61); });
+        Message add = AddRoSpec({.start = ROSpecStartTriggerType::Immediate,
+                                 .stop = ROSpecStopTriggerType::Duration,
+                                 .durationMs = 100});
+        if (c.locate)
+            AddFindItem(InventorySpecOf(add), *c.locate);
+        const auto tags = TagDataOf(StartAndRun(h, add, 1s));
+        EXPECT_EQ(tags.size(), 6u) << c.name;
+        const std::vector<uint16_t> near = EpcOfTag(h.tags, 0);
+        for (const Element *tag : tags) {
+            const uint16_t antenna = tag->Child(Param::AntennaID)->Get<uint16_t>(Field::AntennaID);
+            const Element *location = tag->Child(VP::QuonLocationResult);
+            ASSERT_EQ(location != nullptr, c.locatedOn.contains(antenna)) << c.name << " antenna " << antenna;
+            if (!location)
+                continue;
+            const int16_t rssi = tag->Child(Param::PeakRSSI)->Get<int8_t>(Field::PeakRSSI);
+            // A tag without a distance of its own is as far as its signal is weak.
+            const int16_t expected = EpcOf(*tag) == near ? int16_t{12} : static_cast<int16_t>(-rssi);
+            EXPECT_EQ(location->Get<int16_t>(VF::RelativeDistance), expected) << c.name;
+        }
+    }
+}
+
+std::vector<uint16_t> EasAlarms(const std::vector<Message> &messages)
+{
+    std::vector<uint16_t> antennas;
+    for (const Message &m : messages)
+        if (m.Is(Msg::READER_EVENT_NOTIFICATION))
+            if (const Element *data = m.Child(Param::ReaderEventNotificationData))
+                for (const Element &alarm : data->Children(VP::QuonNXPEASAlarmNotification)) {
+                    const Element *antenna = alarm.Child(Param::AntennaID);
+                    EXPECT_NE(alarm.Get<uint64_t>(VF::EASAlarmCode), 0u);
+                    antennas.push_back(antenna ? antenna->Get<uint16_t>(Field::AntennaID) : 0);
+                }
+    return antennas;
+}
+
+// An EAS scan alarms once per antenna that has tags with the EAS bit set in
+// its field; those antennas inventory nothing.
+TEST(ReaderSession, EasScanAlarmsForTagsWithTheEasBitSet)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::size_t> easTags;
+        std::vector<uint16_t> easAntennas;
+        std::vector<uint16_t> alarms;
+        std::size_t tagsReported;
+    };
+    const Case cases[] = {
+        {"no EAS tag", {}, {0}, {}, 0},
+        {"one EAS tag on antenna 1", {1}, {0}, {1}, 0},
+        {"an alarm per antenna", {0, 2}, {1, 3}, {1, 3}, 0},
+        {"other antennas inventory", {0}, {3}, {3}, 3},
+    };
+    for (const Case &c : cases) {
+        Harness h(3, {}, VendorReader());
+        for (std::size_t index : c.easTags)
+            h.tags.Access(index, [](Gen2Tag &tag) { tag.SetEas(true); });
+        // Antenna 3 sees the first tag; antenna 1 sees them all.
+        h.tags.Access(0, [](Gen2Tag &tag) { tag.SetVisible(3, -55); });
+        Message add =
+            AddRoSpec({.start = ROSpecStartTriggerType::Immediate,
+                       .stop = ROSpecStopTriggerType::Duration,
+                       .durationMs = 200,
+                       .antennas = c.easAntennas == std::vector<uint16_t>{3} ? std::vector<uint16_t>{1, 3}
+                                                                             : c.easAntennas});
+        AddEas(InventorySpecOf(add), c.easAntennas);
+        const std::vector<Message> all = StartAndRun(h, add, 1s);
+        EXPECT_EQ(EasAlarms(all), c.alarms) << c.name;
+        EXPECT_EQ(TotalTags(all), c.tagsReported) << c.name;
+    }
+
+    // The alarm sounds again for a tag whose EAS bit is set after the field was clear.
+    Harness h(1, {}, VendorReader());
+    h.tags.Access(0, [](Gen2Tag &tag) { tag.SetEas(true); });
+    Message add = AddRoSpec({.start = ROSpecStartTriggerType::Immediate, .antennas = {1}});
+    AddEas(InventorySpecOf(add), {1});
+    EXPECT_EQ(EasAlarms(StartAndRun(h, add, 100ms)).size(), 1u);
+    h.tags.Access(0, [](Gen2Tag &tag) { tag.SetEas(false); });
+    EXPECT_TRUE(EasAlarms(h.Run(100ms)).empty());
+    h.tags.Access(0, [](Gen2Tag &tag) { tag.SetEas(true); });
+    EXPECT_EQ(EasAlarms(h.Run(100ms)), (std::vector<uint16_t>{1}));
+}
+
+struct TagEvent {
+    QuonTagEventType type;
+    std::size_t tag;
+    uint16_t antenna;
+    bool operator==(const TagEvent &) const = default;
+};
+
+std::vector<TagEvent> TagEventsOf(Harness &h, const std::vector<Message> &messages)
+{
+    std::vector<TagEvent> events;
+    for (const Element *tag : TagDataOf(messages)) {
+        const Element *list = tag->Child(VP::QuonTagEventList);
+        EXPECT_NE(list, nullptr) << "a tag report without its event";
+        if (!list)
+            continue;
+        const std::vector<uint16_t> epc = EpcOf(*tag);
+        std::size_t index = 0;
+        while (index < h.tags.Size() && EpcOfTag(h.tags, index) != epc)
+            ++index;
+        const Element *antenna = tag->Child(Param::AntennaID);
+        for (const Element &entry : list->Children(VP::QuonTagEventEntry)) {
+            EXPECT_NE(entry.Get<uint64_t>(VF::Microseconds), 0u);
+            events.push_back({entry.Get<QuonTagEventType>(VF::EventType), index,
+                              antenna ? antenna->Get<uint16_t>(Field::AntennaID) : uint16_t{0}});
+        }
+    }
+    return events;
+}
+
+void Hide(TagPopulation &tags, std::size_t index)
+{
+    tags.Access(index, [](Gen2Tag &tag) { tag.SetHidden(1); });
+}
+
+void MoveToAntenna2(TagPopulation &tags, std::size_t index)
+{
+    tags.Access(index, [](Gen2Tag &tag) {
+        tag.SetHidden(1);
+        tag.SetVisible(2, -50);
+    });
+}
+
+// Tag events over a timeline of changes to the field: each step changes the
+// tags, runs the reader for a while and lists the events it reports.
+TEST(ReaderSession, TagEventsFollowTheTagsInTheField)
+{
+    using E = QuonTagEventType;
+    struct Step {
+        std::function<void(TagPopulation &)> change;
+        std::chrono::milliseconds run;
+        std::vector<TagEvent> expected;
+    };
+    struct Case {
+        const char *name;
+        std::array<uint8_t, 3> modes;
+        std::array<uint16_t, 3> timeouts;
+        std::vector<Step> steps;
+    };
+    auto none = [](TagPopulation &) {};
+    const Case cases[] = {
+        {"immediate",
+         {1, 1, 1},
+         {0, 0, 0},
+         {{none, 100ms, {{E::New_Tag_Visible, 0, 1}, {E::New_Tag_Visible, 1, 1}}},
+          {none, 100ms, {}},
+          {[](TagPopulation &t) { Hide(t, 0); }, 100ms, {{E::Tag_Not_Visible, 0, 1}}},
+          {[](TagPopulation &t) { MoveToAntenna2(t, 1); }, 100ms, {{E::Tag_Visibility_Changed, 1, 2}}}}},
+        {"moderated new tags wait their time-out",
+         {2, 0, 0},
+         {200, 0, 0},
+         {{none, 100ms, {}}, {none, 200ms, {{E::New_Tag_Visible, 0, 1}, {E::New_Tag_Visible, 1, 1}}}}},
+        {"a tag passing quicker than the time-out raises none",
+         {2, 2, 0},
+         {200, 200, 0},
+         {{none, 100ms, {}}, {[](TagPopulation &t) { Hide(t, 0); }, 500ms, {{E::New_Tag_Visible, 1, 1}}}}},
+        {"moderated invisibility waits its time-out",
+         {1, 2, 0},
+         {0, 300, 0},
+         {{none, 50ms, {{E::New_Tag_Visible, 0, 1}, {E::New_Tag_Visible, 1, 1}}},
+          {[](TagPopulation &t) { Hide(t, 0); }, 200ms, {}},
+          {none, 200ms, {{E::Tag_Not_Visible, 0, 1}}}}},
+        {"moderated change waits its time-out",
+         {0, 0, 2},
+         {0, 0, 150},
+         {{none, 50ms, {}},
+          {[](TagPopulation &t) { MoveToAntenna2(t, 0); }, 100ms, {}},
+          {none, 100ms, {{E::Tag_Visibility_Changed, 0, 2}}}}},
+        {"new tags never reported still go invisible",
+         {0, 1, 0},
+         {0, 0, 0},
+         {{none, 100ms, {}}, {[](TagPopulation &t) { Hide(t, 1); }, 100ms, {{E::Tag_Not_Visible, 1, 1}}}}},
+    };
+    for (const Case &c : cases) {
+        Harness h(2, {}, VendorReader());
+        Message add = AddRoSpec({.start = ROSpecStartTriggerType::Immediate});
+        AddTagEvents(ReportSpecOf(add), c.modes, c.timeouts);
+        ASSERT_EQ(h.AskStatus(add), StatusCode::M_Success) << c.name;
+        Message enable = SpecCommand(Msg::ENABLE_ROSPEC, 1);
+        ASSERT_EQ(h.AskStatus(enable), StatusCode::M_Success) << c.name;
+        std::size_t step = 0;
+        for (const Step &s : c.steps) {
+            s.change(h.tags);
+            EXPECT_EQ(TagEventsOf(h, h.Run(s.run)), s.expected) << c.name << ", step " << step;
+            ++step;
+        }
+    }
+}
+
+// QUON_PURGE_TAGS empties the tag list, so the tags still in the field are
+// new again; with EPCs only those tags.
+TEST(ReaderSession, PurgeTagsForgetsTheTagList)
+{
+    using E = QuonTagEventType;
+    Harness h(2, {}, VendorReader());
+    Message add = AddRoSpec({.start = ROSpecStartTriggerType::Immediate});
+    AddTagEvents(ReportSpecOf(add), {1, 1, 0}, {0, 0, 0});
+    const std::vector<TagEvent> both = {{E::New_Tag_Visible, 0, 1}, {E::New_Tag_Visible, 1, 1}};
+    EXPECT_EQ(TagEventsOf(h, StartAndRun(h, add, 100ms)), both);
+    EXPECT_TRUE(TagEventsOf(h, h.Run(100ms)).empty());
+
+    Message purgeAll(VM::QUON_PURGE_TAGS);
+    purgeAll.Set(VF::PurgeTagEventStateOnly, true);
+    Message answer = h.Ask(purgeAll);
+    EXPECT_TRUE(answer.Is(VM::QUON_PURGE_TAGS_RESPONSE));
+    EXPECT_EQ(Harness::StatusOf(answer), StatusCode::M_Success);
+    EXPECT_EQ(TagEventsOf(h, h.Run(100ms)), both);
+
+    Message purgeOne(VM::QUON_PURGE_TAGS);
+    purgeOne.Set(VF::PurgeTagEventStateOnly, false);
+    std::vector<uint8_t> bytes;
+    for (uint16_t word : EpcOfTag(h.tags, 1)) {
+        bytes.push_back(static_cast<uint8_t>(word >> 8));
+        bytes.push_back(static_cast<uint8_t>(word));
+    }
+    purgeOne.Add(Param::EPCData).SetBits(Field::EPC, bytes, static_cast<uint32_t>(bytes.size() * 8));
+    EXPECT_EQ(Harness::StatusOf(h.Ask(purgeOne)), StatusCode::M_Success);
+    EXPECT_EQ(TagEventsOf(h, h.Run(100ms)), (std::vector<TagEvent>{{E::New_Tag_Visible, 1, 1}}));
+
+    Harness plain;
+    Message purge(VM::QUON_PURGE_TAGS);
+    purge.Set(VF::PurgeTagEventStateOnly, true);
+    Message refused = plain.Ask(purge);
+    EXPECT_TRUE(refused.Is(Msg::ERROR_MESSAGE));
+    EXPECT_EQ(Harness::StatusOf(refused), StatusCode::M_UnsupportedMessage);
 }
 
 } // namespace

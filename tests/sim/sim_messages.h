@@ -59,6 +59,8 @@ inline Message AddRoSpec(const RoSpecShape &shape)
     ai.SetU16s(Field::AntennaIDs, shape.antennas);
     Element &aiStop = ai.Add(Param::AISpecStopTrigger);
     aiStop.Set(Field::AISpecStopTriggerType, shape.aiStop).Set(Field::DurationTrigger, shape.aiDurationMs);
+    if (shape.aiStop == AISpecStopTriggerType::GPI_With_Timeout)
+        AddGpi(aiStop, shape.gpiPort, false, shape.aiDurationMs);
     if (shape.aiStop == AISpecStopTriggerType::Tag_Observation)
         aiStop.Add(Param::TagObservationTrigger)
             .Set(Field::TriggerType, shape.observation)
