@@ -56,7 +56,7 @@ int main(int argc, char **argv)
     CLI::App app{
         "rfidlink-sim: an LLRP 1.0.1 reader emulator (EPC Class 1 Gen2 tags) serving one client at a time"};
     ServerOptions server;
-    std::string portFile, connect, configPath, status = "success";
+    std::string portFile, connect, configPath, gpiScriptPath, status = "success";
     std::size_t tagCount = 0;
     uint32_t throughput = 0;
     double timeScale = 1.0;
@@ -88,6 +88,11 @@ int main(int argc, char **argv)
     app.add_option("--time-scale", timeScale, "multiply every period and duration clients ask for")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
+    app.add_option(
+           "--gpi-script", gpiScriptPath,
+           "GPI changes played from the start of every connection, one a line: \"time_ms port state\" "
+           "(state 0, 1, low or high; # starts a comment)")
+        ->check(CLI::ExistingFile);
     CLI11_PARSE(app, argc, argv);
 
     SimConfig config;
@@ -107,6 +112,15 @@ int main(int argc, char **argv)
         return 2;
     }
     server.capabilities = config.capabilities;
+    if (!gpiScriptPath.empty()) {
+        std::string error;
+        auto script = LoadGpiScript(gpiScriptPath, server.capabilities.gpis, error);
+        if (!script) {
+            std::cerr << "rfidlink-sim: " << error << "\n";
+            return 2;
+        }
+        server.session.gpiScript = std::move(*script);
+    }
     static const std::pair<const char *, ConnectionStatus> kStatuses[] = {
         {"success", ConnectionStatus::Success},
         {"exists", ConnectionStatus::Exists},

@@ -125,8 +125,10 @@ uint32_t ReaderSession::ConfigStateValue() const
     return state_->configState;
 }
 
-void ReaderSession::Start(SimClock::time_point, Outbox &out)
+void ReaderSession::Start(SimClock::time_point now, Outbox &out)
 {
+    scriptStart_ = now;
+    scriptNext_ = 0;
     Element *data = nullptr;
     Message event = SessionOps::EventMessage(*this, data);
     ConnectionAttemptStatusType status = ConnectionAttemptStatusType::Success;
@@ -224,12 +226,21 @@ void ReaderSession::Advance(SimClock::time_point now, Outbox &out)
         }
         st.nextKeepalive = now + SessionOps::Scaled(*this, st.keepalivePeriodMs) + keepaliveDelay_;
     }
+    for (; scriptNext_ < options_.gpiScript.size(); ++scriptNext_) {
+        const GpiChange &change = options_.gpiScript[scriptNext_];
+        if (scriptStart_ + change.at > now)
+            break;
+        SessionOps::OnGpi(*this, change.port, change.high, now, out);
+    }
     SessionOps::RunDue(*this, now, out);
 }
 
 SimClock::time_point ReaderSession::NextDeadline() const
 {
-    return std::min(state_->nextKeepalive, SessionOps::NextDeadline(*this));
+    SimClock::time_point next = std::min(state_->nextKeepalive, SessionOps::NextDeadline(*this));
+    if (scriptNext_ < options_.gpiScript.size())
+        next = std::min(next, scriptStart_ + options_.gpiScript[scriptNext_].at);
+    return next;
 }
 
 void ReaderSession::SetGpi(uint16_t port, bool high, SimClock::time_point now, Outbox &out)

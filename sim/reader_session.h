@@ -51,6 +51,9 @@ struct SessionOptions {
     std::size_t reportBufferCapacity = 10000;
     // Throughput mode: RO_ACCESS_REPORTs of this many tags, as fast as they are taken.
     uint32_t throughputTagsPerReport = 0;
+    // GPI changes played, in time order, from the start of every connection
+    // (the times are not scaled).
+    std::vector<GpiChange> gpiScript;
     // Called with every decoded message received (the emulator's log).
     std::function<void(const llrp::Message &)> onReceived;
 };
@@ -108,6 +111,8 @@ private:
     std::chrono::milliseconds keepaliveDelay_{0};
     uint32_t messageIdOffset_ = 0;
     uint32_t keepalivesUnacked_ = 0;
+    SimClock::time_point scriptStart_{};
+    std::size_t scriptNext_ = 0;
 
     friend struct SessionOps;
 };

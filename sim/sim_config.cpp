@@ -1,7 +1,9 @@
 // Reading the emulator's JSON configuration into capabilities and tags.
 #include "sim/sim_config.h"
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -267,6 +269,60 @@ std::optional<SimConfig> LoadConfigFile(const std::string &path, std::string &er
     if (!config)
         error = path + ": " + error;
     return config;
+}
+
+} // namespace rfidlink::sim
+
+namespace rfidlink::sim {
+
+std::optional<std::vector<GpiChange>> ParseGpiScript(const std::string &text, uint16_t gpis,
+                                                     std::string &error)
+{
+    // A script is typed by hand; a generous bound keeps a wrong file from
+    // filling memory.
+    constexpr std::size_t kMaxChanges = 100000;
+    constexpr long long kMaxTimeMs = 7LL * 24 * 3600 * 1000;
+    std::vector<GpiChange> changes;
+    std::istringstream lines(text);
+    std::string line;
+    for (std::size_t number = 1; std::getline(lines, line); ++number) {
+        const auto first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#')
+            continue;
+        std::istringstream fields(line);
+        long long at = -1, port = 0;
+        std::string state, rest;
+        fields >> at >> port >> state;
+        const bool high = state == "1" || state == "high";
+        const bool low = state == "0" || state == "low";
+        if (!fields || (fields >> rest) || at < 0 || at > kMaxTimeMs || port < 1 || port > gpis ||
+            (!high && !low)) {
+            error = "GPI script line " + std::to_string(number) +
+                    ": expected \"time_ms port state\" with a port from 1 to " + std::to_string(gpis) +
+                    " and a state of 0, 1, low or high";
+            return std::nullopt;
+        }
+        if (changes.size() >= kMaxChanges) {
+            error = "GPI script has more than " + std::to_string(kMaxChanges) + " changes";
+            return std::nullopt;
+        }
+        changes.push_back({std::chrono::milliseconds(at), static_cast<uint16_t>(port), high});
+    }
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const GpiChange &a, const GpiChange &b) { return a.at < b.at; });
+    return changes;
+}
+
+std::optional<std::vector<GpiChange>> LoadGpiScript(const std::string &path, uint16_t gpis,
+                                                    std::string &error)
+{
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read " + path;
+        return std::nullopt;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ParseGpiScript(text, gpis, error);
 }
 
 } // namespace rfidlink::sim

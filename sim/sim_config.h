@@ -37,6 +37,7 @@
 //                "locks": {"user": "locked"} }] }
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -143,6 +144,21 @@ struct SimConfig {
     Capabilities capabilities;
     std::vector<Gen2Tag> tags;
 };
+
+// One change of a GPI port's level, at a time after a connection starts.
+struct GpiChange {
+    std::chrono::milliseconds at{0};
+    uint16_t port = 0;
+    bool high = false;
+};
+
+// A GPI script: one change a line, "time_ms port state" (state 0 or 1, low
+// or high), blank lines and lines starting with # left out. The changes come
+// back in time order; a port beyond `gpis` or a malformed line fails.
+std::optional<std::vector<GpiChange>> ParseGpiScript(const std::string &text, uint16_t gpis,
+                                                     std::string &error);
+std::optional<std::vector<GpiChange>> LoadGpiScript(const std::string &path, uint16_t gpis,
+                                                    std::string &error);
 
 // Reads a configuration file; on failure returns nullopt and a reason in error.
 std::optional<SimConfig> LoadConfigFile(const std::string &path, std::string &error);

@@ -1275,5 +1275,40 @@ TEST(ReaderSession, PurgeTagsForgetsTheTagList)
     EXPECT_EQ(Harness::StatusOf(refused), StatusCode::M_UnsupportedMessage);
 }
 
+// A GPI script plays its changes on the session's clock from the start of the
+// connection; they trigger a ROSpec as a GPI change does, on enabled ports only.
+TEST(ReaderSession, GpiScriptTriggersTheRoSpecOnTime)
+{
+    for (const bool enabled : {true, false}) {
+        SessionOptions options;
+        options.gpiScript = {{100ms, 1, true}, {300ms, 1, false}};
+        Harness h(2, options);
+        Message set = SetConfig();
+        EnableEvents(set, {NotificationEventType::ROSpec_Event, NotificationEventType::GPI_Event});
+        set.Add(Param::GPIPortCurrentState)
+            .Set(Field::GPIPortNum, uint16_t{1})
+            .Set(Field::Config, enabled)
+            .Set(Field::State, GPIPortState::Low);
+        ASSERT_EQ(h.AskStatus(set), StatusCode::M_Success);
+        Message add = AddRoSpec({.start = ROSpecStartTriggerType::GPI,
+                                 .stop = ROSpecStopTriggerType::GPI_With_Timeout,
+                                 .gpiPort = 1});
+        ASSERT_EQ(h.AskStatus(add), StatusCode::M_Success);
+        Message enable = SpecCommand(Msg::ENABLE_ROSPEC, 1);
+        ASSERT_EQ(h.AskStatus(enable), StatusCode::M_Success);
+        EXPECT_TRUE(h.Run(90ms).empty()) << enabled;
+        const std::vector<Message> started = h.Run(20ms);
+        EXPECT_EQ(EventsOf(started, Param::ROSpecEvent).size(), enabled ? 1u : 0u) << enabled;
+        std::vector<Message> rest = h.Run(1s);
+        EXPECT_EQ(EventsOf(rest, Param::GPIEvent).size(), enabled ? 1u : 0u) << enabled;
+        const auto roEvents = EventsOf(rest, Param::ROSpecEvent);
+        ASSERT_EQ(roEvents.size(), enabled ? 1u : 0u) << enabled;
+        if (enabled) {
+            EXPECT_EQ(roEvents[0]->Get<ROSpecEventType>(Field::EventType), ROSpecEventType::End_Of_ROSpec);
+            EXPECT_EQ(TotalTags(rest), 2u);
+        }
+    }
+}
+
 } // namespace
 } // namespace rfidlink::sim

@@ -65,5 +65,36 @@ TEST(SimConfig, RejectsBadInputWithAReason)
     EXPECT_NE(error.find("cannot open"), std::string::npos);
 }
 
+TEST(SimConfig, ReadsAGpiScriptInTimeOrder)
+{
+    std::string error;
+    auto script = ParseGpiScript("# doorway sensor\n500 2 high\n\n100 1 1\n  300 1 low\n", 4, error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->size(), 3u);
+    const std::pair<long, uint16_t> expected[] = {{100, 1}, {300, 1}, {500, 2}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ((*script)[i].at.count(), expected[i].first) << i;
+        EXPECT_EQ((*script)[i].port, expected[i].second) << i;
+    }
+    EXPECT_TRUE((*script)[0].high);
+    EXPECT_FALSE((*script)[1].high);
+}
+
+TEST(SimConfig, RefusesAMalformedGpiScript)
+{
+    const char *scripts[] = {
+        "100 5 1\n",  // no port 5 on a reader of four
+        "100 0 1\n",  // ports count from 1
+        "100 1 up\n", // not a state
+        "-5 1 1\n",   // before the connection
+        "100 1 1 extra\n", "100 1\n",
+    };
+    for (const char *text : scripts) {
+        std::string error;
+        EXPECT_FALSE(ParseGpiScript(text, 4, error)) << text;
+        EXPECT_NE(error.find("line 1"), std::string::npos) << text;
+    }
+}
+
 } // namespace
 } // namespace rfidlink::sim
