@@ -53,6 +53,7 @@
 #include "llrp/processing_loop.h"
 #include "llrp/reader_data.h"
 #include "llrp/receive_loop.h"
+#include "llrp/rospec_records.h"
 #include "llrp/session_context.h"
 #include "llrp/session_state.h"
 #include "llrp/transaction_channel.h"
@@ -126,6 +127,46 @@ public:
     RFID_STATUS deleteAllROSpecs();
     // Switches off the GPI ports the library enabled as triggers of the operation that ended.
     RFID_STATUS disableTriggerGPIPorts();
+
+    // --- ROSpecs (rospec_build.cpp, rospec_antennas.cpp, rospec_control.cpp, trigger_ports.cpp)
+    // One ADD_ROSPEC for an operation: triggers, one AISpec over the
+    // antennas, per-antenna prefilters and singulation from the stores,
+    // vendor parameters and the report settings. `roSpecId` gets the new ID
+    // whatever the reader answers. `antennaInfo` and `triggerInfo` may be
+    // NULL; `operationType` is an Operation (None: a single access operation).
+    RFID_STATUS addROSpec(uint32_t &roSpecId, const ANTENNA_INFO *antennaInfo,
+                          const TRIGGER_INFO *triggerInfo, const uint8_t *tagId, uint32_t tagIdLength,
+                          uint32_t operationType);
+    // Adds an AntennaConfiguration for the antenna to `inventoryParameterSpec`
+    // when the application changed its singulation or gave it prefilters;
+    // `built` tells whether it did. Fails (adding nothing) when a stored value
+    // cannot be carried by the protocol.
+    RFID_STATUS createPrefiltersAndSingulationParams(uint16_t antennaId, Element &inventoryParameterSpec,
+                                                     bool &built);
+    RFID_STATUS populateC1G2SingulationControl(uint16_t antennaId, Element &inventoryCommand);
+    RFID_STATUS populateC1G2Filters(uint16_t antennaId, Element &inventoryCommand);
+    // `tagIdLength` bytes, at most kMaxTagIdBytes (the caller checks).
+    void createPrefilterForSpecificTag(uint16_t antennaId, const uint8_t *tagId, uint32_t tagIdLength,
+                                       Element &inventoryParameterSpec);
+    bool isStateAwareInventory(uint16_t antennaId) const;
+    // The GPI bookkeeping of the ROSpec about to be built.
+    void prepareTriggerGPIPorts(const TRIGGER_INFO *triggerInfo);
+    RFID_STATUS ensureGPIPortEnabled(uint16_t port, uint16_t &portOut, TriggerPortState &state);
+    RFID_STATUS enableROSpec(uint32_t id);
+    RFID_STATUS startROSpec(uint32_t id);
+    RFID_STATUS disableROSpec(uint32_t id);
+    // id 0: every ROSpec.
+    RFID_STATUS deleteROSpec(uint32_t id);
+    // The transaction of the four above for ROSpec `id`, with their log lines.
+    RFID_STATUS roSpecCommand(Msg type, uint32_t id);
+    // The reader's GPI port: its State (0 low, 1 high, 2 unknown) and whether it is enabled.
+    RFID_STATUS getGPIState(uint16_t port, uint16_t &state, bool &config);
+    RFID_STATUS enableGPIPort(uint16_t port, bool enable);
+    // Antenna 0: `count` gets the number of connected antennas; otherwise
+    // `connected` and `gain` of that antenna.
+    RFID_STATUS getAntennaProperties(uint16_t antennaId, bool &connected, int16_t &gain, uint16_t &count);
+    // The longest tag ID a specific-tag prefilter takes: a Gen2 EPC of 496 bits.
+    static constexpr uint32_t kMaxTagIdBytes = 62;
 
     // --- connection state
     RFID_STATUS updateConnectionState(uint32_t newState);

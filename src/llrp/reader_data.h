@@ -131,6 +131,53 @@ struct CurrentAccessOpInfo {
     std::atomic<uint8_t> seqIndex{kNoAccessOperation};
 };
 
+// Who enabled a GPI port that a trigger of the current ROSpec uses.
+enum class TriggerPortState : uint8_t {
+    AlreadyEnabled = 0,   // the reader had it enabled: left as it is afterwards
+    EnabledByLibrary = 1, // switched off again when the operation ends
+    None = 2,             // no GPI port, or its state could not be learnt
+};
+
+// The GPI ports of the current ROSpec's triggers: written by addROSpec on the
+// application thread, taken by disableTriggerGPIPorts on the processing thread
+// (the ROSpec's end) or the application thread (a stop), whichever comes first.
+struct GpiTriggerPorts {
+    uint32_t startTriggerType = 0;
+    uint32_t stopTriggerType = 0;
+    uint16_t startPort = 0;
+    uint16_t stopPort = 0;
+    TriggerPortState startPortState = TriggerPortState::None;
+    TriggerPortState stopPortState = TriggerPortState::None;
+};
+
+class GpiTriggerBookkeeping {
+public:
+    void Set(const GpiTriggerPorts &ports)
+    {
+        std::lock_guard lock(m_lock);
+        m_ports = ports;
+    }
+    GpiTriggerPorts Get() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_ports;
+    }
+    // The record as it was, leaving one that owns no port, so that a port is
+    // switched off once even when the ROSpec's end and a stop both ask.
+    GpiTriggerPorts Take()
+    {
+        std::lock_guard lock(m_lock);
+        GpiTriggerPorts taken = m_ports;
+        m_ports.startPortState = TriggerPortState::None;
+        m_ports.stopPortState = TriggerPortState::None;
+        return taken;
+    }
+
+private:
+    mutable std::mutex m_lock; // guards m_ports
+    GpiTriggerPorts m_ports;
+};
+
 struct LlrpReaderData {
     // --- cached responses
     CachedResponse capabilitiesResponse; // GET_READER_CAPABILITIES_RESPONSE
@@ -147,6 +194,7 @@ struct LlrpReaderData {
     std::atomic<bool> rssiFilterActive{false};
     std::atomic<uint32_t> roSpecId{0};
     std::atomic<bool> startTriggerPeriodic{false};
+    GpiTriggerBookkeeping triggerPorts;
     CurrentAccessOpInfo m_CurrentAccessOpInfo;
 };
 

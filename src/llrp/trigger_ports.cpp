@@ -1,13 +1,136 @@
-// GPI trigger ports of an operation, switched off when its ROSpec ends.
+// GPI ports used as start and stop triggers of an operation: enabled on the
+// reader when the ROSpec is built if they were not, and switched off again
+// when the operation ends, but only those the library enabled itself.
 #include "llrp/llrp_fw.h"
+
+#include "llrp/session_trace.h"
+
+#include <cstdio>
 
 namespace rfidlink::llrp {
 
+namespace {
+
+// The handheld trigger is wired to the reader's first GPI port.
+constexpr uint16_t kHandheldTriggerPort = 1;
+
+} // namespace
+
+RFID_STATUS CLlrpFW::getGPIState(uint16_t port, uint16_t &state, bool &config)
+{
+    LLRP_ENTER_LEAVE("getGPIState");
+    Message request = newRequest(Msg::GET_READER_CONFIG);
+    request.Set(Field::AntennaID, uint16_t{0})
+        .Set(Field::RequestedData, GetReaderConfigRequestedData::GPIPortCurrentState)
+        .Set(Field::GPIPortNum, port)
+        .Set(Field::GPOPortNum, uint16_t{0});
+    std::unique_ptr<Message> response;
+    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
+        return status;
+    RFID_STATUS status = checkLLRPStatus(StatusOf(*response), "CLlrpFW::getGPIState");
+    if (status == RFID_API_UNKNOWN_ERROR)
+        return LLRP_ERROR(RFID_API_GET_CONFIG_FAILED, "getGPIState",
+                          "Failed to Get GPI State: for GPI-Port %d", port);
+    if (status != RFID_API_SUCCESS)
+        return status;
+    const Element *current = response->Child(Param::GPIPortCurrentState);
+    if (!current)
+        return RFID_API_SUCCESS;
+    if (auto received = current->Get<uint16_t>(Field::GPIPortNum); received != port)
+        return LLRP_ERROR(RFID_API_GET_CONFIG_FAILED, "getGPIState",
+                          "Received GPI State for GPI-Port %d, Requested: %d", received, port);
+    state = current->Get<uint8_t>(Field::State);
+    config = current->Get<bool>(Field::Config);
+    LLRP_INFO("getGPIState", "Received GPI State: %d, config: %d for GPI-Port %d", state, config, port);
+    return RFID_API_SUCCESS;
+}
+
+RFID_STATUS CLlrpFW::enableGPIPort(uint16_t port, bool enable)
+{
+    LLRP_ENTER_LEAVE("enableGPIPort");
+    Message request = newRequest(Msg::SET_READER_CONFIG);
+    request.Set(Field::ResetToFactoryDefault, false);
+    request.Add(Param::GPIPortCurrentState)
+        .Set(Field::GPIPortNum, port)
+        .Set(Field::Config, enable)
+        .Set(Field::State, GPIPortState::Unknown);
+    char failure[64];
+    std::snprintf(failure, sizeof failure, "Failed to Set GPI State: %d for GPI-Port %d", enable, port);
+    RFID_STATUS status =
+        setReaderConfig(request, RFID_API_SET_CONFIG_FAILED, "CLlrpFW::enableGPIPort", failure);
+    if (status == RFID_API_SUCCESS)
+        LLRP_INFO("enableGPIPort", "Set GPI State: %d for GPI-Port %d", enable, port);
+    return status;
+}
+
+RFID_STATUS CLlrpFW::ensureGPIPortEnabled(uint16_t port, uint16_t &portOut, TriggerPortState &state)
+{
+    portOut = port;
+    uint16_t level = 0;
+    bool enabled = false;
+    if (RFID_STATUS status = getGPIState(port, level, enabled); status != RFID_API_SUCCESS) {
+        state = TriggerPortState::None;
+        return status;
+    }
+    if (enabled) {
+        state = TriggerPortState::AlreadyEnabled;
+        return RFID_API_SUCCESS;
+    }
+    RFID_STATUS status = enableGPIPort(port, true);
+    state = status == RFID_API_SUCCESS ? TriggerPortState::EnabledByLibrary : TriggerPortState::None;
+    return status;
+}
+
+void CLlrpFW::prepareTriggerGPIPorts(const TRIGGER_INFO *triggerInfo)
+{
+    GpiTriggerPorts ports;
+    if (triggerInfo) {
+        ports.startTriggerType = triggerInfo->startTrigger.type;
+        ports.stopTriggerType = triggerInfo->stopTrigger.type;
+        bool startUsesPort = true;
+        if (ports.startTriggerType == kStartGPI)
+            ensureGPIPortEnabled(triggerInfo->startTrigger.gpi.port, ports.startPort, ports.startPortState);
+        else if (ports.startTriggerType == kStartHandheld)
+            ensureGPIPortEnabled(kHandheldTriggerPort, ports.startPort, ports.startPortState);
+        else
+            startUsesPort = false;
+        uint16_t stopPort = 0;
+        bool stopUsesPort = true;
+        if (ports.stopTriggerType == kStopGPIWithTimeout)
+            stopPort = triggerInfo->stopTrigger.gpi.port;
+        else if (ports.stopTriggerType == kStopHandheldWithTimeout)
+            stopPort = kHandheldTriggerPort;
+        else
+            stopUsesPort = false;
+        if (stopUsesPort && startUsesPort && stopPort == ports.startPort) {
+            // One port, enabled once: its state is the start trigger's.
+            ports.stopPort = stopPort;
+            ports.stopPortState = ports.startPortState;
+        } else if (stopUsesPort) {
+            ensureGPIPortEnabled(stopPort, ports.stopPort, ports.stopPortState);
+        }
+    }
+    m_pGlobalData->triggerPorts.Set(ports);
+}
+
 RFID_STATUS CLlrpFW::disableTriggerGPIPorts()
 {
-    // The ROSpec builder records which GPI ports it enabled as start and stop
-    // triggers; until it does, no port was enabled and there is nothing to undo.
-    return RFID_API_SUCCESS;
+    LLRP_ENTER_LEAVE("disableTriggerGPIPorts");
+    // Taken, so that the end of the ROSpec and a stop of the operation
+    // switch a port off once between them.
+    const GpiTriggerPorts ports = m_pGlobalData->triggerPorts.Take();
+    RFID_STATUS result = RFID_API_SUCCESS;
+    const bool startReleased =
+        ports.startTriggerType == kStartGPI && ports.startPortState == TriggerPortState::EnabledByLibrary;
+    if (startReleased)
+        result = enableGPIPort(ports.startPort, false);
+    // A port that both triggers use was released with the start trigger's,
+    // or is a handheld's, which stays enabled.
+    if (ports.stopTriggerType == kStopGPIWithTimeout &&
+        ports.stopPortState == TriggerPortState::EnabledByLibrary && ports.stopPort != ports.startPort)
+        if (RFID_STATUS status = enableGPIPort(ports.stopPort, false); result == RFID_API_SUCCESS)
+            result = status;
+    return result;
 }
 
 } // namespace rfidlink::llrp

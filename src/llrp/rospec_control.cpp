@@ -1,0 +1,83 @@
+// Enabling, starting, disabling and deleting the ROSpec of an operation.
+// An operation is stopped by disabling and then deleting its ROSpec, so the
+// session never sends STOP_ROSPEC.
+#include "llrp/llrp_fw.h"
+
+#include "llrp/session_trace.h"
+
+namespace rfidlink::llrp {
+
+namespace {
+
+struct ROSpecCommandText {
+    const char *context;
+    const char *failureText; // for an LLRP status that maps to RFID_API_UNKNOWN_ERROR
+    const char *successText;
+    Msg type;
+    bool changesConfiguration;
+};
+
+constexpr ROSpecCommandText kCommands[] = {
+    {"CLlrpFW::enableROSpec", "Failed to enable ROSpec %d", "ROSpec enabled: %d", Msg::ENABLE_ROSPEC, false},
+    {"CLlrpFW::startROSpec", "Failed to start ROSpec %d", "ROSpec started: %d", Msg::START_ROSPEC, false},
+    {"CLlrpFW::disableROSpec", "Failed to disable RO Spec %d", "ROSpec %d is disabled", Msg::DISABLE_ROSPEC,
+     false},
+    {"CLlrpFW::deleteROSpec", "Failed to Delete RO Spec %d", "ROSpec %d is deleted", Msg::DELETE_ROSPEC,
+     true},
+};
+
+} // namespace
+
+RFID_STATUS CLlrpFW::roSpecCommand(Msg type, uint32_t id)
+{
+    const ROSpecCommandText *text = nullptr;
+    for (const ROSpecCommandText &command : kCommands)
+        if (command.type == type)
+            text = &command;
+    if (!text)
+        return LLRP_ERROR(RFID_API_PARAM_ERROR, "roSpecCommand", "not a ROSpec command");
+    Message request = newRequest(type);
+    request.Set(Field::ROSpecID, id);
+    std::unique_ptr<Message> response;
+    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
+        return status;
+    const RFID_STATUS status = checkLLRPStatus(StatusOf(*response), text->context);
+    const log::CallSite site{text->context, __LINE__};
+    if (status == RFID_API_UNKNOWN_ERROR)
+        m_pLogger->SetError(status, site, text->failureText, id);
+    if (status != RFID_API_SUCCESS)
+        return status;
+    if (text->changesConfiguration)
+        m_configStateValue.fetch_add(1);
+    if (m_pLogger->IsTracing(log::kTraceInfo))
+        m_pLogger->Write(log::kTraceInfo, site, text->successText, id);
+    return status;
+}
+
+RFID_STATUS CLlrpFW::enableROSpec(uint32_t id)
+{
+    LLRP_ENTER_LEAVE("enableROSpec");
+    return roSpecCommand(Msg::ENABLE_ROSPEC, id);
+}
+
+RFID_STATUS CLlrpFW::startROSpec(uint32_t id)
+{
+    LLRP_ENTER_LEAVE("startROSpec");
+    return roSpecCommand(Msg::START_ROSPEC, id);
+}
+
+RFID_STATUS CLlrpFW::disableROSpec(uint32_t id)
+{
+    LLRP_ENTER_LEAVE("disableROSpec");
+    return roSpecCommand(Msg::DISABLE_ROSPEC, id);
+}
+
+RFID_STATUS CLlrpFW::deleteROSpec(uint32_t id)
+{
+    LLRP_ENTER_LEAVE("deleteROSpec");
+    if (id == 0)
+        return deleteAllROSpecs();
+    return roSpecCommand(Msg::DELETE_ROSPEC, id);
+}
+
+} // namespace rfidlink::llrp
