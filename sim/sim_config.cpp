@@ -182,6 +182,14 @@ Gen2Tag ReadTag(const json &t, uint16_t antennas)
         for (uint16_t antenna = 1; antenna <= antennas; ++antenna)
             tag.SetVisible(antenna, -55);
     }
+    bool eas = false;
+    Take(t, "eas", eas);
+    tag.SetEas(eas);
+    if (t.contains("relative_distance")) {
+        int16_t distance = 0;
+        Take(t, "relative_distance", distance);
+        tag.SetRelativeDistance(distance);
+    }
     if (auto it = t.find("locks"); it != t.end()) {
         for (const auto &[key, field] : kLockKeys) {
             if (auto lock = it->find(key); lock != it->end())

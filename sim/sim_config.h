@@ -34,7 +34,7 @@
 //     "tags": [{ "epc": "300011112222333344445555", "tid": "E2801160200000010000",
 //                "user": "0000...", "user_words": 32, "kill_password": 0,
 //                "access_password": 0, "antennas": {"1": -50, "2": -60},
-//                "locks": {"user": "locked"} }] }
+//                "locks": {"user": "locked"}, "eas": true, "relative_distance": 40 }] }
 #pragma once
 
 #include <chrono>

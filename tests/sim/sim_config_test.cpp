@@ -16,7 +16,8 @@ TEST(SimConfig, ReadsCapabilitiesAndTags)
                        "rf_modes": [{"id": 7, "m": 3, "bdr": 40000}]},
       "generate_tags": 2,
       "tags": [{"epc": "300011112222", "user": "ABCD0001", "user_words": 8, "access_password": 305419896,
-                "antennas": {"2": -41}, "locks": {"user": "permalocked", "access_password": "locked"}}]
+                "antennas": {"2": -41}, "locks": {"user": "permalocked", "access_password": "locked"},
+                "eas": true, "relative_distance": -7}]
     })";
     std::string error;
     auto config = ParseConfig(text, error);
@@ -40,6 +41,11 @@ TEST(SimConfig, ReadsCapabilitiesAndTags)
     EXPECT_EQ(tag.Lock(LockField::User), LockState::Permalocked);
     EXPECT_EQ(tag.Lock(LockField::AccessPassword), LockState::Locked);
     EXPECT_EQ(tag.Bank(MemoryBank::Reserved)[2], 0x1234);
+    EXPECT_TRUE(tag.Eas());
+    EXPECT_EQ(tag.RelativeDistance(), -7);
+    // Generated tags: no EAS bit, no distance of their own.
+    EXPECT_FALSE(config->tags[0].Eas());
+    EXPECT_FALSE(config->tags[0].RelativeDistance());
 }
 
 TEST(SimConfig, RejectsBadInputWithAReason)
