@@ -92,6 +92,14 @@ struct RoSpec {
     uint32_t rounds = 0;
     std::set<std::size_t> seen;     // tag indices seen in this AISpec
     std::set<uint16_t> easAlarming; // EAS antennas whose alarm is sounding
+    // Portal sources of the reader's configuration while it runs, and the
+    // tags seen on a source's input antennas, by tag and source.
+    struct PortalSource {
+        uint16_t id = 0;
+        std::vector<uint16_t> inputs, outputs;
+    };
+    std::vector<PortalSource> portal;
+    std::set<std::pair<std::size_t, uint16_t>> portalEntered;
 };
 
 struct OpSpecResult {
@@ -128,6 +136,12 @@ struct PendingTag {
     std::vector<OpSpecResult> results;
     std::optional<int16_t> relativeDistance; // located: QuonLocationResult
     uint8_t tagEvent = 0;                    // QuonTagEventType; 0: a plain observation
+    struct PortalCrossing {
+        uint64_t us = 0;
+        uint16_t sourceId = 0;
+        uint8_t confidence = 0;
+    };
+    std::vector<PortalCrossing> portalCrossings; // QuonPortalDirectionalityEventList
     uint64_t tagEventUs = 0;
     ReportSelector selector;
 };

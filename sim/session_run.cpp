@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "llrp_vendor/vendor_defs.h"
+#include "llrp_vendor/vendor_types.h"
 #include "sim/session_ops.h"
 
 namespace rfidlink::sim {
@@ -263,6 +264,14 @@ void AddTagReportData(Element &report, const PendingTag &p, bool utcClock)
         data.Add(Param::AccessSpecID).Set(Field::AccessSpecID, p.accessSpecId);
     if (p.relativeDistance)
         data.Add(VP::QuonLocationResult).Set(VF::RelativeDistance, *p.relativeDistance);
+    if (!p.portalCrossings.empty()) {
+        Element &list = data.Add(VP::QuonPortalDirectionalityEventList);
+        for (const PendingTag::PortalCrossing &crossing : p.portalCrossings)
+            list.Add(VP::QuonPortalDirectionalityEventEntry)
+                .Set(VF::Microseconds, crossing.us)
+                .Set(VF::SourceID, crossing.sourceId)
+                .Set(VF::Confidence, crossing.confidence);
+    }
     if (p.tagEvent != 0)
         data.Add(VP::QuonTagEventList)
             .Add(VP::QuonTagEventEntry)
@@ -275,6 +284,67 @@ void AddTagReportData(Element &report, const PendingTag &p, bool utcClock)
             result.SetU16s(Field::ReadData, r.readData);
         if (result.Has(Field::NumWordsWritten))
             result.Set(Field::NumWordsWritten, r.wordsWritten);
+    }
+}
+
+// The portal sources of the kept QuonPortalDirectionalityConfiguration. The
+// reader keeps the parameter as the body it was sent; it is read back as the
+// vendor type by decoding it inside a SET_READER_CONFIG of its own.
+std::vector<RoSpec::PortalSource> PortalSources(ReaderSession &s)
+{
+    const Capabilities &caps = SessionOps::Caps(s);
+    if (!caps.vendor || !caps.vendor->portalDirectionality)
+        return {};
+    const auto &kept = SessionOps::StateOf(s).vendorConfig;
+    const auto it = kept.find(VP::QuonPortalDirectionalityConfiguration.subtype);
+    if (it == kept.end() || it->second.empty() || it->second.size() > 0xFFFF - 12)
+        return {};
+    const std::vector<uint8_t> &body = it->second;
+    auto put32 = [](std::vector<uint8_t> &out, uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<uint8_t>(v >> shift));
+    };
+    std::vector<uint8_t> frame = {0x04, 0x03};
+    put32(frame, static_cast<uint32_t>(10 + 1 + 12 + body.size()));
+    put32(frame, 0);
+    frame.push_back(0); // ResetToFactoryDefault
+    const auto length = static_cast<uint16_t>(12 + body.size());
+    frame.insert(frame.end(), {0x03, 0xFF, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
+    put32(frame, llrp_vendor::kVendorId);
+    put32(frame, VP::QuonPortalDirectionalityConfiguration.subtype);
+    frame.insert(frame.end(), body.begin(), body.end());
+    Message decoded;
+    if (!Decode(frame, decoded, llrp_vendor::StandardAndVendorRegistry()).ok())
+        return {};
+    const Element *config = decoded.Child(VP::QuonPortalDirectionalityConfiguration);
+    if (!config)
+        return {};
+    std::vector<RoSpec::PortalSource> sources;
+    for (const Element &source : config->Children(VP::QuonPortalDirectionalitySource)) {
+        RoSpec::PortalSource entry;
+        entry.id = source.Get<uint16_t>(VF::SourceID);
+        for (const Element &antenna : source.Children(VP::QuonPortalDirectionalityAntenna))
+            (antenna.Get<llrp_vendor::QuonPortalDirection>(VF::Direction) ==
+                     llrp_vendor::QuonPortalDirection::Input
+                 ? entry.inputs
+                 : entry.outputs)
+                .push_back(antenna.Get<uint16_t>(VF::AntennaID));
+        sources.push_back(std::move(entry));
+    }
+    return sources;
+}
+
+// A tag seen on an input antenna of a portal source and later on one of its
+// output antennas has gone through the portal that way.
+void PortalCrossings(RoSpec &ro, std::size_t tagIndex, uint16_t antenna, uint64_t stamp, PendingTag &p)
+{
+    for (const RoSpec::PortalSource &source : ro.portal) {
+        const auto key = std::make_pair(tagIndex, source.id);
+        if (std::find(source.inputs.begin(), source.inputs.end(), antenna) != source.inputs.end())
+            ro.portalEntered.insert(key);
+        else if (std::find(source.outputs.begin(), source.outputs.end(), antenna) != source.outputs.end() &&
+                 ro.portalEntered.erase(key) != 0)
+            p.portalCrossings.push_back({stamp, source.id, 100});
     }
 }
 
@@ -603,6 +673,7 @@ void Round(ReaderSession &s, RoSpec &ro, Now now, Outbox &out)
             }
             if (locate)
                 p.relativeDistance = DistanceOf(seen);
+            PortalCrossings(ro, seen.index, antenna, stamp, p);
             p.epc = std::move(seen.epc);
             p.pc = seen.pc;
             p.crc = seen.crc;
@@ -662,6 +733,8 @@ void SessionOps::StartRoSpec(ReaderSession &s, RoSpec &ro, Now now, Outbox &out)
     ro.startedAt = now;
     ro.aiIndex = 0;
     ro.stopAt = kNever;
+    ro.portal = PortalSources(s);
+    ro.portalEntered.clear();
     if (ro.stopType == 1)
         ro.stopAt = now + Scaled(s, ro.durationMs);
     else if (ro.stopType == 2 && ro.stopGpi && ro.stopGpi->timeoutMs > 0)

@@ -1310,5 +1310,63 @@ TEST(ReaderSession, GpiScriptTriggersTheRoSpecOnTime)
     }
 }
 
+// With portal sources configured, a tag seen on a source's input antenna and
+// then on its output antenna reports the crossing with that sighting.
+TEST(ReaderSession, PortalReportsTagsCrossingFromInputToOutput)
+{
+    struct Case {
+        const char *name;
+        uint16_t from, to;
+        bool portalCapable;
+        std::size_t crossings;
+    };
+    const Case cases[] = {
+        {"input to output", 1, 2, true, 1},
+        {"output to input", 2, 1, true, 0},
+        {"stays at the input", 1, 1, true, 0},
+        {"a reader without portal directionality", 1, 2, false, 0},
+    };
+    for (const Case &c : cases) {
+        Capabilities caps = VendorReader();
+        caps.vendor->portalDirectionality = c.portalCapable;
+        Harness h(1, {}, caps);
+        Message set = SetConfig();
+        Element &portal = set.Add(VP::QuonPortalDirectionalityConfiguration);
+        portal.Set(VF::Mode, llrp_vendor::QuonPortalDirectionalityMode::AntennaIndexMethod);
+        Element &source = portal.Add(VP::QuonPortalDirectionalitySource);
+        source.Set(VF::SourceID, uint16_t{7});
+        source.Add(VP::QuonPortalDirectionalityAntenna)
+            .Set(VF::AntennaID, uint16_t{1})
+            .Set(VF::Direction, llrp_vendor::QuonPortalDirection::Input);
+        source.Add(VP::QuonPortalDirectionalityAntenna)
+            .Set(VF::AntennaID, uint16_t{2})
+            .Set(VF::Direction, llrp_vendor::QuonPortalDirection::Output);
+        ASSERT_EQ(h.AskStatus(set), StatusCode::M_Success) << c.name;
+        h.tags.Access(0, [&](Gen2Tag &tag) {
+            tag.SetHidden(1);
+            tag.SetVisible(c.from, -50);
+        });
+        Message add = AddRoSpec({.start = ROSpecStartTriggerType::Immediate, .n = 1});
+        std::vector<Message> all = StartAndRun(h, add, 100ms);
+        h.tags.Access(0, [&](Gen2Tag &tag) {
+            tag.SetHidden(c.from);
+            tag.SetVisible(c.to, -50);
+        });
+        for (Message &m : h.Run(100ms))
+            all.push_back(std::move(m));
+        std::size_t crossings = 0;
+        for (const Element *tag : TagDataOf(all))
+            if (const Element *list = tag->Child(VP::QuonPortalDirectionalityEventList))
+                for (const Element &entry : list->Children(VP::QuonPortalDirectionalityEventEntry)) {
+                    ++crossings;
+                    EXPECT_EQ(entry.Get<uint16_t>(VF::SourceID), 7) << c.name;
+                    EXPECT_EQ(entry.Get<uint8_t>(VF::Confidence), 100) << c.name;
+                    EXPECT_NE(entry.Get<uint64_t>(VF::Microseconds), 0u) << c.name;
+                    EXPECT_EQ(tag->Child(Param::AntennaID)->Get<uint16_t>(Field::AntennaID), c.to) << c.name;
+                }
+        EXPECT_EQ(crossings, c.crossings) << c.name;
+    }
+}
+
 } // namespace
 } // namespace rfidlink::sim
