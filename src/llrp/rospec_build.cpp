@@ -387,6 +387,10 @@ RFID_STATUS CLlrpFW::addROSpec(uint32_t &roSpecId, const ANTENNA_INFO *antennaIn
         m_tagsPerReport = status == RFID_API_SUCCESS ? tagsPerReport : 0;
         if (status == RFID_API_SUCCESS)
             m_configStateValue.fetch_add(1);
+        else
+            // No operation starts on a refused ROSpec, so none would end and
+            // switch off the trigger ports enabled for it.
+            disableTriggerGPIPorts();
     }
     LLRP_INFO("addROSpec", "ROSpec added: %d", id);
     return status;

@@ -620,17 +620,30 @@ TEST_F(RoSpecTest, ConsecutiveROSpecIdsDifferByTheMessagesSentBetween)
               m_id - 1);
 }
 
-TEST_F(RoSpecTest, AReaderRefusalMapsToItsStatusAndLeavesNoTagsPerReport)
+TEST_F(RoSpecTest, AReaderRefusalMapsToItsStatusLeavesNoTagsPerReportAndReleasesItsPorts)
 {
     struct Case {
         const char *name;
         uint32_t maxRoSpecs;
+        Operation operation;
         uint16_t startPort; // a GPI start trigger on this port
         RFID_STATUS expected;
+        std::vector<std::pair<uint16_t, bool>> gpiCommands;
     };
     const Case cases[] = {
-        {"a GPI port the reader lacks (P_FieldError)", 8, 9, RFID_API_PARAM_ERROR},
-        {"more ROSpecs than the reader holds (P_OverflowParameter)", 1, 1, RFID_API_PARAM_OUT_OF_RANGE},
+        {"a GPI port the reader lacks (P_FieldError)", 8, Operation::Inventory, 9, RFID_API_PARAM_ERROR, {}},
+        {"no room for a ROSpec (P_OverflowParameter)",
+         0,
+         Operation::Inventory,
+         2,
+         RFID_API_PARAM_OUT_OF_RANGE,
+         {{2, true}, {2, false}}},
+        {"an EAS scan on a reader without vendor extensions (P_UnsupportedParameter)",
+         8,
+         Operation::NxpEasScan,
+         3,
+         RFID_API_FEATURE_NOT_SUPPORTED,
+         {{3, true}, {3, false}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -640,15 +653,15 @@ TEST_F(RoSpecTest, AReaderRefusalMapsToItsStatusAndLeavesNoTagsPerReport)
         TRIGGER_INFO triggers = Triggers(kStartGPI, kStopNone);
         triggers.startTrigger.gpi.port = c.startPort;
         triggers.tagsPerReport = 4;
-        if (c.maxRoSpecs == 1) {
-            ASSERT_EQ(Add(nullptr, &triggers), RFID_API_SUCCESS);
-        }
         const uint32_t configState = Session().configStateValue();
+        const std::size_t addedLines = CountLines("INF", "ROSpec added: ");
         Session().setTagsPerReport(7);
-        EXPECT_EQ(Add(nullptr, &triggers), c.expected);
+        EXPECT_EQ(Add(nullptr, &triggers, {}, c.operation), c.expected);
         EXPECT_EQ(Session().tagsPerReport(), 0u);
-        EXPECT_EQ(Session().configStateValue(), configState);
-        EXPECT_EQ(CountLines("INF", "ROSpec added: " + std::to_string(m_id)), 1u);
+        // Only the port commands changed the reader's configuration.
+        EXPECT_EQ(Session().configStateValue(), configState + c.gpiCommands.size());
+        EXPECT_EQ(CountLines("INF", "ROSpec added: "), addedLines + 1);
+        EXPECT_EQ(GpiCommands(), c.gpiCommands);
         CloseSession();
         m_reader.reset();
     }
