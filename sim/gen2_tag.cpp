@@ -361,6 +361,16 @@ Gen2Result Gen2Tag::ApplyLock(LockPayload payload, uint32_t accessPassword)
     return Gen2Result::Success;
 }
 
+Gen2Result Gen2Tag::ChangeEas(bool on, uint32_t accessPassword)
+{
+    if (auto failure = Failure(accessPassword))
+        return *failure;
+    if (!Secured(accessPassword))
+        return Gen2Result::NonspecificTagError;
+    eas_ = on;
+    return Gen2Result::Success;
+}
+
 Gen2Result Gen2Tag::Kill(uint32_t killPassword)
 {
     if (killed_ || noResponse_)

@@ -128,6 +128,8 @@ public:
                             uint32_t accessPassword);
     Gen2Result ApplyLock(LockPayload payload, uint32_t accessPassword);
     Gen2Result Kill(uint32_t killPassword);
+    // NXP ChangeEAS: only in the secured state.
+    Gen2Result ChangeEas(bool on, uint32_t accessPassword);
 
 private:
     std::vector<uint16_t> &MutableBank(MemoryBank bank);

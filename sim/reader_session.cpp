@@ -172,12 +172,13 @@ void ReaderSession::HandleFrame(std::span<const uint8_t> frame, SimClock::time_p
     const uint32_t id = header.header.messageId + messageIdOffset_;
     Message request;
     // A reader with vendor capabilities reads the vendor parameters of the
-    // requests that carry them into its work (ROSpecs, vendor messages) as
+    // requests that carry them into its work (ROSpecs, AccessSpecs, vendor messages) as
     // their own types; everything else, and every request to a plain reader,
     // sees them as plain Custom parameters.
-    const bool vendorTyped =
-        caps_.vendor && (header.header.messageType == static_cast<uint16_t>(Msg::ADD_ROSPEC) ||
-                         header.header.messageType == static_cast<uint16_t>(Msg::CUSTOM_MESSAGE));
+    const uint16_t type = header.header.messageType;
+    const bool vendorTyped = caps_.vendor && (type == static_cast<uint16_t>(Msg::ADD_ROSPEC) ||
+                                              type == static_cast<uint16_t>(Msg::ADD_ACCESSSPEC) ||
+                                              type == static_cast<uint16_t>(Msg::CUSTOM_MESSAGE));
     ErrorDetails error = Decode(
         frame, request, vendorTyped ? llrp_vendor::StandardAndVendorRegistry() : TypeRegistry::Standard());
     if (!error.ok()) {

@@ -103,7 +103,8 @@ struct RoSpec {
 };
 
 struct OpSpecResult {
-    uint16_t type = 0; // Param of the result
+    uint16_t type = 0;                         // Param of the result
+    const llrp::TypeDef *vendorType = nullptr; // or its vendor type
     uint8_t result = 0;
     uint16_t opSpecId = 0;
     uint16_t wordsWritten = 0;

@@ -103,6 +103,20 @@ OpSpecResult RunOpSpec(Gen2Tag &tag, const Element &op, const ResultMap &map)
     return result;
 }
 
+// QuonNXPChangeEAS, answered in the NXP result codes: Success,
+// Insufficient_Power, Nonspecific_Tag_Error, No_Response_From_Tag.
+OpSpecResult ChangeEas(Gen2Tag &tag, const Element &op)
+{
+    constexpr uint8_t kCodes[] = {0, 3, 1, 2, 2, 2, 3, 2}; // by Gen2Result
+    OpSpecResult result;
+    result.vendorType = &VP::QuonNXPChangeEASOpSpecResult;
+    result.opSpecId = op.Get<uint16_t>(VF::OpSpecID);
+    const Gen2Result outcome =
+        tag.ChangeEas(op.Get<bool>(VF::EASState), op.Get<uint32_t>(VF::AccessPassword));
+    result.result = kCodes[static_cast<int>(outcome)];
+    return result;
+}
+
 bool TargetsMatch(const Gen2Tag &tag, const Element &command)
 {
     const Element *tagSpec = command.Child(Param::C1G2TagSpec);
@@ -278,7 +292,7 @@ void AddTagReportData(Element &report, const PendingTag &p, bool utcClock)
             .Set(VF::EventType, static_cast<llrp_vendor::QuonTagEventType>(p.tagEvent))
             .Set(VF::Microseconds, p.tagEventUs);
     for (const OpSpecResult &r : p.results) {
-        Element &result = data.Add(static_cast<Param>(r.type));
+        Element &result = r.vendorType ? data.Add(*r.vendorType) : data.Add(static_cast<Param>(r.type));
         result.Set(Field::Result, static_cast<uint64_t>(r.result)).Set(Field::OpSpecID, r.opSpecId);
         if (result.Has(Field::ReadData))
             result.SetU16s(Field::ReadData, r.readData);
@@ -479,9 +493,12 @@ uint32_t RunAccess(ReaderSession &s, const RoSpec &ro, std::size_t tagIndex, uin
             matched = true;
             for (const Element &op : access.command->Children()) {
                 const ResultMap *map = MapFor(op);
-                if (!map)
+                if (op.Is(VP::QuonNXPChangeEAS))
+                    results.push_back(ChangeEas(tag, op));
+                else if (map)
+                    results.push_back(RunOpSpec(tag, op, *map));
+                else
                     continue;
-                results.push_back(RunOpSpec(tag, op, *map));
                 if (results.back().result != 0)
                     break; // a failed OpSpec ends the AccessSpec's work on this tag
             }

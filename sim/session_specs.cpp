@@ -229,6 +229,8 @@ bool SupportedOpSpec(const Capabilities &caps, const Element &op)
         return caps.blockErase;
     if (op.Is(Param::C1G2BlockWrite))
         return caps.blockWrite;
+    if (op.Is(VP::QuonNXPChangeEAS))
+        return caps.vendor && caps.vendor->nxp;
     return op.Is(Param::C1G2Read) || op.Is(Param::C1G2Write) || op.Is(Param::C1G2Kill) ||
            op.Is(Param::C1G2Lock);
 }

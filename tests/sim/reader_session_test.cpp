@@ -1368,5 +1368,64 @@ TEST(ReaderSession, PortalReportsTagsCrossingFromInputToOutput)
     }
 }
 
+// The NXP ChangeEAS OpSpec sets or clears a tag's EAS bit in the secured
+// state and answers in the NXP result codes; a plain reader refuses it.
+TEST(ReaderSession, ChangeEasOpSpecSetsTheTagsEasBit)
+{
+    struct Case {
+        const char *name;
+        bool vendor;
+        uint32_t tagPassword, givenPassword;
+        bool easState;
+        StatusCode added;
+        uint8_t code;
+        bool easAfter;
+    };
+    const Case cases[] = {
+        {"set without a password", true, 0, 0, true, StatusCode::M_Success, 0, true},
+        {"set with the password", true, 0x1234, 0x1234, true, StatusCode::M_Success, 0, true},
+        {"not secured", true, 0x1234, 0, true, StatusCode::M_Success, 2, false},
+        {"wrong password", true, 0x1234, 0x9999, true, StatusCode::M_Success, 3, false},
+        {"a plain reader", false, 0, 0, true, StatusCode::P_UnsupportedParameter, 0, false},
+    };
+    for (const Case &c : cases) {
+        Harness h(1, {}, c.vendor ? VendorReader() : Capabilities{});
+        h.tags.Access(0, [&](Gen2Tag &tag) {
+            const uint16_t words[2] = {static_cast<uint16_t>(c.tagPassword >> 16),
+                                       static_cast<uint16_t>(c.tagPassword)};
+            tag.Write(MemoryBank::Reserved, 2, words, 0);
+        });
+        Message add = AddRoSpec({.start = ROSpecStartTriggerType::Immediate,
+                                 .stop = ROSpecStopTriggerType::Duration,
+                                 .durationMs = 20});
+        ASSERT_EQ(h.AskStatus(add), StatusCode::M_Success) << c.name;
+        Element *command = nullptr;
+        Message access = AddAccessSpec(5, 1, 1, &command);
+        command->Add(VP::QuonNXPChangeEAS)
+            .Set(VF::OpSpecID, uint16_t{3})
+            .Set(VF::AccessPassword, c.givenPassword)
+            .Set(VF::EASState, c.easState);
+        ASSERT_EQ(h.AskStatus(access), c.added) << c.name;
+        if (c.added != StatusCode::M_Success)
+            continue;
+        Message enableAccess = SpecCommand(Msg::ENABLE_ACCESSSPEC, 5);
+        ASSERT_EQ(h.AskStatus(enableAccess), StatusCode::M_Success);
+        Message enable = SpecCommand(Msg::ENABLE_ROSPEC, 1);
+        std::vector<Message> all = h.Send(enable);
+        for (Message &m : h.Run(500ms))
+            all.push_back(std::move(m));
+        const Element *result = nullptr;
+        for (const Element *tag : TagDataOf(all))
+            if (const Element *r = tag->Child(VP::QuonNXPChangeEASOpSpecResult))
+                result = r;
+        ASSERT_NE(result, nullptr) << c.name;
+        EXPECT_EQ(result->Get<uint8_t>(VF::Result), c.code) << c.name;
+        EXPECT_EQ(result->Get<uint16_t>(VF::OpSpecID), 3) << c.name;
+        bool eas = false;
+        h.tags.Access(0, [&](Gen2Tag &tag) { eas = tag.Eas(); });
+        EXPECT_EQ(eas, c.easAfter) << c.name;
+    }
+}
+
 } // namespace
 } // namespace rfidlink::sim
