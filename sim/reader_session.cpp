@@ -146,8 +146,12 @@ void ReaderSession::Start(SimClock::time_point now, Outbox &out)
             .Set(llrp_vendor::VendorField::ErrorCode, uint8_t{0})
             .SetText(llrp_vendor::VendorField::ErrorDescription, "the reader cannot take a client now");
     Emit(event, out);
-    if (status != ConnectionAttemptStatusType::Success)
+    if (status != ConnectionAttemptStatusType::Success) {
         out.close = true;
+        return;
+    }
+    // Changes at the start of the script are in place before the first request.
+    PlayScript(now, out);
 }
 
 void ReaderSession::HandleFrame(std::span<const uint8_t> frame, SimClock::time_point now, Outbox &out)
@@ -227,13 +231,18 @@ void ReaderSession::Advance(SimClock::time_point now, Outbox &out)
         }
         st.nextKeepalive = now + SessionOps::Scaled(*this, st.keepalivePeriodMs) + keepaliveDelay_;
     }
+    PlayScript(now, out);
+    SessionOps::RunDue(*this, now, out);
+}
+
+void ReaderSession::PlayScript(SimClock::time_point now, Outbox &out)
+{
     for (; scriptNext_ < options_.gpiScript.size(); ++scriptNext_) {
         const GpiChange &change = options_.gpiScript[scriptNext_];
         if (scriptStart_ + change.at > now)
             break;
         SessionOps::OnGpi(*this, change.port, change.high, now, out);
     }
-    SessionOps::RunDue(*this, now, out);
 }
 
 SimClock::time_point ReaderSession::NextDeadline() const

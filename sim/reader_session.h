@@ -102,6 +102,7 @@ public:
 
 private:
     State &state() { return *state_; }
+    void PlayScript(SimClock::time_point now, Outbox &out);
 
     Capabilities caps_;
     TagPopulation &tags_;

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "sim_client.h"
 
@@ -94,26 +95,82 @@ TEST(SimProgram, ServesOnAnEphemeralPortAndStopsOnSigterm)
     std::filesystem::remove_all(dir);
 }
 
-TEST(SimProgram, RejectsABadConfiguration)
+// Exit status of the program run with these options and a file holding `text`
+// in the place of FILE.
+int ExitStatus(std::vector<std::string> args, const std::string &text)
 {
-    char path[] = "/tmp/rfidlink-sim-config-XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    const std::string text = R"({"tags": [{"epc": "30G0"}]})";
-    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    char path[] = "/tmp/rfidlink-sim-input-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0)
+        return -1;
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     close(fd);
-    std::vector<std::string> args = {RFIDLINK_SIM_PROGRAM, "--port", "0", "--config", path};
+    args.insert(args.begin(), RFIDLINK_SIM_PROGRAM);
+    for (std::string &arg : args)
+        if (arg == "FILE")
+            arg = path;
+    std::vector<char *> argv;
+    for (std::string &arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int status = -1;
+    if (written && posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0)
+        waitpid(pid, &status, 0);
+    unlink(path);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SimProgram, RejectsABadConfigurationOrGpiScript)
+{
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--port", "0", "--config", "FILE"}, R"({"tags": [{"epc": "30G0"}]})"},
+        {{"--port", "0", "--gpi-script", "FILE"}, "100 9 high\n"},
+        {{"--port", "0", "--gpi-script", "FILE"}, "soon 1 high\n"},
+    };
+    for (const auto &[args, text] : cases)
+        EXPECT_EQ(ExitStatus(args, text), 2) << text;
+}
+
+TEST(SimProgram, GpiScriptSetsThePortsFromTheStartOfTheConnection)
+{
+    char dirTemplate[] = "/tmp/rfidlink-sim-XXXXXX";
+    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+    const std::filesystem::path dir = dirTemplate;
+    const std::string portFile = (dir / "port").string();
+    const std::string script = (dir / "gpi").string();
+    std::ofstream(script) << "# port 2 is high as the client connects\n0 2 high\n";
+    std::vector<std::string> args = {RFIDLINK_SIM_PROGRAM, "--port", "0", "--port-file", portFile,
+                                     "--gpi-script",       script};
     std::vector<char *> argv;
     for (std::string &arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    ASSERT_TRUE(WaitForFile(dir, "port", 20000));
+    unsigned port = 0;
+    std::ifstream(portFile) >> port;
+    testing::SimClient client;
+    ASSERT_TRUE(client.Connect(static_cast<uint16_t>(port)));
+    ASSERT_TRUE(client.Next());
+    Message get(Msg::GET_READER_CONFIG);
+    get.Set(Field::AntennaID, uint16_t{0})
+        .Set(Field::RequestedData, GetReaderConfigRequestedData::GPIPortCurrentState)
+        .Set(Field::GPIPortNum, uint16_t{0})
+        .Set(Field::GPOPortNum, uint16_t{0});
+    auto answer = client.Transact(get);
+    ASSERT_TRUE(answer);
+    std::map<uint16_t, GPIPortState> states;
+    for (const Element &gpi : answer->Children(Param::GPIPortCurrentState))
+        states[gpi.Get<uint16_t>(Field::GPIPortNum)] = gpi.Get<GPIPortState>(Field::State);
+    EXPECT_EQ(states[1], GPIPortState::Low);
+    EXPECT_EQ(states[2], GPIPortState::High);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    unlink(path);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
