@@ -118,6 +118,8 @@ RFID_STATUS CLlrpFW::addROSpec(uint32_t &roSpecId, const ANTENNA_INFO *antennaIn
     // --- what the protocol cannot carry is refused before anything is sent
     auto refuse = [&](RFID_STATUS status) {
         m_tagsPerReport = 0;
+        m_pGlobalData->triggeredStart = false;
+        m_pGlobalData->startTriggerPeriodic = false;
         return status;
     };
     if (list && !list->pAntennaList)

@@ -714,7 +714,10 @@ TEST_F(RoSpecTest, ValuesTheProtocolCannotCarryAreRefusedBeforeSending)
              uint32_t index = 0;
              EXPECT_EQ(m_global.AddPrefilter(3, Prefilter(5, pattern, 8, 0, FILTER_ACTION_DEFAULT), &index),
                        RFID_API_SUCCESS);
-             RFID_STATUS status = Add(nullptr, nullptr);
+             // A start trigger already built is forgotten with the refused ROSpec.
+             TRIGGER_INFO triggers = Triggers(kStartGPI, kStopNone);
+             triggers.startTrigger.gpi = {2, 1, 0};
+             RFID_STATUS status = Add(nullptr, &triggers);
              m_global.DeletePreFilter(0, 0);
              return status;
          }},
@@ -734,7 +737,9 @@ TEST_F(RoSpecTest, ValuesTheProtocolCannotCarryAreRefusedBeforeSending)
         Session().setTagsPerReport(7);
         EXPECT_EQ(c.add(), RFID_API_PARAM_OUT_OF_RANGE);
         EXPECT_EQ(Session().tagsPerReport(), 0u);
+        EXPECT_FALSE(m_data.triggeredStart.load());
         EXPECT_EQ(AddsReceived(), 0u);
+        EXPECT_TRUE(GpiCommands().empty());
     }
 }
 
@@ -885,6 +890,36 @@ TEST_F(RoSpecTest, TriggerPortsTheLibraryEnabledAreSwitchedOffOnceWhenTheOperati
         CloseSession();
         m_reader.reset();
     }
+}
+
+TEST_F(RoSpecTest, GpiTriggersRunTheROSpecOnTheReaderAndItsEndReleasesThePorts)
+{
+    Connect();
+    AppEvent started;
+    AppEvent stopped;
+    Events().SetEventHandle(INVENTORY_START_EVENT, started.handle());
+    Events().SetEventHandle(INVENTORY_STOP_EVENT, stopped.handle());
+    m_reader->ClearReceived();
+    TRIGGER_INFO triggers = Triggers(kStartGPI, kStopGPIWithTimeout);
+    triggers.startTrigger.gpi = {2, 1, 0};
+    triggers.stopTrigger.gpi = {3, 1, 0};
+    triggers.stopTrigger.timeoutMilliseconds = 600000;
+    ASSERT_EQ(Add(nullptr, &triggers), RFID_API_SUCCESS);
+    // What the reader core records when it starts an inventory.
+    m_data.roSpecId = m_id;
+    m_data.reportMode = static_cast<uint32_t>(ReportMode::Inventory);
+    m_data.currentOperation = static_cast<uint32_t>(Operation::Inventory);
+    ASSERT_EQ(Session().enableROSpec(m_id), RFID_API_SUCCESS);
+
+    // The reader honours a GPI trigger only on a port that is enabled.
+    ASSERT_TRUE(m_reader->SetGpi(2, true));
+    ASSERT_TRUE(started.WaitFor(5s));
+    ASSERT_TRUE(m_reader->SetGpi(3, true));
+    ASSERT_TRUE(stopped.WaitFor(5s));
+    ASSERT_TRUE(m_reader->WaitForMessage(Msg::SET_READER_CONFIG, 5s, 4));
+    EXPECT_EQ(GpiCommands(),
+              (std::vector<std::pair<uint16_t, bool>>{{2, true}, {3, true}, {2, false}, {3, false}}));
+    EXPECT_EQ(m_data.currentOperation.load(), static_cast<uint32_t>(Operation::None));
 }
 
 TEST_F(RoSpecTest, NoTriggerInfoLeavesNoPortToRelease)
