@@ -1017,10 +1017,17 @@ TEST(ReaderSession, TakesTheVendorParametersOfAClientRoSpecWhereTheyBelong)
          StatusCode::P_UnsupportedParameter, nullptr},
     };
     for (const Case &c : cases) {
-        Harness h(1, {}, c.caps ? *c.caps : Capabilities{});
+        // What the reader's log of received messages sees: the vendor type itself.
+        bool logged = false;
+        SessionOptions options;
+        options.onReceived = [&](const Message &m) {
+            logged = logged || (c.kept && m.Is(Msg::ADD_ROSPEC) && FindDeep(m, *c.kept));
+        };
+        Harness h(1, options, c.caps ? *c.caps : Capabilities{});
         Message add = AddRoSpec({.start = ROSpecStartTriggerType::Immediate});
         c.build(add);
         EXPECT_EQ(h.AskStatus(add), c.expected) << c.name;
+        EXPECT_EQ(logged, c.kept != nullptr) << c.name;
         Message get(Msg::GET_ROSPECS);
         Message specs = h.Ask(get);
         EXPECT_EQ(specs.Children(Param::ROSpec).size(), c.kept ? 1u : 0u) << c.name;
