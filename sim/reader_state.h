@@ -137,13 +137,13 @@ struct PendingTag {
     std::vector<OpSpecResult> results;
     std::optional<int16_t> relativeDistance; // located: QuonLocationResult
     uint8_t tagEvent = 0;                    // QuonTagEventType; 0: a plain observation
+    uint64_t tagEventUs = 0;
     struct PortalCrossing {
         uint64_t us = 0;
         uint16_t sourceId = 0;
         uint8_t confidence = 0;
     };
     std::vector<PortalCrossing> portalCrossings; // QuonPortalDirectionalityEventList
-    uint64_t tagEventUs = 0;
     ReportSelector selector;
 };
 
