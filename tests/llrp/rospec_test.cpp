@@ -10,6 +10,7 @@
 #include "llrp_vendor/vendor_types.h"
 #include "sim/reader_emulator.h"
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -274,22 +275,32 @@ TEST_F(RoSpecTest, NAttemptsCountOnEveryAntennaOnlyForTheFamilyThatCountsThemTog
 {
     struct Case {
         uint32_t model;
+        std::vector<uint16_t> list; // empty: every antenna, counted as the reader reports them connected
+        uint16_t unplugged;         // an antenna pulled out first (0: none)
         uint16_t expected;
+        std::vector<uint16_t> aiAntennas;
     };
-    for (const Case &c : {Case{7000, 6}, Case{5100, 3}}) {
+    const Case cases[] = {
+        {7000, {1, 2}, 0, 6, {1, 2}}, {5100, {1, 2}, 0, 3, {1, 2}}, {7100, {}, 0, 12, {0}},
+        {7400, {}, 3, 9, {0}},        {5100, {}, 0, 3, {0}},
+    };
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.model);
         sim::Capabilities caps;
         caps.model = c.model;
         Connect(caps);
-        uint16_t list[] = {1, 2};
-        ANTENNA_INFO antennas{list, 2, nullptr};
+        if (c.unplugged != 0) {
+            ASSERT_TRUE(m_reader->SetAntennaConnected(c.unplugged, false));
+        }
+        std::vector<uint16_t> list = c.list;
+        ANTENNA_INFO antennas{list.data(), static_cast<uint32_t>(list.size()), nullptr};
         TRIGGER_INFO triggers = Triggers(kStartImmediate, kStopNAttempts);
         triggers.stopTrigger.n = 3;
         triggers.stopTrigger.timeoutMilliseconds = 400;
-        ASSERT_EQ(Add(&antennas, &triggers), RFID_API_SUCCESS);
+        ASSERT_EQ(Add(list.empty() ? nullptr : &antennas, &triggers), RFID_API_SUCCESS);
         const Message added = LastAdded();
         const Element &ai = Get(Get(added.Child(Param::ROSpec)).Child(Param::AISpec));
-        EXPECT_EQ(U16s(ai, Field::AntennaIDs), (std::vector<uint16_t>{1, 2}));
+        EXPECT_EQ(U16s(ai, Field::AntennaIDs), c.aiAntennas);
         const Element &obs = Get(Get(ai.Child(Param::AISpecStopTrigger)).Child(Param::TagObservationTrigger));
         EXPECT_EQ(obs.Get<uint8_t>(Field::TriggerType), 2);
         EXPECT_EQ(obs.Get<uint16_t>(Field::NumberOfAttempts), c.expected);
@@ -823,6 +834,63 @@ TEST_F(SessionTest, ADeviceErrorOfTheReaderIsRecordedWithTheCommandsFailureText)
         EXPECT_EQ(c.command(), RFID_API_UNKNOWN_ERROR);
         EXPECT_EQ(CountLines("ERR", c.text), 1u);
     }
+}
+
+TEST_F(SessionTest, ReaderQueriesThatFailWhileBuildingLeaveTheROSpecToBeSent)
+{
+    FakeReader reader;
+    std::atomic<bool> armed{false};
+    std::mutex lock; // guards the two below
+    std::vector<Message> added;
+    std::size_t portCommands = 0;
+    reader.SetInterceptor([&](const Message &request) -> std::optional<std::vector<Message>> {
+        if (!armed.load())
+            return std::nullopt;
+        std::lock_guard guard(lock);
+        if (request.Is(Msg::ADD_ROSPEC))
+            added.push_back(request.Clone());
+        if (request.Is(Msg::SET_READER_CONFIG) && request.Child(Param::GPIPortCurrentState))
+            ++portCommands;
+        if (!request.Is(Msg::GET_READER_CONFIG))
+            return std::nullopt;
+        const auto requested = request.Get<GetReaderConfigRequestedData>(Field::RequestedData);
+        Message response(Msg::GET_READER_CONFIG_RESPONSE, request.Id());
+        if (requested == GetReaderConfigRequestedData::AntennaProperties) {
+            response.Add(Param::LLRPStatus).Set(Field::StatusCode, StatusCode::R_DeviceError);
+        } else if (requested == GetReaderConfigRequestedData::GPIPortCurrentState) {
+            // The state of another port than the one asked for.
+            response.Add(Param::LLRPStatus).Set(Field::StatusCode, StatusCode::M_Success);
+            response.Add(Param::GPIPortCurrentState)
+                .Set(Field::GPIPortNum, static_cast<uint16_t>(request.Get<uint16_t>(Field::GPIPortNum) + 1))
+                .Set(Field::Config, false)
+                .Set(Field::State, GPIPortState::Low);
+        } else {
+            return std::nullopt;
+        }
+        std::vector<Message> answers;
+        answers.push_back(std::move(response));
+        return answers;
+    });
+    ASSERT_EQ(Session().openConnection("127.0.0.1", reader.Port()), RFID_API_SUCCESS);
+    armed = true;
+    TRIGGER_INFO triggers{};
+    triggers.startTrigger.type = kStartGPI;
+    triggers.startTrigger.gpi = {2, 1, 0};
+    triggers.stopTrigger.type = kStopNAttempts;
+    triggers.stopTrigger.n = 3;
+    triggers.tagsPerReport = 1;
+    uint32_t id = 0;
+    ASSERT_EQ(Session().addROSpec(id, nullptr, &triggers, nullptr, 0, 1), RFID_API_SUCCESS);
+    EXPECT_EQ(CountLines("WRN", "StopTrigger-N Attempts Failed to get AntennaProperties"), 1u);
+    EXPECT_EQ(CountLines("ERR", "Received GPI State for GPI-Port 3, Requested: 2"), 1u);
+    EXPECT_EQ(m_data.triggerPorts.Get().startPortState, TriggerPortState::None);
+    EXPECT_EQ(Session().disableTriggerGPIPorts(), RFID_API_SUCCESS);
+    std::lock_guard guard(lock);
+    EXPECT_EQ(portCommands, 0u); // a port of unknown state is neither enabled nor switched off
+    ASSERT_EQ(added.size(), 1u);
+    const Element &ai = Get(Get(added[0].Child(Param::ROSpec)).Child(Param::AISpec));
+    const Element &obs = Get(Get(ai.Child(Param::AISpecStopTrigger)).Child(Param::TagObservationTrigger));
+    EXPECT_EQ(obs.Get<uint16_t>(Field::NumberOfAttempts), 3); // not multiplied: the antenna count is unknown
 }
 
 TEST_F(RoSpecTest, TriggerPortsTheLibraryEnabledAreSwitchedOffOnceWhenTheOperationEnds)
