@@ -11,6 +11,7 @@
 #include "sim/reader_emulator.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -51,6 +52,7 @@ protected:
                 for (const Element &gpi : message.Children(Param::GPIPortCurrentState))
                     m_gpiCommands.emplace_back(gpi.Get<uint16_t>(Field::GPIPortNum),
                                                gpi.Get<bool>(Field::Config));
+            m_changed.notify_all();
         };
         m_reader = std::make_unique<sim::ReaderEmulator>(std::move(options));
         ASSERT_TRUE(m_reader->Start());
@@ -83,6 +85,13 @@ protected:
         std::lock_guard lock(m_lock);
         return m_added.size();
     }
+    // The emulator logs a message before the hook records it, so a wait for
+    // what the hook records waits on the hook.
+    bool WaitForGpiCommands(std::size_t count)
+    {
+        std::unique_lock lock(m_lock);
+        return m_changed.wait_for(lock, 5s, [&] { return m_gpiCommands.size() >= count; });
+    }
     std::vector<std::pair<uint16_t, bool>> GpiCommands()
     {
         std::lock_guard lock(m_lock);
@@ -105,6 +114,7 @@ protected:
     std::unique_ptr<sim::ReaderEmulator> m_reader;
     uint32_t m_id = 0;
     std::mutex m_lock; // guards the two below
+    std::condition_variable m_changed;
     std::vector<Message> m_added;
     std::vector<std::pair<uint16_t, bool>> m_gpiCommands;
 };
@@ -967,7 +977,6 @@ TEST_F(RoSpecTest, GpiTriggersRunTheROSpecOnTheReaderAndItsEndReleasesThePorts)
     AppEvent stopped;
     Events().SetEventHandle(INVENTORY_START_EVENT, started.handle());
     Events().SetEventHandle(INVENTORY_STOP_EVENT, stopped.handle());
-    m_reader->ClearReceived();
     TRIGGER_INFO triggers = Triggers(kStartGPI, kStopGPIWithTimeout);
     triggers.startTrigger.gpi = {2, 1, 0};
     triggers.stopTrigger.gpi = {3, 1, 0};
@@ -984,7 +993,7 @@ TEST_F(RoSpecTest, GpiTriggersRunTheROSpecOnTheReaderAndItsEndReleasesThePorts)
     ASSERT_TRUE(started.WaitFor(5s));
     ASSERT_TRUE(m_reader->SetGpi(3, true));
     ASSERT_TRUE(stopped.WaitFor(5s));
-    ASSERT_TRUE(m_reader->WaitForMessage(Msg::SET_READER_CONFIG, 5s, 4));
+    ASSERT_TRUE(WaitForGpiCommands(4));
     EXPECT_EQ(GpiCommands(),
               (std::vector<std::pair<uint16_t, bool>>{{2, true}, {3, true}, {2, false}, {3, false}}));
     EXPECT_EQ(m_data.currentOperation.load(), static_cast<uint32_t>(Operation::None));
