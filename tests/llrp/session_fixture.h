@@ -20,10 +20,25 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace rfidlink::llrp::testing {
 
 using namespace std::chrono_literals;
+
+// For what the session gives no signal of (reports processed, trace lines
+// written after the event a test waits for): looks again until it holds or
+// the limit passes.
+template <class Predicate> bool Eventually(Predicate holds, std::chrono::milliseconds limit = 10s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
 
 // A registered application event, closed with the test.
 class AppEvent {

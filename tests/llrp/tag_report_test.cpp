@@ -19,18 +19,6 @@ namespace {
 namespace VP = vendor::VendorParam;
 namespace VF = vendor::VendorField;
 
-// For trace lines written after the event the test waits for.
-template <class Predicate> bool Eventually(Predicate holds, std::chrono::milliseconds limit = 10s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!holds()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
-
 constexpr uint32_t kROSpecId = 7;
 constexpr uint64_t kFirstSeenUtc = 1700000000123456u; // 2023-11-14 22:13:20.123 UTC
 constexpr uint64_t kLastSeenUtc = 1700000001456789u;  // 2023-11-14 22:13:21.456 UTC

@@ -11,19 +11,6 @@
 namespace rfidlink::llrp::testing {
 namespace {
 
-// For what the session gives no signal of (reports processed, trace lines of
-// its threads): looks again until it holds or the limit passes.
-template <class Predicate> bool Eventually(Predicate holds, std::chrono::milliseconds limit = 10s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!holds()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
-
 std::vector<uint8_t> Frame(const Message &message)
 {
     std::vector<uint8_t> frame;
