@@ -37,9 +37,11 @@ ReaderEmulator::ReaderEmulator(EmulatorOptions options)
           [&] {
               ServerOptions server = MakeServerOptions(options);
               server.session.onReceived = [this, hook = options.onReceived](const llrp::Message &message) {
-                  Record(message);
+                  // The test's hook first: once WaitForMessage sees a
+                  // message in the log, the hook has seen it too.
                   if (hook)
                       hook(message);
+                  Record(message);
               };
               return server;
           }(),

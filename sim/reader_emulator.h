@@ -38,7 +38,8 @@ struct EmulatorOptions {
     // Keep configuration and specs from one client to the next (reconnects).
     bool keepState = false;
     // Called with every decoded message received, on the emulator's receive
-    // thread, before the reader acts on it (besides the log of Received()).
+    // thread, before the reader acts on it and before the message enters the
+    // log of Received(), so a wait on that log also waits for the hook.
     std::function<void(const llrp::Message &)> onReceived;
 };
 
