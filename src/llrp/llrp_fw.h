@@ -268,6 +268,11 @@ private:
     RFID_STATUS connectionFailureStatus(const Element &data);
 
     // reader_config.cpp
+    // GET_READER_CONFIG of one RequestedData for one antenna and GPI port.
+    // Without an answer (`response` stays empty) the transaction's status;
+    // with one, the reader's status mapped, 5 left for the caller to name.
+    RFID_STATUS queryReaderConfig(GetReaderConfigRequestedData requestedData, uint16_t antennaId,
+                                  uint16_t gpiPort, const char *context, std::unique_ptr<Message> &response);
     RFID_STATUS setReaderConfig(Message &request, RFID_STATUS statusFor5, const char *context,
                                 const char *failureText);
     RFID_STATUS registerEventNotification(NotificationEventType type, bool on, const char *context,

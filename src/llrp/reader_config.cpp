@@ -31,18 +31,27 @@ RFID_STATUS CLlrpFW::setReaderConfig(Message &request, RFID_STATUS statusFor5, c
     return status;
 }
 
+RFID_STATUS CLlrpFW::queryReaderConfig(GetReaderConfigRequestedData requestedData, uint16_t antennaId,
+                                       uint16_t gpiPort, const char *context,
+                                       std::unique_ptr<Message> &response)
+{
+    Message request = newRequest(Msg::GET_READER_CONFIG);
+    request.Set(Field::AntennaID, antennaId)
+        .Set(Field::RequestedData, requestedData)
+        .Set(Field::GPIPortNum, gpiPort)
+        .Set(Field::GPOPortNum, uint16_t{0});
+    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
+        return status;
+    return checkLLRPStatus(StatusOf(*response), context);
+}
+
 RFID_STATUS CLlrpFW::getConfigurations(GetReaderConfigRequestedData requestedData)
 {
     LLRP_ENTER_LEAVE("getConfigurations");
-    Message request = newRequest(Msg::GET_READER_CONFIG);
-    request.Set(Field::AntennaID, uint16_t{0})
-        .Set(Field::RequestedData, requestedData)
-        .Set(Field::GPIPortNum, uint16_t{0})
-        .Set(Field::GPOPortNum, uint16_t{0});
     std::unique_ptr<Message> response;
-    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
+    const RFID_STATUS status = queryReaderConfig(requestedData, 0, 0, "CLlrpFW::getConfigurations", response);
+    if (!response)
         return status;
-    RFID_STATUS status = checkLLRPStatus(StatusOf(*response), "CLlrpFW::getConfigurations");
     if (status == RFID_API_UNKNOWN_ERROR)
         return LLRP_ERROR_NO_TEXT(RFID_API_GET_CONFIG_FAILED, "getConfigurations");
     if (status != RFID_API_SUCCESS)

@@ -74,15 +74,11 @@ bool IsTagEventMode(uint32_t mode)
 RFID_STATUS CLlrpFW::getAntennaProperties(uint16_t antennaId, bool &connected, int16_t &gain, uint16_t &count)
 {
     LLRP_ENTER_LEAVE("getAntennaProperties");
-    Message request = newRequest(Msg::GET_READER_CONFIG);
-    request.Set(Field::AntennaID, antennaId)
-        .Set(Field::RequestedData, GetReaderConfigRequestedData::AntennaProperties)
-        .Set(Field::GPIPortNum, uint16_t{0})
-        .Set(Field::GPOPortNum, uint16_t{0});
     std::unique_ptr<Message> response;
-    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
+    const RFID_STATUS status = queryReaderConfig(GetReaderConfigRequestedData::AntennaProperties, antennaId,
+                                                 0, "CLlrpFW::getAntennaProperties", response);
+    if (!response)
         return status;
-    RFID_STATUS status = checkLLRPStatus(StatusOf(*response), "CLlrpFW::getAntennaProperties");
     if (status == RFID_API_UNKNOWN_ERROR)
         return LLRP_ERROR(RFID_API_GET_CONFIG_FAILED, "getAntennaProperties",
                           "Failed to get Antenna Properties");

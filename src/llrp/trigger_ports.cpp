@@ -19,15 +19,11 @@ constexpr uint16_t kHandheldTriggerPort = 1;
 RFID_STATUS CLlrpFW::getGPIState(uint16_t port, uint16_t &state, bool &config)
 {
     LLRP_ENTER_LEAVE("getGPIState");
-    Message request = newRequest(Msg::GET_READER_CONFIG);
-    request.Set(Field::AntennaID, uint16_t{0})
-        .Set(Field::RequestedData, GetReaderConfigRequestedData::GPIPortCurrentState)
-        .Set(Field::GPIPortNum, port)
-        .Set(Field::GPOPortNum, uint16_t{0});
     std::unique_ptr<Message> response;
-    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
+    const RFID_STATUS status = queryReaderConfig(GetReaderConfigRequestedData::GPIPortCurrentState, 0, port,
+                                                 "CLlrpFW::getGPIState", response);
+    if (!response)
         return status;
-    RFID_STATUS status = checkLLRPStatus(StatusOf(*response), "CLlrpFW::getGPIState");
     if (status == RFID_API_UNKNOWN_ERROR)
         return LLRP_ERROR(RFID_API_GET_CONFIG_FAILED, "getGPIState",
                           "Failed to Get GPI State: for GPI-Port %d", port);
