@@ -21,14 +21,6 @@
 namespace rfidlink::llrp::testing {
 namespace {
 
-std::vector<uint8_t> Frame(const Message &message)
-{
-    std::vector<uint8_t> frame;
-    ErrorDetails error = Encode(message, frame);
-    EXPECT_TRUE(error.ok()) << error.text;
-    return frame;
-}
-
 std::vector<uint8_t> Header(uint8_t version, uint16_t type, uint32_t length)
 {
     std::vector<uint8_t> bytes(kFrameHeaderBytes);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "events/rfid_global_data.h"
+#include "llrp/codec/encoder.h"
 #include "llrp/llrp_fw.h"
 #include "log/error_manager.h"
 #include "log/trace_lines.h"
@@ -21,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace rfidlink::llrp::testing {
 
@@ -38,6 +40,15 @@ template <class Predicate> bool Eventually(Predicate holds, std::chrono::millise
         std::this_thread::sleep_for(2ms);
     }
     return true;
+}
+
+// The bytes of `message`, as a reader would send them.
+inline std::vector<uint8_t> Frame(const Message &message)
+{
+    std::vector<uint8_t> frame;
+    const ErrorDetails error = Encode(message, frame);
+    EXPECT_TRUE(error.ok()) << error.text;
+    return frame;
 }
 
 // A registered application event, closed with the test.

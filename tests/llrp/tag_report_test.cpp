@@ -63,14 +63,6 @@ Element &AddBareTag(Message &report, const std::vector<uint8_t> &epc)
     return tag;
 }
 
-std::vector<uint8_t> Frame(const Message &message)
-{
-    std::vector<uint8_t> frame;
-    ErrorDetails error = Encode(message, frame);
-    EXPECT_TRUE(error.ok()) << error.text;
-    return frame;
-}
-
 // The queued records, handed back to the tag memory manager with the test.
 class Taken {
 public:

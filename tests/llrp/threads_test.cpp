@@ -11,14 +11,6 @@
 namespace rfidlink::llrp::testing {
 namespace {
 
-std::vector<uint8_t> Frame(const Message &message)
-{
-    std::vector<uint8_t> frame;
-    ErrorDetails error = Encode(message, frame);
-    EXPECT_TRUE(error.ok()) << error.text;
-    return frame;
-}
-
 // A notification with the given events added by `fill`.
 template <class Fill> std::vector<uint8_t> Notification(Fill fill)
 {
