@@ -12,7 +12,10 @@
 //    two buffer notices wait, however many the reader sends;
 //  - more than kMaxQueuedNotifications other notifications, or a message
 //    that would take the queue beyond kMaxQueuedBytes of frames: dropped and
-//    counted. A reader keeps far below these; only a flood reaches them.
+//    counted. Notifications change the caller's state (GPI, antennas, ROSpec
+//    starts and ends), so their bound is far above any burst a reader sends
+//    (a slow machine must take 100,000 GPI and antenna events in a row
+//    without losing one); only a flood reaches it.
 //
 // Threads: Push from the receive thread, Pop from the processing thread,
 // Clear from the thread that closes the session; one lock guards all, and no
@@ -32,7 +35,7 @@ namespace rfidlink::llrp {
 
 inline constexpr uint32_t RO_ACCESS_REPORT_QUEUE_MAX_SIZE = 4096;
 inline constexpr uint32_t kMaxQueuedReports = RO_ACCESS_REPORT_QUEUE_MAX_SIZE;
-inline constexpr uint32_t kMaxQueuedNotifications = 4096;
+inline constexpr uint32_t kMaxQueuedNotifications = 1u << 17;
 inline constexpr std::size_t kMaxQueuedBytes = std::size_t{256} << 20;
 
 // What became of a pushed message.
