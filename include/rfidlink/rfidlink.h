@@ -18,6 +18,7 @@
 #include "rfidlink/event.h"
 #include "rfidlink/event_data.h"
 #include "rfidlink/filters.h"
+#include "rfidlink/operation.h"
 #include "rfidlink/stats.h"
 #include "rfidlink/status.h"
 #include "rfidlink/tag_data.h"

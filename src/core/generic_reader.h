@@ -63,6 +63,12 @@ public:
 
     // Checks shared by the operations; each refusal is recorded.
     RFID_STATUS CanOperationStart();
+    // The antenna list and triggers of an operation of `type` (None: a
+    // single access operation). With API version 0 it clears the trigger
+    // record's tag event settings.
+    RFID_STATUS ValidateTriggerSettings(AntennaInfoRef antennaInfo, TriggerInfoRef triggerInfo,
+                                        uint32_t type);
+    RFID_STATUS ValidateRSSIFilter(const RSSI_RANGE_FILTER *filter);
     bool IsValidAntenna(uint16_t antenna);
     bool IsHandheldReader() const;
 
@@ -87,6 +93,11 @@ public:
     {
         return m_sessionData;
     }
+    // The capabilities read at the last fresh connect.
+    const SessionCapabilities &Capabilities() const
+    {
+        return m_caps;
+    }
     OperationState &Operations()
     {
         return m_operations;
@@ -103,6 +114,11 @@ private:
     RFID_STATUS PrepareConnection(PrepareMode mode);
     void StoreVersion(uint32_t version);
     RFID_STATUS NotAvailable(log::CallSite site, const char *operation);
+    // The reader's part of an operation start: the ROSpec, the AccessSpec
+    // the operation needs, enable and (for an immediate start) start.
+    RFID_STATUS StartOnReader(uint32_t type, const uint8_t *tagId, uint32_t tagIdLength,
+                              PostFilterRef postFilter, AccessFilterRef accessFilter,
+                              AntennaInfoRef antennaInfo, TriggerInfoRef triggerInfo);
     // Port check of the GPIO operations: 1 to `count`, else status 3 recorded.
     bool IsValidPort(log::CallSite site, uint16_t port, uint16_t count, bool gpo);
 

@@ -91,7 +91,7 @@ RFID_STATUS CGenericReader::StopOperation(uint32_t type)
 
     if (op.rssiFilterActive.load())
         status = m_session->removeRSSIFilter();
-    else if (m_operations.portalDirectionalityActive.load())
+    else if (op.portalDirectionalityActive.load())
         status = m_session->setPortalDirectionality(false);
     op.currentOperation = static_cast<uint32_t>(Operation::None);
     return status;

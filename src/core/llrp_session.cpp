@@ -1,9 +1,8 @@
 // The reader core's session link over the library's LLRP session (CLlrpFW).
 //
-// Steps of the configuration over LLRP that CLlrpFW does not offer yet
-// (reading the singulation controls, portal directionality, ROSpec disable
-// and delete) are answered here: the ones connect needs succeed without
-// doing anything, the others report RFID_API_FEATURE_NOT_SUPPORTED.
+// Reading the singulation controls, which CLlrpFW does not offer yet,
+// succeeds without doing anything, so that connect keeps the store's
+// defaults.
 #include "core/session_link.h"
 
 #include "events/rfid_global_data.h"
@@ -49,8 +48,11 @@ public:
         out.numGPOs = caps.numGPOs;
         out.modelName = caps.modelName;
         out.radioPowerControlSupported = caps.radioPowerControlSupported;
-        // portalDirectionalitySupported stays false until the session can
-        // switch portal directionality off at connect (setPortalDirectionality).
+        out.portalDirectionalitySupported = caps.portalDirectionalitySupported;
+        out.tagEventReportingSupported = caps.tagEventReportingSupported;
+        out.rssiFilterSupported = caps.rssiFilterSupported;
+        out.nxpCommandsSupported = caps.nxpCommandsSupported;
+        out.tagLocatingSupported = caps.tagLocatingSupported;
         return out;
     }
 
@@ -67,11 +69,49 @@ public:
 
     // Until the singulation read exists the store keeps its defaults.
     RFID_STATUS getAllSingulationControls() override { return RFID_API_SUCCESS; }
-    RFID_STATUS setPortalDirectionality(bool) override { return RFID_API_FEATURE_NOT_SUPPORTED; }
+    RFID_STATUS setPortalDirectionality(bool on) override
+    {
+        // Switching on needs the portal's parameters (applyPortalDirectionality).
+        return on ? RFID_API_PARAM_ERROR : m_fw.setQuonPortalDirectionality(nullptr);
+    }
     RFID_STATUS disableTriggerGPIPorts() override { return m_fw.disableTriggerGPIPorts(); }
-    RFID_STATUS disableROSpec(uint32_t) override { return RFID_API_FEATURE_NOT_SUPPORTED; }
-    RFID_STATUS deleteROSpec(uint32_t) override { return RFID_API_FEATURE_NOT_SUPPORTED; }
+    RFID_STATUS disableROSpec(uint32_t id) override { return m_fw.disableROSpec(id); }
+    RFID_STATUS deleteROSpec(uint32_t id) override { return m_fw.deleteROSpec(id); }
     RFID_STATUS removeRSSIFilter() override { return m_fw.setQuonRSSIFilter(nullptr); }
+
+    RFID_STATUS addROSpec(uint32_t &roSpecId, const ANTENNA_INFO *antennaInfo,
+                          const TRIGGER_INFO *triggerInfo, const uint8_t *tagId, uint32_t tagIdLength,
+                          uint32_t type) override
+    {
+        return m_fw.addROSpec(roSpecId, antennaInfo, triggerInfo, tagId, tagIdLength, type);
+    }
+    RFID_STATUS enableROSpec(uint32_t id) override { return m_fw.enableROSpec(id); }
+    RFID_STATUS startROSpec(uint32_t id) override { return m_fw.startROSpec(id); }
+    RFID_STATUS deleteAllSpecs() override
+    {
+        m_fw.deleteAllAccessSpecs();
+        m_fw.deleteAllROSpecs();
+        return RFID_API_SUCCESS;
+    }
+    RFID_STATUS addAccessSpec(uint32_t roSpecId, const ACCESS_SEQUENCE_OPERATION *single,
+                              const ACCESS_FILTER *filter, uint32_t &accessSpecId) override
+    {
+        return m_fw.addAccessSpec(roSpecId, single, filter, accessSpecId);
+    }
+    RFID_STATUS enableAccessSpec(uint32_t id) override { return m_fw.enableAccessSpec(id); }
+    RFID_STATUS setRSSIFilter(const RSSI_RANGE_FILTER &filter) override
+    {
+        llrp::RssiRangeFilter range;
+        range.peakRSSILowerLimit = filter.peakRSSILowerLimit;
+        range.peakRSSIUpperLimit = filter.peakRSSIUpperLimit;
+        range.matchRange = filter.matchRange;
+        return m_fw.setQuonRSSIFilter(&range);
+    }
+    RFID_STATUS applyPortalDirectionality(const PORTAL_DIRECTIONALITY_PARAMS &params) override
+    {
+        return m_fw.setQuonPortalDirectionality(&params);
+    }
+    RFID_STATUS purgeTags() override { return m_fw.purgeTags(); }
 
 private:
     static llrp::LlrpSessionTimings Timings(const SessionTimeouts &timeouts)

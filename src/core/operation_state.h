@@ -19,7 +19,6 @@ using llrp::kNoAccessOperation;
 using llrp::Operation;
 
 struct OperationState {
-    std::atomic<bool> portalDirectionalityActive{false};
     std::atomic<uint32_t> accessSpecId{0};
     std::atomic<uint32_t> accessSuccessCount{0};
     std::atomic<uint32_t> accessFailureCount{0};

@@ -1,19 +1,19 @@
-// Caller records that reader operations take but whose public declarations
-// arrive together with the exports that use them (antenna and trigger
-// records, post and access filters, GPI port state,
-// portal parameters). Until then the operations pass them untyped; each
-// alias turns into a pointer to the real record when its header lands.
+// Caller records that reader operations take, under the names the slot
+// table uses. The records whose public declarations arrive with the exports
+// that use them (GPI port state) are passed untyped until then.
 #pragma once
 
 #include <rfidlink/caps.h>
+#include <rfidlink/operation.h>
 
 namespace rfidlink::core {
 
-using PostFilterRef = const void *;   // POST_FILTER
-using AccessFilterRef = const void *; // ACCESS_FILTER
-using AntennaInfoRef = const void *;  // ANTENNA_INFO
-using TriggerInfoRef = const void *;  // TRIGGER_INFO
-using PortalParamsRef = const void *; // PORTAL_DIRECTIONALITY_PARAMS
+using PostFilterRef = const POST_FILTER *;
+using AccessFilterRef = const ACCESS_FILTER *;
+using AntennaInfoRef = const ANTENNA_INFO *;
+// Not const: with API version 0 the start clears the record's tag event settings.
+using TriggerInfoRef = TRIGGER_INFO *;
+using PortalParamsRef = const PORTAL_DIRECTIONALITY_PARAMS *;
 using ReaderCapsOut = READER_CAPS *;
 using GpiPortStateOut = void *; // GPI_PORT_STATE
 

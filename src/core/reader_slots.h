@@ -42,7 +42,7 @@
     /* 21 */ OWN(GetEventData, (RFID_EVENT_TYPE /*type*/, void * /*record*/))                                  \
     /* 22 */ OWN(GetReadTags, (uint32_t /*wanted*/, TAG_DATA ** /*tags*/, uint32_t * /*count*/))               \
     /* 23 */ OWN(DeallocateTags, (TAG_DATA *const * /*tags*/, uint32_t /*count*/))                             \
-    /* 24 */ LATER(PurgeTags, ())                                                                              \
+    /* 24 */ OWN(PurgeTags, ())                                                                                \
     /* 25 */ OWN(AddPreFilter, (uint16_t /*antenna*/, PRE_FILTER *, uint32_t * /*index*/))                     \
     /* 26 */ OWN(DeletePreFilter, (uint16_t /*antenna*/, uint32_t /*index*/))                                  \
     /* 27 */ OWN(GetPreFilter, (uint16_t /*antenna*/, uint32_t /*index*/, PRE_FILTER * /*out*/))               \
@@ -51,7 +51,7 @@
     /* 30 */ OWN(GetSingulationControl, (uint16_t /*antenna*/, SINGULATION_CONTROL * /*out*/))                 \
     /* 31 */ LATER(GetDutyCycle, (uint16_t * /*index*/))                                                       \
     /* 32 */ LATER(SetDutyCycle, (uint16_t /*index*/))                                                         \
-    /* 33 */ LATER(PerformOperation,                                                                           \
+    /* 33 */ OWN(PerformOperation,                                                                             \
                    (uint32_t /*type*/, const uint8_t * /*tagId*/, uint32_t /*tagIdLength*/,                    \
                     ::rfidlink::core::PostFilterRef, ::rfidlink::core::AccessFilterRef,                        \
                     ::rfidlink::core::AntennaInfoRef, ::rfidlink::core::TriggerInfoRef,                        \

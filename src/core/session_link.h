@@ -11,6 +11,8 @@
 // the session's own threads never call back into the reader core.
 #pragma once
 
+#include <rfidlink/access.h>
+#include <rfidlink/operation.h>
 #include <rfidlink/status.h>
 #include <rfidlink/types.h>
 
@@ -36,6 +38,10 @@ struct SessionCapabilities {
     std::wstring modelName;
     bool radioPowerControlSupported = false;
     bool portalDirectionalitySupported = false;
+    bool tagEventReportingSupported = false;
+    bool rssiFilterSupported = false;
+    bool nxpCommandsSupported = false;
+    bool tagLocatingSupported = false;
 };
 
 class SessionLink {
@@ -68,6 +74,33 @@ public:
     virtual RFID_STATUS disableROSpec(uint32_t roSpecId) = 0;
     virtual RFID_STATUS deleteROSpec(uint32_t roSpecId) = 0;
     virtual RFID_STATUS removeRSSIFilter() = 0;
+
+    // The steps of an operation start. A session that lacks one answers
+    // RFID_API_FEATURE_NOT_SUPPORTED.
+    // `roSpecId` gets the new ROSpec's ID whatever the reader answers.
+    virtual RFID_STATUS addROSpec(uint32_t & /*roSpecId*/, const ANTENNA_INFO *, const TRIGGER_INFO *,
+                                  const uint8_t * /*tagId*/, uint32_t /*tagIdLength*/, uint32_t /*type*/)
+    {
+        return RFID_API_FEATURE_NOT_SUPPORTED;
+    }
+    virtual RFID_STATUS enableROSpec(uint32_t) { return RFID_API_FEATURE_NOT_SUPPORTED; }
+    virtual RFID_STATUS startROSpec(uint32_t) { return RFID_API_FEATURE_NOT_SUPPORTED; }
+    // Every ROSpec and every AccessSpec on the reader.
+    virtual RFID_STATUS deleteAllSpecs() { return RFID_API_FEATURE_NOT_SUPPORTED; }
+    // An AccessSpec for ROSpec `roSpecId`: one operation, or the stored
+    // access sequence when `single` is NULL; `filter` NULL matches every tag.
+    virtual RFID_STATUS addAccessSpec(uint32_t /*roSpecId*/, const ACCESS_SEQUENCE_OPERATION * /*single*/,
+                                      const ACCESS_FILTER * /*filter*/, uint32_t & /*accessSpecId*/)
+    {
+        return RFID_API_FEATURE_NOT_SUPPORTED;
+    }
+    virtual RFID_STATUS enableAccessSpec(uint32_t) { return RFID_API_FEATURE_NOT_SUPPORTED; }
+    virtual RFID_STATUS setRSSIFilter(const RSSI_RANGE_FILTER &) { return RFID_API_FEATURE_NOT_SUPPORTED; }
+    virtual RFID_STATUS applyPortalDirectionality(const PORTAL_DIRECTIONALITY_PARAMS &)
+    {
+        return RFID_API_FEATURE_NOT_SUPPORTED;
+    }
+    virtual RFID_STATUS purgeTags() { return RFID_API_FEATURE_NOT_SUPPORTED; }
 };
 
 // Time-outs of new sessions; tests shorten them.

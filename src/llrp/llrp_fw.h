@@ -37,6 +37,8 @@
 //   capabilities.cpp      capability query and the scalar capabilities
 //   capability_tables.cpp the capability tables and the caller's record
 //   reader_config.cpp     configuration queries and the settings connect uses
+//   portal_config.cpp     portal directionality on the reader
+//   accessspec_build.cpp  AccessSpecs and their OpSpecs
 //   registration.cpp      what connect registers and what may be undone
 //   report_processing.cpp reports into tags
 //   trigger_ports.cpp     GPI trigger ports switched off when an operation ends
@@ -124,6 +126,8 @@ public:
     // NULL: no filter (filtering off).
     RFID_STATUS setQuonRSSIFilter(const RssiRangeFilter *filter);
     RFID_STATUS deleteAllAccessSpecs();
+    // NULL: portal directionality off (portal_config.cpp).
+    RFID_STATUS setQuonPortalDirectionality(const PORTAL_DIRECTIONALITY_PARAMS *params);
     RFID_STATUS deleteAllROSpecs();
     // Switches off the GPI ports the library enabled as triggers of the operation that ended.
     RFID_STATUS disableTriggerGPIPorts();
@@ -165,6 +169,19 @@ public:
     // Antenna 0: `count` gets the number of connected antennas; otherwise
     // `connected` and `gain` of that antenna.
     RFID_STATUS getAntennaProperties(uint16_t antennaId, bool &connected, int16_t &gain, uint16_t &count);
+    // --- AccessSpecs (accessspec_build.cpp)
+    // The AccessSpec of ROSpec `roSpecId`: `single` alone, or the stored
+    // access sequence when it is NULL; `filter` NULL matches every tag.
+    // `accessSpecId` gets the new ID once the request is built.
+    RFID_STATUS addAccessSpec(uint32_t roSpecId, const ACCESS_SEQUENCE_OPERATION *single,
+                              const ACCESS_FILTER *filter, uint32_t &accessSpecId);
+    RFID_STATUS addOpSpec(uint16_t opSpecId, const ACCESS_SEQUENCE_OPERATION &operation,
+                          Element &accessCommand);
+    RFID_STATUS createTagSpec(const ACCESS_FILTER *filter, Element &accessCommand);
+    // One C1G2TargetTag; a NULL pattern matches every tag.
+    void AddTargetTag(const TAG_PATTERN *pattern, bool match, Element &tagSpec);
+    RFID_STATUS enableAccessSpec(uint32_t id);
+
     // The longest tag ID a specific-tag prefilter takes: a Gen2 EPC of 496 bits.
     static constexpr uint32_t kMaxTagIdBytes = 62;
 

@@ -192,6 +192,7 @@ struct LlrpReaderData {
     std::atomic<bool> triggeredStart{false};
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> rssiFilterActive{false};
+    std::atomic<bool> portalDirectionalityActive{false};
     std::atomic<uint32_t> roSpecId{0};
     std::atomic<bool> startTriggerPeriodic{false};
     GpiTriggerBookkeeping triggerPorts;

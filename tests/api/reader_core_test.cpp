@@ -269,7 +269,7 @@ TEST_F(ReaderCoreTest, StopUndoesTheRssiFilterOrPortalDirectionalityAndReturnsTh
     EXPECT_EQ(reader.SessionData().currentOperation.load(), 0u);
 
     reader.SessionData().rssiFilterActive = false;
-    reader.Operations().portalDirectionalityActive = true;
+    reader.SessionData().portalDirectionalityActive = true;
     reader.SessionData().currentOperation = 5;
     m_script.portal = RFID_API_SUCCESS;
     EXPECT_EQ(reader.StopOperation(5), RFID_API_SUCCESS);

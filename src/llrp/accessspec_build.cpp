@@ -1,0 +1,178 @@
+// The AccessSpec of an operation: the tag specification built from the
+// caller's filter, the OpSpecs of one access operation or of the stored
+// access sequence, and enabling and deleting AccessSpecs on the reader.
+#include "llrp/llrp_fw.h"
+
+#include "llrp/session_trace.h"
+
+#include <span>
+#include <vector>
+
+namespace rfidlink::llrp {
+
+namespace {
+
+constexpr uint32_t kMaxMemoryBank = MEMORY_BANK_USER;
+
+// (TagPattern1 Match, TagPattern2 Match) and the trace name of each match pattern.
+struct MatchFlags {
+    bool first;
+    bool second;
+    const char *name;
+};
+constexpr MatchFlags kMatchFlags[] = {
+    {true, true, "A_AND_B"},
+    {false, true, "NOTA_AND_B"},
+    {false, false, "NOTA_AND_NOTB"},
+    {true, false, "A_AND_NOTB"},
+};
+
+// `bits` bits from `bytes`, the unused bits of the last byte cleared; a
+// missing buffer or a zero count gives the protocol's single zero bit.
+void SetPatternBits(Element &target, Field field, const uint8_t *bytes, uint16_t bits)
+{
+    if (bytes == nullptr || bits == 0) {
+        const uint8_t zero = 0;
+        target.SetBits(field, std::span<const uint8_t>(&zero, 1), 1);
+        return;
+    }
+    std::vector<uint8_t> copy(bytes, bytes + (bits + 7u) / 8u);
+    if (bits % 8 != 0)
+        copy.back() &= static_cast<uint8_t>(0xFFu << (8 - bits % 8));
+    target.SetBits(field, copy, bits);
+}
+
+} // namespace
+
+void CLlrpFW::AddTargetTag(const TAG_PATTERN *pattern, bool match, Element &tagSpec)
+{
+    Element &target = tagSpec.Add(Param::C1G2TargetTag);
+    target.Set(Field::Match, match);
+    if (!pattern) {
+        target.Set(Field::MB, uint8_t{MEMORY_BANK_EPC}).Set(Field::Pointer, uint16_t{0});
+        SetPatternBits(target, Field::TagMask, nullptr, 0);
+        SetPatternBits(target, Field::TagData, nullptr, 0);
+        return;
+    }
+    LLRP_INFO("AddTargetTag", "\tMB:%d Offset:0x%02X MaskLen:%d DataLen:%d", pattern->memoryBank,
+              pattern->bitOffset, pattern->tagMaskBitCount, pattern->tagPatternBitCount);
+    target.Set(Field::MB, static_cast<uint8_t>(pattern->memoryBank)).Set(Field::Pointer, pattern->bitOffset);
+    SetPatternBits(target, Field::TagMask, pattern->pTagMask, pattern->tagMaskBitCount);
+    SetPatternBits(target, Field::TagData, pattern->pTagPattern, pattern->tagPatternBitCount);
+}
+
+RFID_STATUS CLlrpFW::createTagSpec(const ACCESS_FILTER *filter, Element &accessCommand)
+{
+    const TAG_PATTERN *a = filter ? filter->lpTagPatternA : nullptr;
+    const TAG_PATTERN *b = filter ? filter->lpTagPatternB : nullptr;
+    // A bank the two-bit field cannot carry would name another bank on the wire.
+    for (const TAG_PATTERN *pattern : {a, b})
+        if (pattern && pattern->memoryBank > kMaxMemoryBank)
+            return LLRP_ERROR(RFID_API_PARAM_OUT_OF_RANGE, "createTagSpec",
+                              "Tag pattern memory bank %u is out of range [0-3]", pattern->memoryBank);
+    const uint32_t matchPattern = filter ? filter->matchPattern : A_AND_B;
+    if (matchPattern >= std::size(kMatchFlags))
+        return LLRP_ERROR(RFID_API_PARAM_OUT_OF_RANGE, "createTagSpec",
+                          "matchPattern %u is out of range [0-3]", matchPattern);
+    const MatchFlags &flags = kMatchFlags[matchPattern];
+    Element &tagSpec = accessCommand.Add(Param::C1G2TagSpec);
+    // Without pattern A every tag matches, whatever the match pattern says.
+    AddTargetTag(a, a ? flags.first : true, tagSpec);
+    if (b)
+        AddTargetTag(b, flags.second, tagSpec);
+    LLRP_INFO("createTagSpec", "matchPattern: %s", flags.name);
+    return RFID_API_SUCCESS;
+}
+
+RFID_STATUS CLlrpFW::addOpSpec(uint16_t opSpecId, const ACCESS_SEQUENCE_OPERATION &operation,
+                               Element &accessCommand)
+{
+    switch (operation.operationCode) {
+    case ACCESS_OPERATION_READ: {
+        const auto &read = *static_cast<const READ_ACCESS_PARAMS *>(operation.operationParams);
+        if (read.memoryBank > kMaxMemoryBank)
+            return LLRP_ERROR(RFID_API_PARAM_OUT_OF_RANGE, "addOpSpec",
+                              "Memory bank %u is out of range [0-3]", read.memoryBank);
+        LLRP_INFO("addOpSpec", "Adding C1G2Read MB:%d Offset:%d Length:%d", read.memoryBank, read.byteOffset,
+                  read.byteCount);
+        accessCommand.Add(Param::C1G2Read)
+            .Set(Field::OpSpecID, opSpecId)
+            .Set(Field::AccessPassword, read.accessPassword)
+            .Set(Field::MB, static_cast<uint8_t>(read.memoryBank))
+            .Set(Field::WordPointer, static_cast<uint16_t>(read.byteOffset / 2))
+            .Set(Field::WordCount, static_cast<uint16_t>(read.byteCount / 2));
+        return RFID_API_SUCCESS;
+    }
+    default:
+        return LLRP_ERROR(RFID_API_UNKNOWN_ERROR, "addOpSpec", "Unknown Op:%d", operation.operationCode);
+    }
+}
+
+RFID_STATUS CLlrpFW::addAccessSpec(uint32_t roSpecId, const ACCESS_SEQUENCE_OPERATION *single,
+                                   const ACCESS_FILTER *filter, uint32_t &accessSpecId)
+{
+    LLRP_ENTER_LEAVE("addAccessSpec");
+    const auto mode = static_cast<ReportMode>(m_pGlobalData->reportMode.load());
+    // Operations that report every tag keep their AccessSpec; a single
+    // access ends it after one execution and the reader removes it.
+    const bool endsItself = mode != ReportMode::FilteredInventory && mode != ReportMode::MultipleTagAccess &&
+                            mode != ReportMode::AccessSequence;
+
+    Message request = newRequest(Msg::ADD_ACCESSSPEC);
+    Element &spec = request.Add(Param::AccessSpec);
+    spec.Add(Param::AccessSpecStopTrigger)
+        .Set(Field::AccessSpecStopTrigger, AccessSpecStopTriggerType::Operation_Count)
+        .Set(Field::OperationCountValue, static_cast<uint16_t>(endsItself ? 1 : 0));
+    Element &command = spec.Add(Param::AccessCommand);
+    if (RFID_STATUS status = createTagSpec(filter, command); status != RFID_API_SUCCESS)
+        return status;
+    RFID_STATUS built = RFID_API_SUCCESS;
+    if (single) {
+        built = addOpSpec(0, *single, command);
+    } else {
+        m_globalData.AccessSequence().ForEachOperation(
+            [&](uint32_t index, const ACCESS_SEQUENCE_OPERATION &operation) {
+                if (built == RFID_API_SUCCESS)
+                    built = addOpSpec(static_cast<uint16_t>(index), operation, command);
+            });
+    }
+    if (built != RFID_API_SUCCESS)
+        return built;
+    spec.Add(Param::AccessReportSpec)
+        .Set(Field::AccessReportTrigger, AccessReportTriggerType::Whenever_ROReport_Is_Generated);
+    accessSpecId = nextMessageId();
+    spec.Set(Field::AccessSpecID, accessSpecId)
+        .Set(Field::AntennaID, uint16_t{0})
+        .Set(Field::ProtocolID, AirProtocols::EPCGlobalClass1Gen2)
+        .Set(Field::CurrentState, AccessSpecState::Disabled)
+        .Set(Field::ROSpecID, roSpecId);
+    setAccessSpecEndsItself(endsItself);
+
+    std::unique_ptr<Message> response;
+    RFID_STATUS status = transact(request, response);
+    LLRP_INFO("addAccessSpec", "Added  AccessSpec: %d", accessSpecId);
+    if (status != RFID_API_SUCCESS)
+        return status;
+    status = checkLLRPStatus(StatusOf(*response), "CLlrpFW::addAccessSpec");
+    if (status == RFID_API_SUCCESS) {
+        m_configStateValue.fetch_add(1);
+        LLRP_INFO("addAccessSpec", "AccessSpecs %d added", accessSpecId);
+    }
+    return status;
+}
+
+RFID_STATUS CLlrpFW::enableAccessSpec(uint32_t id)
+{
+    LLRP_ENTER_LEAVE("enableAccessSpec");
+    Message request = newRequest(Msg::ENABLE_ACCESSSPEC);
+    request.Set(Field::AccessSpecID, id);
+    std::unique_ptr<Message> response;
+    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
+        return status;
+    const RFID_STATUS status = checkLLRPStatus(StatusOf(*response), "CLlrpFW::enableAccessSpec");
+    if (status == RFID_API_SUCCESS)
+        LLRP_INFO("enableAccessSpec", "AccessSpecs Enabled %d", id);
+    return status;
+}
+
+} // namespace rfidlink::llrp
