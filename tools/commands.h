@@ -9,5 +9,7 @@ namespace rfidlink::tool {
 void AddConnectCommand(CLI::App &app, int &exitCode);
 // Registers `caps`: connects to a reader and prints its capabilities (readable or --json).
 void AddCapsCommand(CLI::App &app, int &exitCode);
+// Registers `inventory`: runs an inventory and prints each tag read as it arrives.
+void AddInventoryCommand(CLI::App &app, int &exitCode);
 
 } // namespace rfidlink::tool

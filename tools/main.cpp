@@ -8,6 +8,7 @@ int main(int argc, char **argv)
     int exitCode = 0;
     rfidlink::tool::AddConnectCommand(app, exitCode);
     rfidlink::tool::AddCapsCommand(app, exitCode);
+    rfidlink::tool::AddInventoryCommand(app, exitCode);
     CLI11_PARSE(app, argc, argv);
     return exitCode;
 }
