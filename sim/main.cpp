@@ -59,6 +59,7 @@ int main(int argc, char **argv)
     std::string portFile, connect, configPath, gpiScriptPath, status = "success";
     std::size_t tagCount = 0;
     uint32_t throughput = 0;
+    uint32_t throughputRate = 0;
     double timeScale = 1.0;
     app.add_option("--address", server.address, "address to listen on")->capture_default_str();
     app.add_option("--port", server.port, "TCP port to listen on; 0 picks a free one")->capture_default_str();
@@ -80,6 +81,8 @@ int main(int argc, char **argv)
     app.add_option(
         "--throughput", throughput,
         "while a ROSpec runs, stream RO_ACCESS_REPORTs of this many tags as fast as the client takes them");
+    app.add_option("--throughput-rate", throughputRate,
+                   "with --throughput: pace the stream to this many tags per second (0: as fast as taken)");
     app.add_option("--connection-status", status,
                    "status of the ConnectionAttemptEvent sent to each client: success, exists, other, "
                    "region-not-configured or unknown-reason (all but success then close)")
@@ -133,6 +136,7 @@ int main(int argc, char **argv)
             server.session.connectionStatus = value;
     server.session.timeScale = timeScale;
     server.session.throughputTagsPerReport = throughput;
+    server.session.throughputTagsPerSecond = throughputRate;
     server.log = [](const std::string &line) { std::cerr << "rfidlink-sim: " << line << "\n"; };
 
     TagPopulation tags;

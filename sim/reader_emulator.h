@@ -103,8 +103,13 @@ public:
         return server_.SendReportBurst(reports, tagsPerReport);
     }
     // Throughput mode: while a ROSpec runs, reports of this many tags as fast
-    // as the socket takes them (0: normal inventory).
-    void SetThroughput(uint32_t tagsPerReport) { server_.SetThroughput(tagsPerReport); }
+    // as the socket takes them (0: normal inventory), or paced to
+    // `tagsPerSecond`; with `stamps` each tag's ID is its number in the
+    // stream and the time its report was made (SessionOptions::throughputStamps).
+    void SetThroughput(uint32_t tagsPerReport, uint32_t tagsPerSecond = 0, bool stamps = false)
+    {
+        server_.SetThroughput(tagsPerReport, tagsPerSecond, stamps);
+    }
 
 private:
     void Record(const llrp::Message &message);

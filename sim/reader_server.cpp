@@ -5,6 +5,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -37,6 +38,13 @@ constexpr auto kMaxIdleWait = std::chrono::milliseconds(200);
 constexpr auto kReconnectPause = std::chrono::milliseconds(100);
 constexpr int kConnectTimeoutMs = 1000;
 constexpr auto kRefuseGrace = std::chrono::milliseconds(250);
+
+// The emulator's threads carry one name, so a benchmark running the emulator
+// beside the library can tell their CPU time apart.
+void NameThisThread()
+{
+    pthread_setname_np(pthread_self(), "rfidlink-sim");
+}
 
 void PutU32(std::vector<uint8_t> &out, std::size_t at, uint32_t value)
 {
@@ -169,6 +177,7 @@ void ReaderServer::Stop()
 
 void ReaderServer::Serve()
 {
+    NameThisThread();
     if (!options_.connectHost.empty())
         return ServeOutgoing();
     // The thread serving the current client; the next one is accepted here
@@ -232,6 +241,7 @@ void ReaderServer::CountConnection()
 // accepting thread never takes a newcomer for the only client.
 void ReaderServer::ServeCounted(std::shared_ptr<Live> live)
 {
+    NameThisThread();
     const PeerAddress peer = live->conn.Peer();
     const std::string name = peer.host + ":" + std::to_string(peer.port);
     Log("client " + name + " connected");
@@ -259,7 +269,7 @@ void ReaderServer::ApplyFaults(ReaderSession &session) const
     session.SetKeepaliveDelay(faults_.keepaliveDelay);
     session.SetMessageIdOffset(faults_.messageIdOffset);
     if (throughput_)
-        session.SetThroughput(*throughput_);
+        session.SetThroughput(throughput_->tagsPerReport, throughput_->tagsPerSecond, throughput_->stamps);
 }
 
 void ReaderServer::ServeConnection(std::shared_ptr<Live> live)
@@ -330,6 +340,7 @@ void ReaderServer::ServeConnection(std::shared_ptr<Live> live)
 
 void ReaderServer::ReceiveLoop(Live &live)
 {
+    NameThisThread();
     while (!stopping_ && !live.ended) {
         ReceiveResult received = live.conn.Receive(kWaitForever, options_.maxFrameBytes);
         if (!received.ok()) {
@@ -445,13 +456,13 @@ void ReaderServer::SetFaults(const Faults &faults)
     wake_.notify_all();
 }
 
-void ReaderServer::SetThroughput(uint32_t tagsPerReport)
+void ReaderServer::SetThroughput(uint32_t tagsPerReport, uint32_t tagsPerSecond, bool stamps)
 {
     {
         std::lock_guard lock(sessionLock_);
-        throughput_ = tagsPerReport;
+        throughput_ = ThroughputSetting{tagsPerReport, tagsPerSecond, stamps};
         if (live_)
-            live_->session->SetThroughput(tagsPerReport);
+            live_->session->SetThroughput(tagsPerReport, tagsPerSecond, stamps);
     }
     wake_.notify_all();
 }

@@ -80,7 +80,8 @@ public:
 
     Faults GetFaults() const;
     void SetFaults(const Faults &faults);
-    void SetThroughput(uint32_t tagsPerReport);
+    // See ReaderSession::SetThroughput.
+    void SetThroughput(uint32_t tagsPerReport, uint32_t tagsPerSecond = 0, bool stamps = false);
 
     // Act on the current connection; false when none. What they send is
     // queued for the serving thread, so they return at once.
@@ -126,7 +127,12 @@ private:
     std::condition_variable wake_;
     std::shared_ptr<Live> live_;
     Faults faults_;
-    std::optional<uint32_t> throughput_;
+    struct ThroughputSetting {
+        uint32_t tagsPerReport = 0;
+        uint32_t tagsPerSecond = 0;
+        bool stamps = false;
+    };
+    std::optional<ThroughputSetting> throughput_;
     std::unique_ptr<ReaderSession::State> kept_; // the last client's state, with keepState
 
     mutable std::mutex countLock_; // guards connections_ and finished_

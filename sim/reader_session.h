@@ -51,6 +51,13 @@ struct SessionOptions {
     std::size_t reportBufferCapacity = 10000;
     // Throughput mode: RO_ACCESS_REPORTs of this many tags, as fast as they are taken.
     uint32_t throughputTagsPerReport = 0;
+    // Throughput mode paced to this many tags per second (0: no pacing).
+    uint32_t throughputTagsPerSecond = 0;
+    // Throughput mode: every tag's 96-bit ID is its number in the stream
+    // (two words) and the steady-clock nanoseconds at which its report was
+    // made (four words), high word first, so a client in the same process
+    // can time the way through and see any tag that went missing.
+    bool throughputStamps = false;
     // GPI changes played, in time order, from the start of every connection
     // (the times are not scaled).
     std::vector<GpiChange> gpiScript;
@@ -91,7 +98,12 @@ public:
     // ReaderExceptionEvent with the text, when enabled.
     void SendReaderException(const std::string &text, Outbox &out);
     void SendReportBurst(std::size_t reports, std::size_t tagsPerReport, Outbox &out);
-    void SetThroughput(uint32_t tagsPerReport) { options_.throughputTagsPerReport = tagsPerReport; }
+    void SetThroughput(uint32_t tagsPerReport, uint32_t tagsPerSecond = 0, bool stamps = false)
+    {
+        options_.throughputTagsPerReport = tagsPerReport;
+        options_.throughputTagsPerSecond = tagsPerSecond;
+        options_.throughputStamps = stamps;
+    }
     void SetKeepalivesEnabled(bool on) { keepalivesEnabled_ = on; }
     void SetKeepaliveDelay(std::chrono::milliseconds delay) { keepaliveDelay_ = delay; }
     // Answers carry the request's MessageID plus this offset (0: correct).

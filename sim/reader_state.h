@@ -205,6 +205,8 @@ struct ReaderSession::State {
     std::map<std::size_t, TrackedTag> tagList;
     bool bufferWarningSent = false;
     std::size_t throughputCursor = 0;
+    // Paced throughput: when the next report is due.
+    SimClock::time_point nextThroughput = SimClock::time_point::min();
 };
 
 } // namespace rfidlink::sim

@@ -41,6 +41,8 @@ struct SessionOps {
     static void SendHeld(ReaderSession &, Outbox &);
     static void OnGpi(ReaderSession &, uint16_t port, bool high, Now, Outbox &);
     static void ThroughputReport(ReaderSession &, Outbox &);
+    // Whether a paced throughput report is due now (always when unpaced).
+    static bool ThroughputDue(ReaderSession &, Now);
 
     // session_vendor.cpp
     static void VendorMessage(ReaderSession &, const Message &, Now, Outbox &);

@@ -790,9 +790,10 @@ void SessionOps::RunDue(ReaderSession &s, Now now, Outbox &out)
             StopRoSpec(s, ro, now, out, false);
         else if (ro.aiStopAt <= now)
             EndAiSpec(s, ro, now, out);
-        else if (throughput)
-            ThroughputReport(s, out);
-        else if (ro.nextRound <= now)
+        else if (throughput) {
+            if (ThroughputDue(s, now))
+                ThroughputReport(s, out);
+        } else if (ro.nextRound <= now)
             Round(s, ro, now, out);
     }
 }
@@ -806,8 +807,12 @@ SimClock::time_point SessionOps::NextDeadline(const ReaderSession &s)
             next = std::min(next, ro.nextPeriodicStart);
         if (ro.state != SpecState::Active)
             continue;
-        if (s.options_.throughputTagsPerReport > 0)
-            return Now::min();
+        if (s.options_.throughputTagsPerReport > 0) {
+            if (s.options_.throughputTagsPerSecond == 0)
+                return Now::min();
+            next = std::min({next, st.nextThroughput, ro.stopAt, ro.aiStopAt});
+            continue;
+        }
         next = std::min({next, ro.stopAt, ro.aiStopAt, ro.nextRound});
     }
     return next;
@@ -854,6 +859,24 @@ void SessionOps::OnGpi(ReaderSession &s, uint16_t port, bool high, Now now, Outb
     }
 }
 
+bool SessionOps::ThroughputDue(ReaderSession &s, Now now)
+{
+    const SessionOptions &options = Options(s);
+    if (options.throughputTagsPerSecond == 0)
+        return true;
+    ReaderSession::State &st = StateOf(s);
+    if (st.nextThroughput > now)
+        return false;
+    const auto gap = std::chrono::duration_cast<SimClock::duration>(std::chrono::duration<double>(
+        static_cast<double>(options.throughputTagsPerReport) / options.throughputTagsPerSecond));
+    // A client that fell behind by more than a second does not get the
+    // missed reports in one burst: the pace starts again from now.
+    if (st.nextThroughput == Now::min() || now - st.nextThroughput > std::chrono::seconds(1))
+        st.nextThroughput = now;
+    st.nextThroughput += gap;
+    return true;
+}
+
 void SessionOps::ThroughputReport(ReaderSession &s, Outbox &out)
 {
     ReaderSession::State &st = StateOf(s);
@@ -874,6 +897,15 @@ void SessionOps::ThroughputReport(ReaderSession &s, Outbox &out)
             // No tags in the field: made-up distinct EPCs keep the stream going.
             p.epc = {0x3000, 0, 0, 0, static_cast<uint16_t>(cursor >> 16), static_cast<uint16_t>(cursor)};
             p.peakRssi = -50;
+        }
+        if (Options(s).throughputStamps) {
+            // A 96-bit ID: the tag's number in the stream, then the time.
+            const auto made = static_cast<uint64_t>(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(SimClock::now().time_since_epoch())
+                    .count());
+            p.epc = {static_cast<uint16_t>(cursor >> 16), static_cast<uint16_t>(cursor),
+                     static_cast<uint16_t>(made >> 48),   static_cast<uint16_t>(made >> 32),
+                     static_cast<uint16_t>(made >> 16),   static_cast<uint16_t>(made)};
         }
         p.antenna = 1;
         p.firstSeenUs = p.lastSeenUs = stamp;
