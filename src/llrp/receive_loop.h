@@ -23,6 +23,7 @@
 #include "platform/event_object.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -72,6 +73,13 @@ public:
     // The largest frame taken; a longer one fails the link.
     void SetFrameLimit(std::size_t bytes) { m_frameLimit = bytes; }
     std::size_t FrameLimit() const { return m_frameLimit.load(); }
+    // Called by the sink, on the loop's thread, for a message that counts as
+    // traffic: whether to tell the keep-alive monitor. Once per
+    // kTrafficSignalInterval is enough to keep its silence timer from
+    // running out (the silence is three keep-alive periods, seconds), and
+    // telling it of every report would wake its thread once per report.
+    bool TrafficSignalDue();
+    static constexpr std::chrono::milliseconds kTrafficSignalInterval{10};
 
 private:
     void Run(Connection &connection, const TypeRegistry &registry);
@@ -85,6 +93,8 @@ private:
     const ReceivePauses m_pauses;
     std::atomic<std::size_t> m_frameLimit{0};
     std::shared_ptr<platform::EventObject> m_receiveStopEvent; // auto reset
+    // The loop's thread only: when the keep-alive monitor was last told of traffic.
+    std::chrono::steady_clock::time_point m_lastTrafficSignal{};
     std::thread m_thread;
 };
 

@@ -19,7 +19,8 @@ void CLlrpFW::reportArrived(std::unique_ptr<Message> report, std::size_t frameBy
         LLRP_VERBOSE("awaitAndSignalLLRPFw", "Message received  %s", report->TypeName());
         appendToQueue(std::move(report), frameBytes);
     }
-    m_keepAlive.TrafficArrived();
+    if (m_receive.TrafficSignalDue())
+        m_keepAlive.TrafficArrived();
 }
 
 void CLlrpFW::notificationArrived(std::unique_ptr<Message> message, std::size_t frameBytes)
@@ -35,7 +36,8 @@ void CLlrpFW::notificationArrived(std::unique_ptr<Message> message, std::size_t 
             return;
         }
         appendToQueue(std::move(message), frameBytes);
-        m_keepAlive.TrafficArrived();
+        if (m_receive.TrafficSignalDue())
+            m_keepAlive.TrafficArrived();
         return;
     }
     if (data->Child(Param::ConnectionAttemptEvent)) {
