@@ -15,10 +15,28 @@ struct TagRecord {
     TagRecord(std::pmr::memory_resource *buffers, uint32_t epcSize, uint32_t memorySize)
         : epc(epcSize, 0, buffers), memory(memorySize, 0, buffers)
     {
+        PointAtBuffers();
+    }
+
+    // Back to the state of a new record, buffers zero-filled, nothing attached.
+    void Renew()
+    {
+        data = TAG_DATA{};
+        std::fill(epc.begin(), epc.end(), uint8_t{0});
+        std::fill(memory.begin(), memory.end(), uint8_t{0});
+        location.reset();
+        accessResult.reset();
+        portalEvents.reset();
+        portalEntries = {};
+        PointAtBuffers();
+    }
+
+    void PointAtBuffers()
+    {
         data.epc = epc.data();
-        data.epcCapacity = epcSize;
+        data.epcCapacity = static_cast<uint32_t>(epc.size());
         data.memoryData = memory.data();
-        data.memoryDataCapacity = memorySize;
+        data.memoryDataCapacity = static_cast<uint32_t>(memory.size());
     }
 
     TAG_DATA data{};
@@ -33,21 +51,30 @@ struct TagRecord {
 CTagMemoryManager::CTagMemoryManager(ErrorManager *errors, std::pmr::memory_resource *buffers)
     : m_log(errors), m_buffers(buffers)
 {
+    m_spare.reserve(kMaxSpareRecords);
 }
 
 CTagMemoryManager::~CTagMemoryManager() = default;
 
 TAG_DATA *CTagMemoryManager::AllocateTagMemory()
 {
-    // Built outside the lock; only the listing is under it.
+    // Built or renewed outside the lock; only the listing is under it.
     uint32_t epcSize, memorySize;
+    std::unique_ptr<TagRecord> record;
     {
         std::lock_guard lock(m_lock);
         epcSize = m_maxSizeEPC;
         memorySize = m_maxSizeMemoryBank;
+        if (!m_spare.empty()) {
+            record = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
     }
     try {
-        auto record = std::make_unique<TagRecord>(m_buffers, epcSize, memorySize);
+        if (record && record->epc.size() == epcSize && record->memory.size() == memorySize)
+            record->Renew();
+        else
+            record = std::make_unique<TagRecord>(m_buffers, epcSize, memorySize);
         TAG_DATA *tag = &record->data;
         std::lock_guard lock(m_lock);
         m_records.push_back(std::move(record));
@@ -87,12 +114,20 @@ std::unique_ptr<TagRecord> CTagMemoryManager::ReleaseLocked(const TAG_DATA *tag,
     return released;
 }
 
+void CTagMemoryManager::KeepOrFreeLocked(std::unique_ptr<TagRecord> &released)
+{
+    // The room was reserved up front, so keeping allocates nothing here.
+    if (released && m_spare.size() < m_spare.capacity())
+        m_spare.push_back(std::move(released));
+}
+
 std::ptrdiff_t CTagMemoryManager::FreeTagMemory(const TAG_DATA *tag)
 {
     std::ptrdiff_t position;
-    std::unique_ptr<TagRecord> released; // freed after the lock
+    std::unique_ptr<TagRecord> released; // freed after the lock unless kept
     std::lock_guard lock(m_lock);
     released = ReleaseLocked(tag, &position);
+    KeepOrFreeLocked(released);
     return position;
 }
 
@@ -233,6 +268,7 @@ bool CTagMemoryManager::DeliverTag(TAG_DATA *target, const TAG_DATA *queued)
         *out.accessResult = *from->accessResult;
 
     released = ReleaseLocked(queued, &position);
+    KeepOrFreeLocked(released);
     return true;
 }
 

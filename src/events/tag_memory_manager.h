@@ -23,6 +23,7 @@
 #include <memory>
 #include <memory_resource>
 #include <mutex>
+#include <vector>
 
 namespace rfidlink::events {
 
@@ -68,11 +69,20 @@ private:
     // Takes a record out of the list (position -1 when not listed); the
     // caller destroys it once the lock is released.
     std::unique_ptr<TagRecord> ReleaseLocked(const TAG_DATA *tag, std::ptrdiff_t *position);
+    // Keeps a released record for reuse while the spare list has room; what
+    // is not kept stays in `released` for the caller to free after the lock.
+    void KeepOrFreeLocked(std::unique_ptr<TagRecord> &released);
+
+    // Released records kept for the next allocations, so that a steady
+    // stream of tags allocates nothing. The bound keeps what one reader
+    // holds idle small; the room is reserved once at construction.
+    static constexpr std::size_t kMaxSpareRecords = 256;
 
     EventLog m_log;
     std::pmr::memory_resource *const m_buffers;
     mutable std::mutex m_lock;                        // guards m_records and the sizes
     std::deque<std::unique_ptr<TagRecord>> m_records; // in allocation order
+    std::vector<std::unique_ptr<TagRecord>> m_spare;  // not listed; at most kMaxSpareRecords
     uint32_t m_maxSizeMemoryBank = 0;
     uint32_t m_maxSizeEPC = 0;
 };
