@@ -29,6 +29,14 @@ struct ReaderServer::Live {
     // Frames a test injected, sent by the serving thread so the caller never
     // blocks on a client that does not read (guarded by the session lock).
     Outbox injected;
+    // The session's output leaves in the order the session made it, whichever
+    // thread made it: each outbox takes a ticket under the session lock and
+    // waits for its turn to send. A reader's event stream is ordered (a ROSpec's
+    // start before its end) and a client relies on that.
+    uint64_t nextTicket = 0; // guarded by the session lock
+    std::mutex sendOrderLock;
+    std::condition_variable sendTurn;
+    uint64_t nowSending = 0; // guarded by sendOrderLock
 };
 
 namespace {
@@ -290,13 +298,15 @@ void ReaderServer::ServeConnection(std::shared_ptr<Live> live)
     live->session = std::make_unique<ReaderSession>(options_.capabilities, tags_, std::move(sessionOptions),
                                                     std::move(carried));
     Outbox first;
+    uint64_t ticket = 0;
     {
         std::lock_guard lock(sessionLock_);
         ApplyFaults(*live->session);
         live->session->Start(SimClock::now(), first);
         live_ = live;
+        ticket = live->nextTicket++;
     }
-    Deliver(*live, first, false);
+    Deliver(*live, first, false, ticket);
     if (!live->ended)
         live->receiver = std::thread(&ReaderServer::ReceiveLoop, this, std::ref(*live));
 
@@ -305,8 +315,9 @@ void ReaderServer::ServeConnection(std::shared_ptr<Live> live)
         if (!live->injected.frames.empty() || live->injected.close) {
             Outbox out = std::move(live->injected);
             live->injected = Outbox{};
+            const uint64_t injectedTicket = live->nextTicket++;
             lock.unlock();
-            Deliver(*live, out, true);
+            Deliver(*live, out, true, injectedTicket);
             lock.lock();
             continue;
         }
@@ -318,8 +329,9 @@ void ReaderServer::ServeConnection(std::shared_ptr<Live> live)
         }
         Outbox out;
         live->session->Advance(now, out);
+        const uint64_t dueTicket = live->nextTicket++;
         lock.unlock();
-        Deliver(*live, out, false);
+        Deliver(*live, out, false, dueTicket);
         lock.lock();
     }
     lock.unlock();
@@ -356,42 +368,58 @@ void ReaderServer::ReceiveLoop(Live &live)
             Emit(StatusMessage(Msg::ERROR_MESSAGE, received.header.messageId, status, received.error.text),
                  out);
             out.close = true;
-            Deliver(live, out, false);
+            uint64_t errorTicket = 0;
+            {
+                std::lock_guard lock(sessionLock_);
+                errorTicket = live.nextTicket++;
+            }
+            Deliver(live, out, false, errorTicket);
             continue;
         }
         Outbox out;
         std::chrono::milliseconds delay{0};
+        uint64_t ticket = 0;
         {
             std::lock_guard lock(sessionLock_);
             live.session->HandleFrame(received.frame, SimClock::now(), out);
             delay = faults_.responseDelay;
+            if (delay.count() == 0)
+                ticket = live.nextTicket++;
         }
         wake_.notify_all();
         if (delay.count() > 0) {
+            // A slow reader answers late; what it sends meanwhile goes first.
             std::unique_lock lock(sessionLock_);
             wake_.wait_for(lock, delay, [&] { return stopping_ || live.ended; });
+            ticket = live.nextTicket++;
         }
-        Deliver(live, out, false);
+        Deliver(live, out, false, ticket);
     }
     live.ended = true;
     wake_.notify_all();
 }
 
-void ReaderServer::Deliver(Live &live, Outbox &out, bool injected)
+void ReaderServer::Deliver(Live &live, Outbox &out, bool injected, uint64_t ticket)
 {
     bool silent;
     {
         std::lock_guard lock(sessionLock_);
         silent = faults_.silent && !injected;
     }
-    if (!silent) {
-        for (const auto &frame : out.frames) {
-            if (!live.conn.Send(frame).ok()) {
-                out.close = true;
-                break;
+    {
+        std::unique_lock turn(live.sendOrderLock);
+        live.sendTurn.wait(turn, [&] { return live.nowSending == ticket; });
+        if (!silent) {
+            for (const auto &frame : out.frames) {
+                if (!live.conn.Send(frame).ok()) {
+                    out.close = true;
+                    break;
+                }
             }
         }
+        ++live.nowSending;
     }
+    live.sendTurn.notify_all();
     if (out.close) {
         live.ended = true;
         live.conn.Close();

@@ -108,8 +108,9 @@ private:
     void Refuse(llrp::Connection &conn);
     void ServeConnection(std::shared_ptr<Live> live);
     void ReceiveLoop(Live &live);
-    // Sends what a session produced; injected frames go out even when silent.
-    void Deliver(Live &live, Outbox &out, bool injected);
+    // Sends what a session produced once every earlier ticket's output has
+    // gone; injected frames go out even when silent.
+    void Deliver(Live &live, Outbox &out, bool injected, uint64_t ticket);
     void Log(const std::string &line) const;
     void ApplyFaults(ReaderSession &session) const;
     // Runs fn on the current session under the session lock and sends its output.

@@ -114,7 +114,9 @@ typedef struct _TAG_PATTERN {
     uint16_t bitOffset;
     uint8_t *pTagPattern;
     uint16_t tagPatternBitCount;
-    uint8_t *pTagMask; /* NULL: every bit of the pattern counts */
+    /* The bits of the pattern that count. NULL (or a bit count of 0) sends the
+     * protocol's one-bit zero mask, which readers take as matching every tag. */
+    uint8_t *pTagMask;
     uint16_t tagMaskBitCount;
 } TAG_PATTERN;
 
