@@ -206,7 +206,7 @@ bool CTagMemoryManager::DeliverTag(TAG_DATA *target, const TAG_DATA *queued)
     std::ptrdiff_t position;
     std::lock_guard lock(m_lock);
     TagRecord *to = FindLocked(target, false);
-    const TagRecord *from = FindLocked(queued, false);
+    TagRecord *from = FindLocked(queued, false);
     if (to == nullptr || from == nullptr || to == from)
         return false;
 
@@ -266,6 +266,13 @@ bool CTagMemoryManager::DeliverTag(TAG_DATA *target, const TAG_DATA *queued)
     out.accessResult = nullptr;
     if (from->accessResult && AttachBlock(to->accessResult, out.accessResult))
         *out.accessResult = *from->accessResult;
+    // A tag's portal events pass to the caller's record with it (the queued
+    // record is released below, so they move rather than copy).
+    to->portalEvents = std::move(from->portalEvents);
+    to->portalEntries = std::move(from->portalEntries);
+    out.portalEvents = to->portalEvents.get();
+    if (out.portalEvents)
+        out.portalEvents->entries = to->portalEntries.empty() ? nullptr : to->portalEntries.data();
 
     released = ReleaseLocked(queued, &position);
     KeepOrFreeLocked(released);
