@@ -2,7 +2,7 @@
 // operation state machine, the antenna and GPIO checks with their texts,
 // the access-sequence state, the handheld test, and the operations that are
 // not available yet.
-#include "api_fixture.h"
+#include "scripted_session.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -14,135 +14,7 @@
 namespace rfidlink::core {
 namespace {
 
-// What the scripted session answers and what it was asked.
-struct Script {
-    SessionCapabilities caps;
-    uint16_t maxNumPreFilters = 2;
-    RFID_STATUS open = RFID_API_SUCCESS;
-    RFID_STATUS singulation = RFID_API_SUCCESS;
-    RFID_STATUS portal = RFID_API_SUCCESS;
-    RFID_STATUS disable = RFID_API_SUCCESS;
-    RFID_STATUS remove = RFID_API_SUCCESS;
-    RFID_STATUS rssi = RFID_API_SUCCESS;
-    RFID_STATUS notification = RFID_API_SUCCESS;
-    std::vector<std::string> calls;
-};
-
-class ScriptedSession final : public SessionLink {
-public:
-    ScriptedSession(Script &script, events::CRfidGlobalData &data) : m_script(script), m_data(data) {}
-    ~ScriptedSession() override { m_script.calls.push_back("destroyed"); }
-
-    RFID_STATUS openConnection(const std::string &host, uint32_t port) override
-    {
-        m_script.calls.push_back("open " + host + ":" + std::to_string(port));
-        return Opened();
-    }
-    RFID_STATUS acceptConnection(int socket) override
-    {
-        m_script.calls.push_back("accept " + std::to_string(socket));
-        return Opened();
-    }
-    RFID_STATUS closeConnection() override { return Call("close", RFID_API_SUCCESS); }
-    SessionCapabilities capabilities() const override { return m_script.caps; }
-    RFID_STATUS registerGPIEventNotification(bool on) override
-    {
-        return Call(on ? "gpi events on" : "gpi events off", m_script.notification);
-    }
-    RFID_STATUS registerAntennaEventNotification(bool on) override
-    {
-        return Call(on ? "antenna events on" : "antenna events off", m_script.notification);
-    }
-    RFID_STATUS getAllSingulationControls() override { return Call("singulation", m_script.singulation); }
-    RFID_STATUS setPortalDirectionality(bool on) override
-    {
-        return Call(on ? "portal on" : "portal off", m_script.portal);
-    }
-    RFID_STATUS disableTriggerGPIPorts() override { return Call("trigger ports off", RFID_API_SUCCESS); }
-    RFID_STATUS disableROSpec(uint32_t id) override
-    {
-        return Call("disable " + std::to_string(id), m_script.disable);
-    }
-    RFID_STATUS deleteROSpec(uint32_t id) override
-    {
-        return Call("delete " + std::to_string(id), m_script.remove);
-    }
-    RFID_STATUS removeRSSIFilter() override { return Call("rssi off", m_script.rssi); }
-
-private:
-    RFID_STATUS Call(const std::string &what, RFID_STATUS status)
-    {
-        m_script.calls.push_back(what);
-        return status;
-    }
-    RFID_STATUS Opened()
-    {
-        m_data.limits.numAntennas = m_script.caps.numAntennas;
-        m_data.limits.maxNumPreFilters = m_script.maxNumPreFilters;
-        return m_script.open;
-    }
-
-    Script &m_script;
-    events::CRfidGlobalData &m_data;
-};
-
-class ReaderCoreTest : public ::testing::Test {
-protected:
-    ReaderCoreTest()
-    {
-        m_script.caps.numAntennas = 4;
-        m_script.caps.numGPIs = 2;
-        m_script.caps.numGPOs = 3;
-        m_script.caps.modelName = L"FX7500";
-        ReaderEnvironment environment = CurrentReaderEnvironment();
-        environment.trace.folder = m_traces.path().string();
-        environment.makeSession = [this](events::CRfidGlobalData &data, llrp::LlrpReaderData &,
-                                         const SessionTimeouts &) {
-            return std::make_unique<ScriptedSession>(m_script, data);
-        };
-        m_previous = SetReaderEnvironment(environment);
-    }
-    ~ReaderCoreTest() override { SetReaderEnvironment(m_previous); }
-
-    // A reader connected to the scripted session, tracing every level.
-    CGenericReader &Reader()
-    {
-        if (!m_reader) {
-            m_reader = std::make_unique<CGenericReader>();
-            m_reader->Errors().InitTrace(L"core", RFID_TRACE_LEVEL_ALL);
-            EXPECT_EQ(m_reader->Connect(L"reader", 5084, 0), RFID_API_SUCCESS);
-            m_script.calls.clear();
-        }
-        return *m_reader;
-    }
-    ERROR_INFO LastError()
-    {
-        ERROR_INFO info{};
-        Reader().GetLastErrorInfo(&info);
-        return info;
-    }
-    // How the reader's lines and details write a pointer-sized value.
-    static std::string Hex(const void *value)
-    {
-        char text[32];
-        std::snprintf(text, sizeof text, "%lx",
-                      static_cast<unsigned long>(reinterpret_cast<uintptr_t>(value)));
-        return text;
-    }
-    std::vector<std::string> TraceMessages(const std::string &tag)
-    {
-        std::vector<std::string> out;
-        for (const TraceLine &line : ReadTraceFile(m_traces.path() / "core_0.txt").lines)
-            if (line.tag == tag)
-                out.push_back(line.message);
-        return out;
-    }
-
-    TempFolder m_traces;
-    Script m_script;
-    ReaderEnvironment m_previous;
-    std::unique_ptr<CGenericReader> m_reader;
-};
+using namespace scripted;
 
 TEST_F(ReaderCoreTest, ConnectStoresTheSettingsAndPreparesAFreshConnection)
 {
