@@ -81,6 +81,15 @@ uint64_t NowMicrosUtc()
         std::chrono::duration_cast<Micros>(std::chrono::system_clock::now().time_since_epoch()).count());
 }
 
+uint64_t ReaderClockMicros(bool utcClock)
+{
+    static const auto started = std::chrono::steady_clock::now();
+    if (utcClock)
+        return NowMicrosUtc();
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<Micros>(std::chrono::steady_clock::now() - started).count());
+}
+
 std::chrono::milliseconds SessionOps::Scaled(const ReaderSession &s, uint64_t ms)
 {
     const double scaled = static_cast<double>(ms) * s.options_.timeScale;
@@ -91,7 +100,10 @@ llrp::Message SessionOps::EventMessage(ReaderSession &s, Element *&data)
 {
     Message message(Msg::READER_EVENT_NOTIFICATION, NextId(s));
     data = &message.Add(Param::ReaderEventNotificationData);
-    data->Add(Param::UTCTimestamp).Set(Field::Microseconds, NowMicrosUtc());
+    if (s.caps_.utcClock)
+        data->Add(Param::UTCTimestamp).Set(Field::Microseconds, NowMicrosUtc());
+    else
+        data->Add(Param::Uptime).Set(Field::Microseconds, ReaderClockMicros(false));
     return message;
 }
 

@@ -67,5 +67,8 @@ struct SessionOps {
 };
 
 uint64_t NowMicrosUtc();
+// What the reader stamps tags and events with: UTC microseconds, or, on a
+// reader without a UTC clock, microseconds since the emulator started.
+uint64_t ReaderClockMicros(bool utcClock);
 
 } // namespace rfidlink::sim

@@ -649,7 +649,7 @@ void Round(ReaderSession &s, RoSpec &ro, Now now, Outbox &out)
         for (uint16_t id = 1; id <= SessionOps::Caps(s).antennas; ++id)
             antennas.push_back(id);
     }
-    const uint64_t stamp = NowMicrosUtc();
+    const uint64_t stamp = ReaderClockMicros(SessionOps::Caps(s).utcClock);
     std::set<std::size_t> seenNow;
     for (uint16_t antenna : antennas) {
         if (antenna == 0 || antenna > st.antennas.size() || !st.antennas[antenna - 1].connected)
@@ -882,7 +882,7 @@ void SessionOps::ThroughputReport(ReaderSession &s, Outbox &out)
     ReaderSession::State &st = StateOf(s);
     const uint32_t n = Options(s).throughputTagsPerReport;
     const std::vector<TagSighting> visible = Tags(s).Visible(1);
-    const uint64_t stamp = NowMicrosUtc();
+    const uint64_t stamp = ReaderClockMicros(SessionOps::Caps(s).utcClock);
     std::vector<PendingTag> tags;
     tags.reserve(n);
     ReportSelector selector;

@@ -559,6 +559,41 @@ TEST(ReaderSession, ReportCarriesWhatTheContentSelectorAsks)
     EXPECT_GE(tag->Child(Param::TagSeenCount)->Get<uint16_t>(Field::TagCount), 1);
 }
 
+// A reader without a UTC clock stamps its tags and events with its uptime,
+// not with the time of day.
+TEST(ReaderSession, AReaderWithoutUtcClockStampsWithItsUptime)
+{
+    Capabilities caps;
+    caps.utcClock = false;
+    Harness h(1, {}, caps);
+    Message add = AddRoSpec({.start = ROSpecStartTriggerType::Immediate,
+                             .stop = ROSpecStopTriggerType::Duration,
+                             .durationMs = 50});
+    ASSERT_EQ(h.AskStatus(add), StatusCode::M_Success);
+    Message enable = SpecCommand(Msg::ENABLE_ROSPEC, 1);
+    std::vector<Message> all = h.Send(enable);
+    for (Message &m : h.Run(1s))
+        all.push_back(std::move(m));
+    // Microseconds since 2001: no uptime of an emulator comes near it.
+    constexpr uint64_t kLongAgo = 1'000'000'000ull * 1'000'000ull;
+    std::size_t stamps = 0;
+    for (const Message &m : all) {
+        if (const Element *data = m.Child(Param::ReaderEventNotificationData)) {
+            EXPECT_EQ(data->Child(Param::UTCTimestamp), nullptr);
+            ASSERT_NE(data->Child(Param::Uptime), nullptr);
+            EXPECT_LT(data->Child(Param::Uptime)->Get<uint64_t>(Field::Microseconds), kLongAgo);
+        }
+        for (const Element &tag : m.Children(Param::TagReportData)) {
+            EXPECT_EQ(tag.Child(Param::FirstSeenTimestampUTC), nullptr);
+            ASSERT_NE(tag.Child(Param::FirstSeenTimestampUptime), nullptr);
+            EXPECT_LT(tag.Child(Param::FirstSeenTimestampUptime)->Get<uint64_t>(Field::Microseconds),
+                      kLongAgo);
+            ++stamps;
+        }
+    }
+    EXPECT_GE(stamps, 1u);
+}
+
 // One OpSpec against a tag in a given condition, and the result code reported.
 TEST(ReaderSession, AccessOpSpecsReportGen2Results)
 {
