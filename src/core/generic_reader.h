@@ -12,10 +12,10 @@
 // destructor closes the connection first, then releases them in reverse.
 #pragma once
 
-#include "core/operation_state.h"
 #include "core/reader_base.h"
 #include "core/session_link.h"
 #include "events/rfid_global_data.h"
+#include "llrp/operation_types.h"
 #include "llrp/reader_data.h"
 #include "log/error_manager.h"
 
@@ -25,6 +25,9 @@
 #include <vector>
 
 namespace rfidlink::core {
+
+using llrp::kNoAccessOperation;
+using llrp::Operation;
 
 // Process-wide choices for readers created from now on (tests change them).
 struct ReaderEnvironment {
@@ -98,10 +101,6 @@ public:
     {
         return m_caps;
     }
-    OperationState &Operations()
-    {
-        return m_operations;
-    }
     bool AccessSequenceInitialized() const
     {
         return m_accessSequenceInitialized;
@@ -126,7 +125,6 @@ private:
     log::CErrorManager m_errors;
     events::CRfidGlobalData m_data;
     llrp::LlrpReaderData m_sessionData;
-    OperationState m_operations;
     SessionCapabilities m_caps; // as read at the last fresh connect
     std::unique_ptr<SessionLink> m_session;
     std::recursive_mutex m_lock;

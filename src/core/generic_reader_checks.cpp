@@ -150,8 +150,8 @@ RFID_STATUS CGenericReader::GetLastAccessResult(uint32_t *successCount, uint32_t
 {
     if (successCount == nullptr || failureCount == nullptr)
         return RFID_API_PARAM_ERROR;
-    *successCount = m_operations.accessSuccessCount.load();
-    *failureCount = m_operations.accessFailureCount.load();
+    *successCount = m_sessionData.accessSuccessCount.load();
+    *failureCount = m_sessionData.accessFailureCount.load();
     return RFID_API_SUCCESS;
 }
 

@@ -76,8 +76,8 @@ RFID_STATUS CGenericReader::PerformOperation(uint32_t type, const uint8_t *tagId
     if (accessSequence) {
         op.currentOperation = type;
         op.reportMode = Mode(ReportMode::AccessSequence);
-        m_operations.accessSuccessCount = 0;
-        m_operations.accessFailureCount = 0;
+        m_sessionData.accessSuccessCount = 0;
+        m_sessionData.accessFailureCount = 0;
         op.m_CurrentAccessOpInfo.opIndex = llrp::kNoAccessOperation;
         op.m_CurrentAccessOpInfo.seqIndex = llrp::kNoAccessOperation;
         op.m_CurrentAccessOpInfo.resultCode = 0;
@@ -124,7 +124,7 @@ RFID_STATUS CGenericReader::StartOnReader(uint32_t type, const uint8_t *tagId, u
     } else if (type == Type(Operation::Access)) {
         uint32_t accessSpecId = 0;
         status = m_session->addAccessSpec(roSpecId, nullptr, accessFilter, accessSpecId);
-        m_operations.accessSpecId = accessSpecId;
+        m_sessionData.accessSpecId = accessSpecId;
         if (status == RFID_API_SUCCESS)
             status = m_session->enableAccessSpec(accessSpecId);
         if (status != RFID_API_SUCCESS)

@@ -17,7 +17,9 @@
 #include "llrp/codec/element.h"
 #include "llrp/operation_types.h"
 
+#include <rfidlink/access.h>
 #include <rfidlink/caps.h>
+#include <rfidlink/tag_data.h>
 #include <rfidlink/types.h>
 
 #include <atomic>
@@ -122,13 +124,40 @@ struct RssiRangeFilter {
     uint32_t matchRange = 0; // 0 within, 1 outside, 2 above the lower, 3 below the upper limit
 };
 
-// The single-tag access operation a caller waits for (waitForResponse).
+// The records of the running single access operation, as the reader core
+// copied them before the operation started.
+struct AccessOperationRecords {
+    uint32_t operationCode = kNoAccessOperation; // an ACCESS_OPERATION_CODE
+    READ_ACCESS_PARAMS read{};
+    WRITE_ACCESS_PARAMS write{};               // pWriteData is not kept
+    BLOCK_PERMALOCK_ACCESS_PARAMS permalock{}; // pMask is not kept
+    // The caller's record that a single-tag result fills, or NULL.
+    TAG_DATA *resultTag = nullptr;
+};
+
+// The access operation a caller runs: the reader core sets it before the
+// ROSpec starts and clears it after the operation ended; the processing
+// thread reads it while the operation runs and stores the result.
 struct CurrentAccessOpInfo {
-    // Set by the reader core before the operation starts, read by the processing thread.
     std::atomic<std::shared_ptr<platform::EventObject>> singleAccessOpEvent;
     std::atomic<uint32_t> resultCode{0};
     std::atomic<uint8_t> opIndex{kNoAccessOperation};
     std::atomic<uint8_t> seqIndex{kNoAccessOperation};
+
+    void SetRecords(const AccessOperationRecords &records)
+    {
+        std::lock_guard lock(m_lock);
+        m_records = records;
+    }
+    AccessOperationRecords Records() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_records;
+    }
+
+private:
+    mutable std::mutex m_lock; // guards m_records
+    AccessOperationRecords m_records;
 };
 
 // Who enabled a GPI port that a trigger of the current ROSpec uses.
@@ -197,6 +226,11 @@ struct LlrpReaderData {
     std::atomic<bool> startTriggerPeriodic{false};
     GpiTriggerBookkeeping triggerPorts;
     CurrentAccessOpInfo m_CurrentAccessOpInfo;
+    // The access operation's AccessSpec and its tag counts (the processing
+    // thread counts; the reader core clears them at each start).
+    std::atomic<uint32_t> accessSpecId{0};
+    std::atomic<uint32_t> accessSuccessCount{0};
+    std::atomic<uint32_t> accessFailureCount{0};
 };
 
 // The capability record in the caller's wide shape, with the tables built so
