@@ -1,0 +1,424 @@
+// The ADD_ROSPEC and ADD_ACCESSSPEC requests the session builds, as they
+// leave its socket: for every operation, trigger, antenna and report setting
+// the frame decodes with the project's decoder (vendor types included), and
+// tshark decodes every one of them as LLRP with only its own known faults.
+// A relay between the session and the emulator keeps the bytes the session
+// sends, so what is checked is what a reader receives.
+#include "events/rfid_global_data.h"
+#include "llrp/codec/codec.h"
+#include "llrp/llrp_fw.h"
+#include "llrp/wire/frame.h"
+#include "llrp_vendor/vendor_types.h"
+#include "llrp_wire/pcap_writer.h"
+#include "llrp_wire/tshark_conformance.h"
+#include "llrp_wire/tshark_runner.h"
+#include "log/error_manager.h"
+#include "platform/temp_folder.h"
+#include "sim/reader_emulator.h"
+#include "sim/sim_config.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace rfidlink::llrp::testing {
+namespace {
+
+constexpr uint16_t kLlrpPort = 5084;
+constexpr std::size_t kMaxFrameBytes = std::size_t{1} << 20;
+
+// Forwards one client at a time to `target` on loopback and keeps every byte
+// the client sends; a byte is kept before it is forwarded, so a request is
+// kept by the time its answer reaches the client.
+class WireTap {
+public:
+    explicit WireTap(uint16_t target) : m_target(target)
+    {
+        m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = Loopback(0);
+        if (::bind(m_listenFd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+            ::listen(m_listenFd, 4) == 0) {
+            socklen_t length = sizeof address;
+            ::getsockname(m_listenFd, reinterpret_cast<sockaddr *>(&address), &length);
+            m_port = ntohs(address.sin_port);
+        }
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~WireTap()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_listenFd);
+    }
+    WireTap(const WireTap &) = delete;
+    WireTap &operator=(const WireTap &) = delete;
+
+    uint16_t Port() const { return m_port; }
+
+    // The whole frames of message type `type` the client has sent so far, in order.
+    std::vector<std::vector<uint8_t>> SentFrames(Msg type)
+    {
+        std::lock_guard lock(m_lock);
+        std::vector<std::vector<uint8_t>> frames;
+        std::span<const uint8_t> rest(m_sent);
+        for (FrameResult f = ExtractFrame(rest, kMaxFrameBytes); f.ready();
+             f = ExtractFrame(rest, kMaxFrameBytes)) {
+            if (f.header.messageType == static_cast<uint16_t>(type))
+                frames.emplace_back(rest.begin(), rest.begin() + f.header.length);
+            rest = rest.subspan(f.header.length);
+        }
+        return frames;
+    }
+
+private:
+    static sockaddr_in Loopback(uint16_t port)
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        return address;
+    }
+    static bool SendAll(int fd, const uint8_t *bytes, std::size_t count)
+    {
+        while (count > 0) {
+            const ssize_t sent = ::send(fd, bytes, count, MSG_NOSIGNAL);
+            if (sent <= 0)
+                return false;
+            bytes += sent;
+            count -= static_cast<std::size_t>(sent);
+        }
+        return true;
+    }
+    void Serve()
+    {
+        while (!m_stop) {
+            pollfd wait{m_listenFd, POLLIN, 0};
+            if (::poll(&wait, 1, 20) <= 0)
+                continue;
+            const int client = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                continue;
+            const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const sockaddr_in address = Loopback(m_target);
+            if (::connect(server, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+                Relay(client, server);
+            ::close(server);
+            ::close(client);
+        }
+    }
+    void Relay(int client, int server)
+    {
+        std::vector<uint8_t> buffer(1u << 16);
+        while (!m_stop) {
+            pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+            if (::poll(fds, 2, 20) < 0)
+                return;
+            for (int i = 0; i < 2; ++i) {
+                if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+                    continue;
+                const ssize_t got = ::recv(fds[i].fd, buffer.data(), buffer.size(), 0);
+                if (got <= 0)
+                    return;
+                if (i == 0) {
+                    std::lock_guard lock(m_lock);
+                    m_sent.insert(m_sent.end(), buffer.begin(), buffer.begin() + got);
+                }
+                if (!SendAll(fds[1 - i].fd, buffer.data(), static_cast<std::size_t>(got)))
+                    return;
+            }
+        }
+    }
+
+    uint16_t m_target;
+    uint16_t m_port = 0;
+    int m_listenFd = -1;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_lock; // guards m_sent
+    std::vector<uint8_t> m_sent;
+    std::thread m_thread;
+};
+
+// A session connected through a WireTap to a fresh emulator: each variant
+// starts from stores, versions and reader state of its own.
+struct Bench {
+    explicit Bench(const sim::Capabilities &caps)
+        : reader([&] {
+              sim::EmulatorOptions options;
+              options.capabilities = caps;
+              return options;
+          }())
+    {
+        global.responseTimeoutMs = 2000;
+        global.connectTimeoutMs = 2000;
+        LlrpSessionTimings timings;
+        timings.connectionAttemptWaitMs = 2000;
+        timings.lostRetryMs = 10;
+        timings.idleReceiveMs = 5;
+        started = reader.Start();
+        if (!started)
+            return;
+        tap = std::make_unique<WireTap>(reader.Port());
+        session = std::make_unique<CLlrpFW>(LlrpSessionContext{global, data, timings, {}});
+    }
+
+    TempFolder folder;
+    log::CErrorManager errors{log::TraceOptions{log::kTraceFileLimit, folder.path().string()}};
+    events::CRfidGlobalData global{&errors};
+    LlrpReaderData data;
+    sim::ReaderEmulator reader;
+    bool started = false;
+    // Declared last so that the session closes through the relay first.
+    std::unique_ptr<WireTap> tap;
+    std::unique_ptr<CLlrpFW> session;
+};
+
+TRIGGER_INFO Triggers(uint32_t startType, uint32_t stopType, uint32_t tagsPerReport = 1)
+{
+    TRIGGER_INFO info{};
+    info.startTrigger.type = startType;
+    info.stopTrigger.type = stopType;
+    info.tagsPerReport = tagsPerReport;
+    return info;
+}
+
+PRE_FILTER Prefilter(uint32_t bank, const uint8_t *pattern, uint16_t bits, uint16_t offset, uint32_t action)
+{
+    PRE_FILTER filter{};
+    filter.memoryBank = bank;
+    filter.pTagPattern = const_cast<uint8_t *>(pattern);
+    filter.tagPatternBitCount = bits;
+    filter.bitOffset = offset;
+    filter.filterAction = action;
+    return filter;
+}
+
+// One request of the table: the reader, what the application set before it
+// and the arguments of addROSpec; with a post filter the AccessSpec of a
+// filtered inventory follows.
+struct Variant {
+    const char *name = "";
+    uint32_t apiVersion = 0;
+    Operation operation = Operation::Inventory;
+    std::vector<uint16_t> antennas = {};   // empty: every antenna
+    std::vector<uint32_t> qualifiers = {}; // empty: none
+    std::optional<TRIGGER_INFO> triggers = std::nullopt;
+    std::vector<uint8_t> tagId = {};
+    uint16_t tagFieldMask = 0; // 0: the default settings
+    std::function<void(events::CRfidGlobalData &)> stores = {};
+    const POST_FILTER *postFilter = nullptr;
+};
+
+TEST(RoSpecConformance, EveryRequestTheSessionBuildsDecodesHereAndInTshark)
+{
+    static SYSTEMTIME startTime{2027, 1, 5, 1, 0, 0, 1, 500};
+    static TAG_EVENT_REPORT_INFO tagEvents{kTagEventModerated, 1500, kTagEventImmediate, 2500,
+                                           kTagEventNever,     3500};
+    static const std::vector<uint8_t> epc{0x30, 0x08, 0x33, 0xB2, 0xDD, 0xD9,
+                                          0x01, 0x40, 0x00, 0x00, 0x00, 0x01};
+    static uint8_t patternA[] = {0x30, 0x08};
+    static uint8_t maskA[] = {0xFF, 0xF0};
+    static uint8_t patternB[] = {0xE2, 0x80, 0x11};
+    static TAG_PATTERN tagPatternA{MEMORY_BANK_EPC, 32, patternA, 16, maskA, 12};
+    static TAG_PATTERN tagPatternB{MEMORY_BANK_TID, 0, patternB, 20, nullptr, 0};
+    static POST_FILTER postFilter{0, 0, &tagPatternA, &tagPatternB, NOTA_AND_B, nullptr};
+
+    auto with = [](TRIGGER_INFO t, const std::function<void(TRIGGER_INFO &)> &fill) {
+        fill(t);
+        return t;
+    };
+    const std::vector<Variant> variants = {
+        {.name = "inventory on every antenna, no triggers"},
+        {.name = "tag locating on a LOCATE_TAG antenna",
+         .apiVersion = 1,
+         .operation = Operation::TagLocating,
+         .antennas = {2},
+         .qualifiers = {LOCATE_TAG},
+         .tagId = {0xAA, 0xBB, 0xCC, 0xDD}},
+        {.name = "NXP EAS scan on NXP_EAS_SCAN antennas",
+         .apiVersion = 1,
+         .operation = Operation::NxpEasScan,
+         .antennas = {1, 3},
+         .qualifiers = {NXP_EAS_SCAN, NXP_EAS_SCAN}},
+        {.name = "portal directionality",
+         .operation = Operation::PortalDirectionality,
+         .triggers = Triggers(kStartImmediate, kStopNone)},
+        {.name = "single access on a tag ID", .operation = Operation::None, .antennas = {1, 2}, .tagId = epc},
+        {.name = "periodic start without a start time, no tags per report",
+         .triggers = with(Triggers(kStartPeriodic, kStopNone, 0),
+                          [](TRIGGER_INFO &t) { t.startTrigger.period = 1000; })},
+        {.name = "periodic start at a start time, duration stop",
+         .triggers = with(Triggers(kStartPeriodic, kStopDuration),
+                          [](TRIGGER_INFO &t) {
+                              t.startTrigger.period = 2000;
+                              t.startTrigger.startTime = &startTime;
+                              t.stopTrigger.duration = 500;
+                          })},
+        {.name = "GPI start, GPI stop with time-out",
+         .triggers = with(Triggers(kStartGPI, kStopGPIWithTimeout),
+                          [](TRIGGER_INFO &t) {
+                              t.startTrigger.gpi = {2, 1, 0};
+                              t.stopTrigger.gpi = {3, 0, 0};
+                              t.stopTrigger.timeoutMilliseconds = 700;
+                          })},
+        {.name = "handheld start, handheld stop with time-out",
+         .triggers = with(Triggers(kStartHandheld, kStopHandheldWithTimeout),
+                          [](TRIGGER_INFO &t) {
+                              t.startTrigger.handheldEvent = 0;
+                              t.stopTrigger.handheldEvent = 1;
+                              t.stopTrigger.timeoutMilliseconds = 300;
+                          })},
+        {.name = "tag observation stop, the most tags per report",
+         .triggers = with(Triggers(kStartImmediate, kStopTagObservation, 65535),
+                          [](TRIGGER_INFO &t) {
+                              t.stopTrigger.n = 5;
+                              t.stopTrigger.timeoutMilliseconds = 900;
+                          })},
+        {.name = "N attempts stop on listed antennas, every report field",
+         .antennas = {1, 2},
+         .triggers = with(Triggers(kStartImmediate, kStopNAttempts, 25),
+                          [](TRIGGER_INFO &t) {
+                              t.stopTrigger.n = 3;
+                              t.stopTrigger.timeoutMilliseconds = 400;
+                          }),
+         .tagFieldMask = TAG_FIELD_ALL},
+        {.name = "antenna list with prefilters and changed singulation",
+         .antennas = {1, 2, 4},
+         .stores =
+             [](events::CRfidGlobalData &g) {
+                 g.limits = {4, 4, 0, true};
+                 g.PrepareStores(4);
+                 for (uint16_t antenna = 1; antenna <= 4; ++antenna)
+                     g.Singulation().SetReaderValues(antenna, SINGULATION_CONTROL{});
+                 static const uint8_t epcPrefix[] = {0x30, 0x08, 0xFF};
+                 static const uint8_t tidPrefix[] = {0xE2, 0x00};
+                 uint32_t index = 0;
+                 // The plain prefilter first: an antenna's later ones must share the action of
+                 // the first one that has one.
+                 EXPECT_EQ(g.AddPrefilter(2,
+                                          Prefilter(MEMORY_BANK_TID, tidPrefix, 16, 0, FILTER_ACTION_DEFAULT),
+                                          &index),
+                           RFID_API_SUCCESS);
+                 PRE_FILTER aware = Prefilter(MEMORY_BANK_EPC, epcPrefix, 20, 32, FILTER_ACTION_STATE_AWARE);
+                 aware.filterActionParams.stateAwareParams = {TARGET_INVENTORIED_STATE_S2,
+                                                              STATE_AWARE_ACTION_NOTHING_ELSE_NEGATE};
+                 aware.truncate = TRUNCATE_ACTION_TRUNCATE;
+                 EXPECT_EQ(g.AddPrefilter(2, aware, &index), RFID_API_SUCCESS);
+                 PRE_FILTER unaware =
+                     Prefilter(MEMORY_BANK_USER, tidPrefix, 9, 4, FILTER_ACTION_STATE_UNAWARE);
+                 unaware.filterActionParams.stateUnawareParams.stateUnawareAction =
+                     STATE_UNAWARE_ACTION_UNSELECT_ELSE_SELECT;
+                 EXPECT_EQ(g.AddPrefilter(4, unaware, &index), RFID_API_SUCCESS);
+                 SINGULATION_CONTROL control{};
+                 control.session = 2;
+                 control.tagPopulation = 40;
+                 control.tagTransitTime = 60000;
+                 control.stateAware = 1;
+                 control.inventoryState = 1;
+                 EXPECT_EQ(g.SetSingulationControl(1, control), RFID_API_SUCCESS);
+                 control.stateAware = 0;
+                 control.session = 1;
+                 EXPECT_EQ(g.SetSingulationControl(4, control), RFID_API_SUCCESS);
+             }},
+        {.name = "tag event reporting",
+         .apiVersion = 1,
+         .triggers = with(Triggers(kStartImmediate, kStopNone, 10),
+                          [](TRIGGER_INFO &t) { t.lpTagEventReportInfo = &tagEvents; }),
+         .tagFieldMask = TAG_FIELD_PEAK_RSSI},
+        {.name = "filtered inventory", .postFilter = &postFilter},
+    };
+
+    const TypeRegistry &registry = llrp_vendor::StandardAndVendorRegistry();
+    std::vector<NamedFrame> frames;
+    for (const Variant &v : variants) {
+        SCOPED_TRACE(v.name);
+        // A fixed reader with the vendor extensions: its first GPI port is
+        // where a handheld's trigger is wired.
+        const std::optional<sim::Capabilities> caps = sim::ProfileCapabilities("fixed");
+        ASSERT_TRUE(caps.has_value());
+        Bench bench(*caps);
+        ASSERT_TRUE(bench.started);
+        ASSERT_EQ(bench.session->openConnection("127.0.0.1", bench.tap->Port()), RFID_API_SUCCESS);
+        bench.global.SetVersion(v.apiVersion);
+        if (v.tagFieldMask != 0) {
+            TAG_STORAGE_SETTINGS settings = events::CEventManager::DefaultTagStorageSettings();
+            settings.tagFieldMask = v.tagFieldMask;
+            bench.global.EventManager()->SetTagStorageSettings(settings);
+        }
+        if (v.stores)
+            v.stores(bench.global);
+
+        std::vector<uint16_t> list = v.antennas;
+        std::vector<uint32_t> qualifiers = v.qualifiers;
+        const ANTENNA_INFO antennas{list.data(), static_cast<uint32_t>(list.size()),
+                                    qualifiers.empty() ? nullptr : qualifiers.data()};
+        uint32_t roSpecId = 0;
+        EXPECT_EQ(bench.session->addROSpec(
+                      roSpecId, list.empty() ? nullptr : &antennas, v.triggers ? &*v.triggers : nullptr,
+                      v.tagId.empty() ? nullptr : v.tagId.data(), static_cast<uint32_t>(v.tagId.size()),
+                      static_cast<uint32_t>(v.operation)),
+                  RFID_API_SUCCESS);
+        std::vector<std::vector<uint8_t>> sent = bench.tap->SentFrames(Msg::ADD_ROSPEC);
+        if (v.postFilter) {
+            // As the reader core starts a post-filtered inventory: the PC word of each matching tag.
+            bench.data.reportMode = static_cast<uint32_t>(ReportMode::FilteredInventory);
+            READ_ACCESS_PARAMS read{};
+            read.memoryBank = MEMORY_BANK_EPC;
+            read.byteOffset = 2;
+            read.byteCount = 2;
+            const ACCESS_SEQUENCE_OPERATION pcWord{ACCESS_OPERATION_READ, &read};
+            uint32_t accessSpecId = 0;
+            EXPECT_EQ(bench.session->addAccessSpec(roSpecId, &pcWord, v.postFilter, accessSpecId),
+                      RFID_API_SUCCESS);
+            const std::vector<std::vector<uint8_t>> access = bench.tap->SentFrames(Msg::ADD_ACCESSSPEC);
+            EXPECT_EQ(access.size(), 1u);
+            sent.insert(sent.end(), access.begin(), access.end());
+        } else {
+            EXPECT_EQ(bench.tap->SentFrames(Msg::ADD_ACCESSSPEC).size(), 0u);
+        }
+        EXPECT_EQ(sent.size(), v.postFilter ? 2u : 1u);
+        for (std::vector<uint8_t> &frame : sent) {
+            Message decoded;
+            const ErrorDetails error = Decode(frame, decoded, registry);
+            EXPECT_TRUE(error.ok()) << error.text;
+            // Nothing of the frame is lost or reordered by the decoder.
+            std::vector<uint8_t> again;
+            EXPECT_TRUE(Encode(decoded, again).ok());
+            EXPECT_EQ(again, frame);
+            frames.push_back({std::string(v.name) + " / " +
+                                  (decoded.Is(Msg::ADD_ROSPEC) ? "ADD_ROSPEC" : "ADD_ACCESSSPEC"),
+                              std::move(frame)});
+        }
+    }
+
+    const std::optional<std::string> tshark = FindTshark();
+    if (!tshark)
+        GTEST_SKIP() << "tshark is not installed (apt-get install tshark); the requests decoded here only";
+    TempFolder folder;
+    const std::string capture = (folder.path() / "session-requests.pcap").string();
+    PcapTcpStream stream(40113, kLlrpPort);
+    std::map<std::size_t, std::size_t> frameAtPacket;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        stream.Send(frames[i].bytes);
+        // tshark shows a reassembled frame on its last segment.
+        frameAtPacket[stream.packets()] = i;
+    }
+    ASSERT_TRUE(stream.WriteTo(capture));
+    ExpectOnlyKnownTsharkFaults(*tshark, capture, frames, frameAtPacket, registry);
+}
+
+} // namespace
+} // namespace rfidlink::llrp::testing
