@@ -21,6 +21,7 @@
 #include "rfidlink/operation.h"
 #include "rfidlink/stats.h"
 #include "rfidlink/status.h"
+#include "rfidlink/tag_access.h"
 #include "rfidlink/tag_data.h"
 #include "rfidlink/types.h"
 

@@ -72,6 +72,7 @@ public:
     RFID_STATUS ValidateTriggerSettings(AntennaInfoRef antennaInfo, TriggerInfoRef triggerInfo,
                                         uint32_t type);
     RFID_STATUS ValidateRSSIFilter(const RSSI_RANGE_FILTER *filter);
+    RFID_STATUS IsValidWriteSpecificAccessParams(const WRITE_SPECIFIC_FIELD_ACCESS_PARAMS *params);
     bool IsValidAntenna(uint16_t antenna);
     bool IsHandheldReader() const;
 
@@ -115,6 +116,18 @@ private:
     RFID_STATUS NotAvailable(log::CallSite site, const char *operation);
     // The reader's part of an operation start: the ROSpec, the AccessSpec
     // the operation needs, enable and (for an immediate start) start.
+    // The message naming the capability an access operation needs and the
+    // reader lacks, or NULL; a sequence words some of them its own way.
+    const char *MissingAccessCapability(ACCESS_OPERATION_CODE code, bool inSequence) const;
+    // Switches the reader's NXP quiet commands on unless they are.
+    RFID_STATUS EnableNXPQuietCommands();
+    // The reader's part of a single access operation: its ROSpec and
+    // AccessSpec, enabled and started.
+    RFID_STATUS StartAccessOnReader(const ACCESS_SEQUENCE_OPERATION &operation, const uint8_t *tagId,
+                                    uint32_t tagIdLength, const ACCESS_FILTER *filter,
+                                    AntennaInfoRef antennaInfo, TRIGGER_INFO &trigger);
+    // Clears the running access operation's state after it ended or failed to start.
+    void EndAccessOperation();
     RFID_STATUS StartOnReader(uint32_t type, const uint8_t *tagId, uint32_t tagIdLength,
                               PostFilterRef postFilter, AccessFilterRef accessFilter,
                               AntennaInfoRef antennaInfo, TriggerInfoRef triggerInfo);

@@ -94,19 +94,6 @@ RFID_STATUS CGenericReader::GetSingulationControl(uint16_t antenna, SINGULATION_
     return m_data.GetSingulationControl(antenna, out);
 }
 
-RFID_STATUS CGenericReader::AddOperationToAccessSequence(const ACCESS_SEQUENCE_OPERATION *operation,
-                                                         uint32_t *index)
-{
-    if (!m_accessSequenceInitialized) {
-        m_errors.SetError(RFID_API_SEQUENCE_NOT_INITIALIZED,
-                          RFIDLINK_SITE("CGenericReader::AddOperationToAccessSequence"));
-        return RFID_API_SEQUENCE_NOT_INITIALIZED;
-    }
-    if (operation == nullptr || index == nullptr)
-        return RFID_API_PARAM_ERROR;
-    return m_data.AddOperationToAccessSequence(*operation, index);
-}
-
 RFID_STATUS CGenericReader::DeleteOperationFromAccessSequence(uint32_t index)
 {
     if (!m_accessSequenceInitialized) {

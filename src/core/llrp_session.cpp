@@ -53,6 +53,13 @@ public:
         out.rssiFilterSupported = caps.rssiFilterSupported;
         out.nxpCommandsSupported = caps.nxpCommandsSupported;
         out.tagLocatingSupported = caps.tagLocatingSupported;
+        out.c1g2CapabilitiesKnown = caps.c1g2CapabilitiesKnown;
+        out.blockWriteSupported = caps.blockWriteSupported;
+        out.blockEraseSupported = caps.blockEraseSupported;
+        out.recommissionSupported = caps.recommissionSupported;
+        out.blockPermalockSupported = caps.blockPermalockSupported;
+        out.fujitsuCommandsSupported = caps.fujitsuCommandsSupported;
+        out.impinjCommandsSupported = caps.impinjCommandsSupported;
         return out;
     }
 
@@ -112,6 +119,15 @@ public:
         return m_fw.setQuonPortalDirectionality(&params);
     }
     RFID_STATUS purgeTags() override { return m_fw.purgeTags(); }
+    RFID_STATUS getNXPQuietCommands(bool &enabled) override
+    {
+        return m_fw.getNXPSetAndResetQuietCmdState(enabled);
+    }
+    RFID_STATUS setNXPQuietCommands(bool enable) override
+    {
+        return m_fw.setNXPSetAndResetQuietCmdState(enable);
+    }
+    RFID_STATUS waitForAccessResult() override { return m_fw.waitForResponse(); }
 
 private:
     static llrp::LlrpSessionTimings Timings(const SessionTimeouts &timeouts)

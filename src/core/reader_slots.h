@@ -17,7 +17,7 @@
 
 // clang-format off
 #define RFIDLINK_READER_SLOTS(OWN, LATER)                                                                      \
-    /*  1 */ LATER(IsValidAccessParams, (ACCESS_OPERATION_CODE /*operationCode*/, const void * /*params*/))     \
+    /*  1 */ OWN(IsValidAccessParams,   (ACCESS_OPERATION_CODE /*operationCode*/, const void * /*params*/))     \
     /*  2 */ OWN(Connect, (const wchar_t * /*host*/, uint32_t /*port*/, uint32_t /*version*/))                 \
     /*  3 */ OWN(Reconnect, ())                                                                                \
     /*  4 */ OWN(Disconnect, ())                                                                               \
@@ -57,10 +57,10 @@
                     ::rfidlink::core::AntennaInfoRef, ::rfidlink::core::TriggerInfoRef,                        \
                     ::rfidlink::core::PortalParamsRef))                                                        \
     /* 34 */ OWN(StopOperation, (uint32_t /*type*/))                                                           \
-    /* 35 */ LATER(C1G2AccessOperation,                                                                        \
-                   (TAG_DATA *, ACCESS_OPERATION_CODE /*operationCode*/, const void * /*params*/,              \
-                    ::rfidlink::core::AccessFilterRef, ::rfidlink::core::AntennaInfoRef,                       \
-                    ::rfidlink::core::TriggerInfoRef))                                                         \
+    /* 35 */ OWN(C1G2AccessOperation,                                                                          \
+                 (ACCESS_OPERATION_CODE /*operationCode*/, const uint8_t * /*tagId*/, uint32_t /*tagIdLength*/,     \
+                  const void * /*params*/, ::rfidlink::core::AccessFilterRef, ::rfidlink::core::AntennaInfoRef,      \
+                  TAG_DATA * /*resultTag*/))                                                                         \
     /* 36 */ OWN(GetLastAccessResult, (uint32_t * /*successCount*/, uint32_t * /*failureCount*/))              \
     /* 37 */ OWN(InitializeAccessSequence, ())                                                                 \
     /* 38 */ OWN(DeinitializeAccessSequence, ())                                                               \

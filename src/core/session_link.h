@@ -42,6 +42,13 @@ struct SessionCapabilities {
     bool rssiFilterSupported = false;
     bool nxpCommandsSupported = false;
     bool tagLocatingSupported = false;
+    bool c1g2CapabilitiesKnown = false; // block write and erase support were announced
+    bool blockWriteSupported = false;
+    bool blockEraseSupported = false;
+    bool recommissionSupported = false;
+    bool blockPermalockSupported = false;
+    bool fujitsuCommandsSupported = false;
+    bool impinjCommandsSupported = false;
 };
 
 class SessionLink {
@@ -101,6 +108,13 @@ public:
         return RFID_API_FEATURE_NOT_SUPPORTED;
     }
     virtual RFID_STATUS purgeTags() { return RFID_API_FEATURE_NOT_SUPPORTED; }
+
+    // The steps of a single access operation.
+    virtual RFID_STATUS getNXPQuietCommands(bool & /*enabled*/) { return RFID_API_FEATURE_NOT_SUPPORTED; }
+    virtual RFID_STATUS setNXPQuietCommands(bool) { return RFID_API_FEATURE_NOT_SUPPORTED; }
+    // Waits for the single-tag result: its status, RFID_API_COMMAND_TIMEOUT
+    // after the response time-out, or the loss of the connection.
+    virtual RFID_STATUS waitForAccessResult() { return RFID_API_FEATURE_NOT_SUPPORTED; }
 };
 
 // Time-outs of new sessions; tests shorten them.

@@ -155,7 +155,9 @@ RFID_STATUS CLlrpFW::PopulateReaderCapabilities()
         missing("LLRP Capability not available");
     }
 
+    caps.c1g2CapabilitiesKnown = false;
     if (const Element *c1g2 = response->Child(Param::C1G2LLRPCapabilities)) {
+        caps.c1g2CapabilitiesKnown = true;
         caps.blockEraseSupported = c1g2->Get<bool>(Field::CanSupportBlockErase);
         caps.blockWriteSupported = c1g2->Get<bool>(Field::CanSupportBlockWrite);
         caps.maxNumPreFilters = c1g2->Get<uint16_t>(Field::MaxNumSelectFiltersPerQuery);

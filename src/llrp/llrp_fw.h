@@ -38,6 +38,7 @@
 //   capability_tables.cpp the capability tables and the caller's record
 //   reader_config.cpp     configuration queries and the settings connect uses
 //   portal_config.cpp     portal directionality on the reader
+//   quiet_commands.cpp    the NXP set-quiet and reset-quiet command option
 //   accessspec_build.cpp  AccessSpecs and their OpSpecs
 //   registration.cpp      what connect registers and what may be undone
 //   report_processing.cpp reports into tags
@@ -126,6 +127,10 @@ public:
     // NULL: no filter (filtering off).
     RFID_STATUS setQuonRSSIFilter(const RssiRangeFilter *filter);
     RFID_STATUS deleteAllAccessSpecs();
+    // The reader's NXP set-quiet and reset-quiet command option (quiet_commands.cpp);
+    // `enabled` is left as it is when the reader's answer lacks it.
+    RFID_STATUS getNXPSetAndResetQuietCmdState(bool &enabled);
+    RFID_STATUS setNXPSetAndResetQuietCmdState(bool enable);
     // NULL: portal directionality off (portal_config.cpp).
     RFID_STATUS setQuonPortalDirectionality(const PORTAL_DIRECTIONALITY_PARAMS *params);
     RFID_STATUS deleteAllROSpecs();

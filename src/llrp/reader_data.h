@@ -74,6 +74,7 @@ struct ConnectCapabilities {
     bool utcClockSupported = false;
     bool blockEraseSupported = false;
     bool blockWriteSupported = false;
+    bool c1g2CapabilitiesKnown = false; // the two above were announced
     bool stateAwareSingulationSupported = false;
     uint16_t maxNumOperationsInAccessSequence = 0;
     uint16_t maxNumPreFilters = 0;
@@ -153,6 +154,17 @@ struct CurrentAccessOpInfo {
     {
         std::lock_guard lock(m_lock);
         return m_records;
+    }
+    // Runs `fill` on the caller's result record, if one is set, with the
+    // records held: the reader core clears them the same way, so a late
+    // result never writes into a record its caller has taken back.
+    template <class Fill> bool WithResultTag(Fill &&fill)
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_records.resultTag)
+            return false;
+        fill(*m_records.resultTag);
+        return true;
     }
 
 private:
