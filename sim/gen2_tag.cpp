@@ -8,8 +8,6 @@ namespace rfidlink::sim {
 namespace {
 
 constexpr uint16_t kReservedWords = 4;
-constexpr int kKillPasswordWord = 0;
-constexpr int kAccessPasswordWord = 2;
 
 // The action bits (write-lock, permalock) that give each lock state.
 constexpr uint8_t ActionBits(LockState state)
@@ -130,7 +128,10 @@ uint16_t Gen2Crc16(std::span<const uint16_t> words)
 }
 
 Gen2Tag::Gen2Tag(Options options)
-    : reserved_(kReservedWords, 0), tid_(std::move(options.tid)), user_(options.userWords, 0)
+    : reserved_(kReservedWords, 0), tid_(std::move(options.tid)), user_(options.userWords, 0),
+      chip_(options.chip),
+      permalocked_((options.userWords + kPermalockBlockWords - 1) / kPermalockBlockWords),
+      fujitsu_(options.userWords)
 {
     const std::size_t epcWords = std::min<std::size_t>(options.epc.size(), 31);
     const std::size_t capacity = std::max<std::size_t>(options.epcCapacityWords, epcWords);
@@ -194,7 +195,7 @@ void Gen2Tag::SetHidden(uint16_t antennaId)
 
 std::optional<int8_t> Gen2Tag::RssiAt(uint16_t antennaId) const
 {
-    if (killed_)
+    if (killed_ || quiet_)
         return std::nullopt;
     for (const auto &entry : visibility_)
         if (entry.first == antennaId)
@@ -271,7 +272,18 @@ Gen2Result Gen2Tag::CheckAccess(MemoryBank bank, uint32_t wordPointer, uint32_t 
     }
     if (write && bank == MemoryBank::Epc && wordPointer == 0)
         return Gen2Result::MemoryLocked; // the stored CRC is computed by the tag
-    return allowed(FieldOfBank(bank), false) ? Gen2Result::Success : Gen2Result::MemoryLocked;
+    if (!allowed(FieldOfBank(bank), false))
+        return Gen2Result::MemoryLocked;
+    if (bank == MemoryBank::User) {
+        // Permalocked blocks and the locks of a Fujitsu chip guard single words.
+        for (uint32_t word = wordPointer; word < wordPointer + count; ++word) {
+            if (write && BlockPermalocked(word / kPermalockBlockWords))
+                return Gen2Result::MemoryLocked;
+            if (chip_ == ChipKind::Fujitsu && !(write ? fujitsu_.MayWrite(word) : fujitsu_.MayRead(word)))
+                return Gen2Result::MemoryLocked;
+        }
+    }
+    return Gen2Result::Success;
 }
 
 ReadOutcome Gen2Tag::Read(MemoryBank bank, uint16_t wordPointer, uint16_t wordCount,
@@ -361,17 +373,7 @@ Gen2Result Gen2Tag::ApplyLock(LockPayload payload, uint32_t accessPassword)
     return Gen2Result::Success;
 }
 
-Gen2Result Gen2Tag::ChangeEas(bool on, uint32_t accessPassword)
-{
-    if (auto failure = Failure(accessPassword))
-        return *failure;
-    if (!Secured(accessPassword))
-        return Gen2Result::NonspecificTagError;
-    eas_ = on;
-    return Gen2Result::Success;
-}
-
-Gen2Result Gen2Tag::Kill(uint32_t killPassword)
+std::optional<Gen2Result> Gen2Tag::KillPasswordRefusal(uint32_t killPassword) const
 {
     if (killed_ || noResponse_)
         return Gen2Result::NoResponse;
@@ -382,6 +384,13 @@ Gen2Result Gen2Tag::Kill(uint32_t killPassword)
         return Gen2Result::ZeroKillPassword;
     if (killPassword != stored)
         return Gen2Result::IncorrectPassword;
+    return std::nullopt;
+}
+
+Gen2Result Gen2Tag::Kill(uint32_t killPassword)
+{
+    if (auto refusal = KillPasswordRefusal(killPassword))
+        return *refusal;
     killed_ = true;
     return Gen2Result::Success;
 }

@@ -9,6 +9,12 @@
 // rights when the command carries that password; a zero access password puts it
 // straight into the secured state. Insufficient power and no response can be
 // switched on to make every access fail the way a weak or absent tag fails.
+//
+// Beyond the C1G2 commands a tag knows recommissioning and block permalock,
+// and the commands of its chip: NXP (EAS bit, read protection that keeps the
+// tag out of inventories, config word), Fujitsu (see FujitsuLocks; burst
+// write and erase) or Impinj (QT control word). A command of another chip
+// fails with NonspecificTagError.
 // Not thread-safe: TagPopulation serialises access.
 #pragma once
 
@@ -17,7 +23,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "sim/fujitsu_locks.h"
+#include "sim/gen2_result.h"
 
 namespace rfidlink::sim {
 
@@ -29,20 +39,6 @@ constexpr int kLockFieldCount = 5;
 
 enum class LockState : uint8_t { Unlocked, Locked, Permalocked, Permaunlocked };
 
-// What a tag answers to an access command.
-enum class Gen2Result : uint8_t {
-    Success,
-    NoResponse,
-    InsufficientPower,
-    NonspecificTagError,
-    MemoryOverrun,
-    MemoryLocked,
-    IncorrectPassword, // wrong access or kill password: the tag goes silent
-    ZeroKillPassword,  // kill refused: a tag with a zero kill password cannot be killed
-};
-
-const char *Gen2ResultName(Gen2Result result);
-
 struct WriteOutcome {
     Gen2Result result = Gen2Result::Success;
     uint16_t wordsWritten = 0;
@@ -52,6 +48,25 @@ struct ReadOutcome {
     Gen2Result result = Gen2Result::Success;
     std::vector<uint16_t> words;
 };
+
+// A command answering with one word (config, lock status, QT control).
+struct WordOutcome {
+    Gen2Result result = Gen2Result::Success;
+    uint16_t word = 0;
+};
+
+enum class ChipKind : uint8_t { Generic, Nxp, Fujitsu, Impinj };
+// "generic", "nxp", "fujitsu", "impinj" (config files).
+const char *ChipKindName(ChipKind chip);
+std::optional<ChipKind> ChipKindFromName(std::string_view name);
+
+// Recommissioning bits: undo and disable block permalock, disable user
+// memory, unlock the memory banks and make the passwords unreadable.
+constexpr uint8_t kRecommissionBlockPermalock = 1, kRecommissionUserMemory = 2, kRecommissionLocks = 4;
+// Words per block of block permalock.
+constexpr uint16_t kPermalockBlockWords = 4;
+// QT control word: short range, public memory.
+constexpr uint16_t kQtShortRange = 0x8000, kQtPublicMemory = 0x4000;
 
 // The 20-bit payload of a Gen2 Lock command: 10 mask bits then 10 action bits,
 // two per field (write-lock, then permalock), kill password first.
@@ -77,6 +92,7 @@ public:
         uint16_t epcCapacityWords = 0; // EPC bank room for EPC words; at least epc.size()
         uint32_t killPassword = 0;
         uint32_t accessPassword = 0;
+        ChipKind chip = ChipKind::Generic;
     };
 
     explicit Gen2Tag(Options options);
@@ -108,6 +124,18 @@ public:
     void SetEas(bool on) { eas_ = on; }
     bool Eas() const { return eas_; }
 
+    ChipKind Chip() const { return chip_; }
+    void SetChip(ChipKind chip) { chip_ = chip; }
+
+    // Read protection (NXP set quiet): a quiet tag is seen by no antenna.
+    bool Quiet() const { return quiet_; }
+    uint16_t NxpConfig() const { return nxpConfig_; }
+    bool BlockPermalocked(uint32_t block) const { return block < permalocked_.size() && permalocked_[block]; }
+    const FujitsuLocks &Fujitsu() const { return fujitsu_; }
+    // The QT control word in use and the one kept over power cycles.
+    uint16_t QtControl() const { return qtControl_; }
+    uint16_t QtStoredControl() const { return qtStored_; }
+
     // Injectable conditions: every access command fails with this result.
     void SetInsufficientPower(bool on) { insufficientPower_ = on; }
     void SetNoResponse(bool on) { noResponse_ = on; }
@@ -128,8 +156,41 @@ public:
                             uint32_t accessPassword);
     Gen2Result ApplyLock(LockPayload payload, uint32_t accessPassword);
     Gen2Result Kill(uint32_t killPassword);
-    // NXP ChangeEAS: only in the secured state.
+    // Recommissioning with the kill password (bits: kRecommission*).
+    Gen2Result Recommission(uint32_t killPassword, uint8_t bits);
+    // Block permalock of user memory: with lock unset, reads the permalock
+    // bits of blockRange 16-block words from blockPointer (a word of them);
+    // with lock set, permalocks the blocks whose mask bits are set. Secured
+    // state only.
+    ReadOutcome BlockPermalock(MemoryBank bank, bool lock, uint16_t blockPointer, uint16_t blockRange,
+                               std::span<const uint16_t> mask, uint32_t accessPassword);
+
+    // NXP commands, in the secured state.
     Gen2Result ChangeEas(bool on, uint32_t accessPassword);
+    Gen2Result SetQuiet(uint32_t accessPassword);
+    Gen2Result ResetQuiet(uint32_t accessPassword);
+    // XORs the config word with the toggle bits; answers the new word.
+    WordOutcome ChangeConfig(uint16_t toggle, uint32_t accessPassword);
+
+    // Fujitsu commands (user memory only; no access password but the group's).
+    Gen2Result FujitsuWordLock(MemoryBank bank, uint16_t wordPointer, uint8_t mask, uint8_t action,
+                               uint32_t groupPassword);
+    Gen2Result FujitsuBlockLock(uint8_t group, uint16_t mask, uint16_t action, uint32_t groupPassword);
+    WordOutcome FujitsuReadBlockLock(uint8_t group) const;
+    Gen2Result FujitsuGroupPassword(uint8_t group, uint32_t current, uint32_t next);
+    Gen2Result FujitsuAreaLock(FujitsuLocks::Area area, uint8_t group, uint16_t mask, uint16_t action,
+                               uint32_t groupPassword);
+    Gen2Result FujitsuAreaWriteLockWithoutPassword(uint8_t group, uint16_t action);
+    // Write and erase word by word up to the first word refused; wordsWritten
+    // counts the words done.
+    WriteOutcome BurstWrite(MemoryBank bank, uint16_t wordPointer, std::span<const uint16_t> words,
+                            uint32_t accessPassword);
+    WriteOutcome BurstErase(MemoryBank bank, uint16_t wordPointer, uint16_t wordCount,
+                            uint32_t accessPassword);
+
+    // Impinj QT, in the secured state.
+    WordOutcome QtRead(uint32_t accessPassword) const;
+    Gen2Result QtWrite(uint16_t control, bool persist, uint32_t accessPassword);
 
 private:
     std::vector<uint16_t> &MutableBank(MemoryBank bank);
@@ -138,7 +199,14 @@ private:
     // Whether [wordPointer, wordPointer + count) of the bank may be read or written.
     Gen2Result CheckAccess(MemoryBank bank, uint32_t wordPointer, uint32_t count, bool write,
                            uint32_t accessPassword) const;
+    // Why a vendor command fails before it acts, if it does: the tag's
+    // condition, a chip other than the one named (none: any chip has it),
+    // the secured state when it needs it.
+    std::optional<Gen2Result> Refusal(std::optional<ChipKind> chip, uint32_t accessPassword,
+                                      bool needsSecured) const;
+    std::optional<Gen2Result> KillPasswordRefusal(uint32_t killPassword) const;
     uint32_t Password(int firstWord) const;
+    static constexpr int kKillPasswordWord = 0, kAccessPasswordWord = 2;
     void UpdateCrc();
 
     std::vector<uint16_t> reserved_;
@@ -148,6 +216,13 @@ private:
     std::array<LockState, kLockFieldCount> locks_{};
     std::vector<std::pair<uint16_t, int8_t>> visibility_;
     std::optional<int16_t> relativeDistance_;
+    ChipKind chip_ = ChipKind::Generic;
+    std::vector<bool> permalocked_; // user memory blocks
+    bool blockPermalockDisabled_ = false;
+    FujitsuLocks fujitsu_;
+    bool quiet_ = false;
+    uint16_t nxpConfig_ = 0;
+    uint16_t qtControl_ = 0, qtStored_ = 0;
     bool eas_ = false;
     bool killed_ = false;
     bool insufficientPower_ = false;

@@ -5,6 +5,7 @@
 #include "llrp_vendor/vendor_defs.h"
 #include "sim/session_access.h"
 #include "sim/session_ops.h"
+#include "sim/vendor_opspecs.h"
 
 namespace rfidlink::sim {
 
@@ -26,7 +27,7 @@ namespace {
 struct ResultMap {
     Param op;
     Param result;
-    uint8_t codes[8];
+    uint8_t codes[kGen2ResultCount];
 };
 constexpr ResultMap kResultMaps[] = {
     {Param::C1G2Read, Param::C1G2ReadOpSpecResult, {0, 2, 1, 1, 1, 1, 2, 1}},
@@ -86,20 +87,6 @@ OpSpecResult RunOpSpec(Gen2Tag &tag, const Element &op, const ResultMap &map)
     return result;
 }
 
-// QuonNXPChangeEAS, answered in the NXP result codes: Success,
-// Insufficient_Power, Nonspecific_Tag_Error, No_Response_From_Tag.
-OpSpecResult ChangeEas(Gen2Tag &tag, const Element &op)
-{
-    constexpr uint8_t kCodes[] = {0, 3, 1, 2, 2, 2, 3, 2}; // by Gen2Result
-    OpSpecResult result;
-    result.vendorType = &VP::QuonNXPChangeEASOpSpecResult;
-    result.opSpecId = op.Get<uint16_t>(VF::OpSpecID);
-    const Gen2Result outcome =
-        tag.ChangeEas(op.Get<bool>(VF::EASState), op.Get<uint32_t>(VF::AccessPassword));
-    result.result = kCodes[static_cast<int>(outcome)];
-    return result;
-}
-
 bool TargetsMatch(const Gen2Tag &tag, const Element &command)
 {
     const Element *tagSpec = command.Child(Param::C1G2TagSpec);
@@ -116,17 +103,58 @@ bool TargetsMatch(const Gen2Tag &tag, const Element &command)
     return true;
 }
 
+bool Applies(const AccessSpec &access, const RoSpec &ro, uint16_t antenna)
+{
+    return access.enabled && access.command && (access.roSpecId == 0 || access.roSpecId == ro.id) &&
+           (access.antennaId == 0 || access.antennaId == antenna);
+}
+
 } // namespace
 
-// Runs the AccessSpec that applies to a tag, if any; returns its ID.
+void AddOpSpecResult(Element &tagReportData, const OpSpecResult &r)
+{
+    Element &result =
+        r.vendorType ? tagReportData.Add(*r.vendorType) : tagReportData.Add(static_cast<Param>(r.type));
+    result.Set(Field::Result, static_cast<uint64_t>(r.result)).Set(Field::OpSpecID, r.opSpecId);
+    if (r.vendorType)
+        return SetVendorResultFields(result, r);
+    if (result.Has(Field::ReadData))
+        result.SetU16s(Field::ReadData, r.readData);
+    if (result.Has(Field::NumWordsWritten))
+        result.Set(Field::NumWordsWritten, r.wordsWritten);
+}
+
+void AddQuietTags(ReaderSession &s, const RoSpec &ro, uint16_t antenna, std::vector<TagSighting> &tags)
+{
+    const auto &specs = SessionOps::StateOf(s).accessSpecs;
+    const bool resets = std::any_of(specs.begin(), specs.end(), [&](const AccessSpec &access) {
+        if (!Applies(access, ro, antenna))
+            return false;
+        const auto ops = access.command->Children();
+        return std::any_of(ops.begin(), ops.end(),
+                           [](const Element &op) { return op.Is(VP::QuonNXPResetQuiet); });
+    });
+    if (!resets)
+        return;
+    TagPopulation &population = SessionOps::Tags(s);
+    for (std::size_t index = 0; index < population.Size(); ++index)
+        population.Access(index, [&](Gen2Tag &tag) {
+            if (!tag.Quiet() || tag.Killed())
+                return;
+            for (const auto &[id, rssi] : tag.Visibility())
+                if (id == antenna)
+                    tags.push_back(
+                        {index, tag.Epc(), tag.Pc(), tag.Crc(), rssi, tag.RelativeDistance(), tag.Eas()});
+        });
+}
+
 uint32_t RunAccess(ReaderSession &s, const RoSpec &ro, std::size_t tagIndex, uint16_t antenna,
                    std::vector<OpSpecResult> &results)
 {
     ReaderSession::State &st = SessionOps::StateOf(s);
     for (auto it = st.accessSpecs.begin(); it != st.accessSpecs.end(); ++it) {
         AccessSpec &access = *it;
-        if (!access.enabled || !access.command || (access.roSpecId != 0 && access.roSpecId != ro.id) ||
-            (access.antennaId != 0 && access.antennaId != antenna))
+        if (!Applies(access, ro, antenna))
             continue;
         bool matched = false;
         SessionOps::Tags(s).Access(tagIndex, [&](Gen2Tag &tag) {
@@ -134,11 +162,10 @@ uint32_t RunAccess(ReaderSession &s, const RoSpec &ro, std::size_t tagIndex, uin
                 return;
             matched = true;
             for (const Element &op : access.command->Children()) {
-                const ResultMap *map = MapFor(op);
-                if (op.Is(VP::QuonNXPChangeEAS))
-                    results.push_back(ChangeEas(tag, op));
-                else if (map)
+                if (const ResultMap *map = MapFor(op))
                     results.push_back(RunOpSpec(tag, op, *map));
+                else if (std::optional<OpSpecResult> vendor = RunVendorOpSpec(tag, op))
+                    results.push_back(std::move(*vendor));
                 else
                     continue;
                 if (results.back().result != 0)

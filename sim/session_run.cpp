@@ -191,14 +191,8 @@ void AddTagReportData(Element &report, const PendingTag &p, bool utcClock)
             .Add(VP::QuonTagEventEntry)
             .Set(VF::EventType, static_cast<llrp_vendor::QuonTagEventType>(p.tagEvent))
             .Set(VF::Microseconds, p.tagEventUs);
-    for (const OpSpecResult &r : p.results) {
-        Element &result = r.vendorType ? data.Add(*r.vendorType) : data.Add(static_cast<Param>(r.type));
-        result.Set(Field::Result, static_cast<uint64_t>(r.result)).Set(Field::OpSpecID, r.opSpecId);
-        if (result.Has(Field::ReadData))
-            result.SetU16s(Field::ReadData, r.readData);
-        if (result.Has(Field::NumWordsWritten))
-            result.Set(Field::NumWordsWritten, r.wordsWritten);
-    }
+    for (const OpSpecResult &r : p.results)
+        AddOpSpecResult(data, r);
 }
 
 // The portal sources of the kept QuonPortalDirectionalityConfiguration. The
@@ -520,7 +514,9 @@ void Round(ReaderSession &s, RoSpec &ro, Now now, Outbox &out)
             continue;
         }
         const bool locate = CoversAntenna(ai.locateAntennas, antenna);
-        for (TagSighting &seen : SessionOps::Tags(s).Visible(antenna)) {
+        std::vector<TagSighting> inField = SessionOps::Tags(s).Visible(antenna);
+        AddQuietTags(s, ro, antenna, inField);
+        for (TagSighting &seen : inField) {
             bool passes = true;
             if (command)
                 SessionOps::Tags(s).Access(seen.index,

@@ -4,6 +4,7 @@
 
 #include "llrp_vendor/vendor_defs.h"
 #include "sim/session_ops.h"
+#include "sim/vendor_opspecs.h"
 
 namespace rfidlink::sim {
 
@@ -229,8 +230,8 @@ bool SupportedOpSpec(const Capabilities &caps, const Element &op)
         return caps.blockErase;
     if (op.Is(Param::C1G2BlockWrite))
         return caps.blockWrite;
-    if (op.Is(VP::QuonNXPChangeEAS))
-        return caps.vendor && caps.vendor->nxp;
+    if (op.Def().IsCustom())
+        return caps.vendor && VendorOpSpecSupported(*caps.vendor, op);
     return op.Is(Param::C1G2Read) || op.Is(Param::C1G2Write) || op.Is(Param::C1G2Kill) ||
            op.Is(Param::C1G2Lock);
 }
@@ -264,6 +265,8 @@ Refusal CheckAccessSpec(const ReaderSession::State &st, const Capabilities &caps
             continue;
         if (!SupportedOpSpec(caps, child))
             return {StatusCode::P_UnsupportedParameter, std::string(child.TypeName()) + " is not supported"};
+        if (child.Is(VP::QuonImpinjQT) && child.Get<bool>(VF::QT_Write) && !child.Child(VP::QTData))
+            return {StatusCode::P_MissingParameter, "a QT write needs its QTData"};
         ++ops;
     }
     if (ops == 0)

@@ -182,6 +182,12 @@ Gen2Tag ReadTag(const json &t, uint16_t antennas)
         for (uint16_t antenna = 1; antenna <= antennas; ++antenna)
             tag.SetVisible(antenna, -55);
     }
+    if (auto it = t.find("chip"); it != t.end()) {
+        const std::optional<ChipKind> chip = ChipKindFromName(it->get<std::string>());
+        if (!chip)
+            throw std::invalid_argument("tag \"chip\" must be generic, nxp, fujitsu or impinj");
+        tag.SetChip(*chip);
+    }
     bool eas = false;
     Take(t, "eas", eas);
     tag.SetEas(eas);

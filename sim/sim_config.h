@@ -34,7 +34,9 @@
 //     "tags": [{ "epc": "300011112222333344445555", "tid": "E2801160200000010000",
 //                "user": "0000...", "user_words": 32, "kill_password": 0,
 //                "access_password": 0, "antennas": {"1": -50, "2": -60},
-//                "locks": {"user": "locked"}, "eas": true, "relative_distance": 40 }] }
+//                "locks": {"user": "locked"}, "eas": true, "relative_distance": 40,
+//                "chip": "generic" | "nxp" | "fujitsu" | "impinj" }] }
+// A tag's chip decides which chip commands it answers (generic when left out).
 #pragma once
 
 #include <chrono>

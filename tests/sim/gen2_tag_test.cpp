@@ -1,6 +1,8 @@
 // Gen2 tag memory and access semantics of the emulator's tags, without sockets.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "sim/gen2_tag.h"
 #include "sim/tag_population.h"
 
@@ -187,18 +189,45 @@ TEST(Gen2Tag, KillChecksThePassword)
 TEST(Gen2Tag, InjectedConditionsFailEveryCommand)
 {
     const std::vector<uint16_t> data = {1};
+    using Command = std::function<Gen2Result(Gen2Tag &)>;
+    // Each command on a tag of a chip that has it, so only the condition fails it.
+    const std::pair<ChipKind, Command> commands[] = {
+        {ChipKind::Generic, [](Gen2Tag &t) { return t.Read(MemoryBank::User, 0, 1, 0).result; }},
+        {ChipKind::Generic, [&](Gen2Tag &t) { return t.Write(MemoryBank::User, 0, data, 0).result; }},
+        {ChipKind::Generic, [](Gen2Tag &t) { return t.BlockErase(MemoryBank::User, 0, 1, 0).result; }},
+        {ChipKind::Generic, [](Gen2Tag &t) { return t.ApplyLock(LockPayload{}, 0); }},
+        {ChipKind::Generic, [](Gen2Tag &t) { return t.Kill(0x1); }},
+        {ChipKind::Generic, [](Gen2Tag &t) { return t.Recommission(0x1, kRecommissionUserMemory); }},
+        {ChipKind::Generic,
+         [](Gen2Tag &t) { return t.BlockPermalock(MemoryBank::User, false, 0, 1, {}, 0).result; }},
+        {ChipKind::Nxp, [](Gen2Tag &t) { return t.ChangeEas(true, 0); }},
+        {ChipKind::Nxp, [](Gen2Tag &t) { return t.SetQuiet(0); }},
+        {ChipKind::Nxp, [](Gen2Tag &t) { return t.ResetQuiet(0); }},
+        {ChipKind::Nxp, [](Gen2Tag &t) { return t.ChangeConfig(1, 0).result; }},
+        {ChipKind::Fujitsu, [](Gen2Tag &t) { return t.FujitsuWordLock(MemoryBank::User, 0, 3, 3, 0); }},
+        {ChipKind::Fujitsu, [](Gen2Tag &t) { return t.FujitsuBlockLock(0, 1, 1, 0); }},
+        {ChipKind::Fujitsu, [](Gen2Tag &t) { return t.FujitsuReadBlockLock(0).result; }},
+        {ChipKind::Fujitsu, [](Gen2Tag &t) { return t.FujitsuGroupPassword(0, 0, 1); }},
+        {ChipKind::Fujitsu,
+         [](Gen2Tag &t) { return t.FujitsuAreaLock(FujitsuLocks::Area::Read, 0, 1, 1, 0); }},
+        {ChipKind::Fujitsu, [](Gen2Tag &t) { return t.FujitsuAreaWriteLockWithoutPassword(0, 1); }},
+        {ChipKind::Fujitsu, [&](Gen2Tag &t) { return t.BurstWrite(MemoryBank::User, 0, data, 0).result; }},
+        {ChipKind::Fujitsu, [](Gen2Tag &t) { return t.BurstErase(MemoryBank::User, 0, 1, 0).result; }},
+        {ChipKind::Impinj, [](Gen2Tag &t) { return t.QtRead(0).result; }},
+        {ChipKind::Impinj, [](Gen2Tag &t) { return t.QtWrite(kQtShortRange, true, 0); }},
+    };
     for (bool power : {true, false}) {
-        Gen2Tag tag = MakeTag(0x1);
-        if (power)
-            tag.SetInsufficientPower(true);
-        else
-            tag.SetNoResponse(true);
-        const Gen2Result expected = power ? Gen2Result::InsufficientPower : Gen2Result::NoResponse;
-        EXPECT_EQ(tag.Read(MemoryBank::User, 0, 1, 0).result, expected);
-        EXPECT_EQ(tag.Write(MemoryBank::User, 0, data, 0).result, expected);
-        EXPECT_EQ(tag.BlockErase(MemoryBank::User, 0, 1, 0).result, expected);
-        EXPECT_EQ(tag.ApplyLock(LockPayload{}, 0), expected);
-        EXPECT_EQ(tag.Kill(0x1), expected);
+        for (std::size_t i = 0; i < std::size(commands); ++i) {
+            Gen2Tag tag = MakeTag(0x1);
+            tag.SetChip(commands[i].first);
+            if (power)
+                tag.SetInsufficientPower(true);
+            else
+                tag.SetNoResponse(true);
+            const Gen2Result expected = power ? Gen2Result::InsufficientPower : Gen2Result::NoResponse;
+            EXPECT_EQ(commands[i].second(tag), expected) << "command " << i;
+            EXPECT_EQ(tag.Bank(MemoryBank::User).size(), 8u) << "command " << i;
+        }
     }
 }
 
