@@ -33,7 +33,13 @@ struct Script {
     RFID_STATUS addAccessSpec = RFID_API_SUCCESS;
     RFID_STATUS setRSSIFilter = RFID_API_SUCCESS;
     RFID_STATUS applyPortal = RFID_API_SUCCESS;
+    RFID_STATUS accessResult = RFID_API_SUCCESS;
+    bool quietCommandsOn = false;
     uint32_t nextSpecId = 100;
+    // The pattern A and mask of the last AccessSpec's filter (empty without).
+    std::vector<uint8_t> filterPattern;
+    std::vector<uint8_t> filterMask;
+    uint16_t filterBitOffset = 0;
     std::vector<std::string> calls;
 };
 
@@ -86,11 +92,13 @@ public:
     }
 
     RFID_STATUS addROSpec(uint32_t &roSpecId, const ANTENNA_INFO *, const TRIGGER_INFO *, const uint8_t *,
-                          uint32_t, uint32_t type) override
+                          uint32_t tagIdLength, uint32_t type) override
     {
         roSpecId = m_script.nextSpecId++;
-        return Call("add rospec " + std::to_string(roSpecId) + " type " + std::to_string(type),
-                    m_script.addROSpec);
+        std::string what = "add rospec " + std::to_string(roSpecId) + " type " + std::to_string(type);
+        if (tagIdLength != 0)
+            what += " tag " + std::to_string(tagIdLength);
+        return Call(what, m_script.addROSpec);
     }
     RFID_STATUS enableROSpec(uint32_t id) override
     {
@@ -102,8 +110,16 @@ public:
     }
     RFID_STATUS deleteAllSpecs() override { return Call("delete all", RFID_API_SUCCESS); }
     RFID_STATUS addAccessSpec(uint32_t roSpecId, const ACCESS_SEQUENCE_OPERATION *single,
-                              const ACCESS_FILTER *, uint32_t &accessSpecId) override
+                              const ACCESS_FILTER *filter, uint32_t &accessSpecId) override
     {
+        m_script.filterPattern.clear();
+        m_script.filterMask.clear();
+        if (filter && filter->lpTagPatternA) {
+            const TAG_PATTERN &a = *filter->lpTagPatternA;
+            m_script.filterPattern.assign(a.pTagPattern, a.pTagPattern + a.tagPatternBitCount / 8);
+            m_script.filterMask.assign(a.pTagMask, a.pTagMask + a.tagMaskBitCount / 8);
+            m_script.filterBitOffset = a.bitOffset;
+        }
         accessSpecId = m_script.nextSpecId++;
         return Call("add accessspec " + std::to_string(accessSpecId) + " for " + std::to_string(roSpecId) +
                         (single ? " single" : " sequence") + " mode " +
@@ -127,6 +143,24 @@ public:
         return Call("portal params", m_script.applyPortal);
     }
     RFID_STATUS purgeTags() override { return Call("purge", RFID_API_SUCCESS); }
+    RFID_STATUS getNXPQuietCommands(bool &enabled) override
+    {
+        enabled = m_script.quietCommandsOn;
+        return Call(enabled ? "quiet commands? on" : "quiet commands? off", RFID_API_SUCCESS);
+    }
+    RFID_STATUS setNXPQuietCommands(bool enable) override
+    {
+        m_script.quietCommandsOn = enable;
+        return Call(enable ? "quiet commands on" : "quiet commands off", RFID_API_SUCCESS);
+    }
+    RFID_STATUS waitForAccessResult() override
+    {
+        // The reader core must have handed its records over before it waits.
+        const llrp::AccessOperationRecords records = m_session.m_CurrentAccessOpInfo.Records();
+        return Call("wait code " + std::to_string(records.operationCode) +
+                        (records.resultTag ? " with record" : ""),
+                    m_script.accessResult);
+    }
 
 private:
     RFID_STATUS Call(const std::string &what, RFID_STATUS status)
