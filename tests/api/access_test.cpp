@@ -1,0 +1,309 @@
+// Tag access through the public API against the emulated reader: single-tag
+// operations and their statuses, an operation on every matching tag, and an
+// access sequence with per-operation results.
+#include "api/api_fixture.h"
+
+#include "sim/sim_config.h"
+
+#include <gtest/gtest.h>
+
+#include <rfidlink/rfidlink.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace rfidlink::api::testing {
+namespace {
+
+constexpr std::size_t kTags = 20;
+constexpr auto kWait = 10s;
+
+using Words = std::vector<uint16_t>;
+
+std::vector<uint8_t> Bytes(const Words &words)
+{
+    std::vector<uint8_t> out;
+    for (uint16_t w : words) {
+        out.push_back(static_cast<uint8_t>(w >> 8));
+        out.push_back(static_cast<uint8_t>(w));
+    }
+    return out;
+}
+
+sim::EmulatorOptions Options()
+{
+    sim::EmulatorOptions options;
+    options.capabilities = *sim::ProfileCapabilities("fixed");
+    options.capabilities.vendor->fujitsu = true;
+    options.timeScale = 0.02;
+    options.roundInterval = 2ms;
+    return options;
+}
+
+// An ACCESS_STOP_EVENT registration: the end of a multiple-tag operation.
+class RegisteredStop {
+public:
+    explicit RegisteredStop(RFID_HANDLE32 handle) : m_event(RFID_CreateEvent(FALSE, FALSE))
+    {
+        EXPECT_EQ(RFID_RegisterEventNotification(handle, ACCESS_STOP_EVENT, m_event), RFID_API_SUCCESS);
+    }
+    ~RegisteredStop() { RFID_CloseEvent(m_event); }
+    RegisteredStop(const RegisteredStop &) = delete;
+    RegisteredStop &operator=(const RegisteredStop &) = delete;
+    bool Wait() const
+    {
+        return RFID_WaitForEvent(m_event, static_cast<uint32_t>(std::chrono::milliseconds(kWait).count())) ==
+               RFID_WAIT_OBJECT_0;
+    }
+
+private:
+    RFID_EVENT_HANDLE m_event;
+};
+
+class AccessTest : public ::testing::Test {
+protected:
+    AccessTest() : m_reader(Options()) { m_reader.Tags().Set(sim::TagPopulation::Generate(kTags, 4)); }
+
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(m_reader.Start(&error)) << error;
+        CONNECTION_INFO info{};
+        info.version = 1;
+        ASSERT_EQ(RFID_ConnectW(&m_handle, L"127.0.0.1", m_reader.Port(), 0, &info), RFID_API_SUCCESS);
+        m_tag = RFID_AllocateTag(m_handle);
+    }
+    void TearDown() override
+    {
+        RFID_DeallocateTag(m_handle, m_tag);
+        RFID_Disconnect(m_handle);
+    }
+
+    std::vector<uint8_t> Epc(std::size_t index)
+    {
+        Words words;
+        m_reader.Tags().Access(index, [&](sim::Gen2Tag &tag) { words = tag.Epc(); });
+        return Bytes(words);
+    }
+    Words Bank(std::size_t index, sim::MemoryBank bank)
+    {
+        Words words;
+        m_reader.Tags().Access(index, [&](sim::Gen2Tag &tag) { words = tag.Bank(bank); });
+        return words;
+    }
+    // A single-tag read of `count` words at word `offset`; the data read, or the status.
+    RFID_STATUS Read(std::size_t index, MEMORY_BANK bank, uint16_t offset, uint16_t count,
+                     std::vector<uint8_t> *data = nullptr, uint32_t password = 0)
+    {
+        const std::vector<uint8_t> epc = Epc(index);
+        READ_ACCESS_PARAMS read{
+            bank, static_cast<uint16_t>(offset * 2), static_cast<uint16_t>(count * 2), password, {}};
+        const RFID_STATUS status = RFID_Read(m_handle, epc.data(), static_cast<uint32_t>(epc.size()), &read,
+                                             nullptr, nullptr, m_tag);
+        if (data && status == RFID_API_SUCCESS)
+            data->assign(m_tag->memoryData, m_tag->memoryData + m_tag->memoryDataLength);
+        return status;
+    }
+    RFID_STATUS Write(std::size_t index, MEMORY_BANK bank, uint16_t offset, std::vector<uint8_t> data,
+                      uint32_t password = 0, bool block = false)
+    {
+        const std::vector<uint8_t> epc = Epc(index);
+        WRITE_ACCESS_PARAMS write{bank,        static_cast<uint16_t>(offset * 2),
+                                  data.data(), static_cast<uint16_t>(data.size()),
+                                  password,    {}};
+        return (block ? RFID_BlockWrite : RFID_Write)(m_handle, epc.data(), static_cast<uint32_t>(epc.size()),
+                                                      &write, nullptr, nullptr);
+    }
+
+    TempFolder m_traces;
+    ReaderEnvironmentScope m_environment{m_traces.path()};
+    sim::ReaderEmulator m_reader;
+    RFID_HANDLE32 m_handle = 0;
+    TAG_DATA *m_tag = nullptr;
+};
+
+TEST_F(AccessTest, SingleTagOperationsGiveTheTagsOutcome)
+{
+    constexpr uint32_t kPassword = 0x11223344;
+    constexpr uint32_t kKillPassword = 0x55667788;
+    // Tag 3 has an access password and locked user memory; tag 4 a kill password.
+    m_reader.Tags().Access(3, [](sim::Gen2Tag &tag) {
+        tag.Write(sim::MemoryBank::Reserved, 2, Words{0x1122, 0x3344}, 0);
+        tag.ForceLock(sim::LockField::User, sim::LockState::Locked);
+    });
+    m_reader.Tags().Access(4, [](sim::Gen2Tag &tag) {
+        tag.Write(sim::MemoryBank::Reserved, 0, Words{0x5566, 0x7788}, 0);
+    });
+
+    std::vector<uint8_t> data;
+    struct Case {
+        const char *name;
+        std::function<RFID_STATUS()> call;
+        RFID_STATUS status;
+    };
+    const std::vector<Case> cases{
+        {"read user memory",
+         [&] {
+             const RFID_STATUS s = Read(0, MEMORY_BANK_USER, 0, 4, &data);
+             const Words user = Bank(0, sim::MemoryBank::User);
+             EXPECT_EQ(data, Bytes(Words(user.begin(), user.begin() + 4)));
+             return s;
+         },
+         RFID_API_SUCCESS},
+        {"read the TID bank",
+         [&] {
+             const RFID_STATUS s = Read(0, MEMORY_BANK_TID, 0, 2, &data);
+             const Words tid = Bank(0, sim::MemoryBank::Tid);
+             EXPECT_EQ(data, Bytes(Words(tid.begin(), tid.begin() + 2)));
+             return s;
+         },
+         RFID_API_SUCCESS},
+        {"write then read back",
+         [&] {
+             EXPECT_EQ(Write(1, MEMORY_BANK_USER, 2, {0xCA, 0xFE, 0xBE, 0xEF}), RFID_API_SUCCESS);
+             const RFID_STATUS s = Read(1, MEMORY_BANK_USER, 2, 2, &data);
+             EXPECT_EQ(data, (std::vector<uint8_t>{0xCA, 0xFE, 0xBE, 0xEF}));
+             return s;
+         },
+         RFID_API_SUCCESS},
+        {"write to locked memory without the password",
+         [&] {
+             return Write(3, MEMORY_BANK_USER, 0, {0x00, 0x01});
+         },
+         RFID_API_TAG_WRITE_FAILED},
+        {"write to locked memory with a wrong password",
+         [&] {
+             return Write(3, MEMORY_BANK_USER, 0, {0x00, 0x01}, 0x99999999);
+         },
+         RFID_API_TAG_WRITE_FAILED},
+        {"write to locked memory with the password",
+         [&] {
+             return Write(3, MEMORY_BANK_USER, 0, {0x00, 0x01}, kPassword);
+         },
+         RFID_API_SUCCESS},
+        {"lock, then a write without the password is refused",
+         [&] {
+             const std::vector<uint8_t> epc = Epc(5);
+             LOCK_ACCESS_PARAMS lock{};
+             lock.privilege[LOCK_FIELD_USER_MEMORY] = LOCK_PRIVILEGE_READ_WRITE;
+             m_reader.Tags().Access(5, [](sim::Gen2Tag &tag) {
+                 tag.Write(sim::MemoryBank::Reserved, 2, Words{0x0000, 0x0042}, 0);
+             });
+             lock.accessPassword = 0x42;
+             EXPECT_EQ(RFID_Lock(m_handle, epc.data(), 12, &lock, nullptr, nullptr), RFID_API_SUCCESS);
+             return Write(5, MEMORY_BANK_USER, 0, {0x00, 0x01});
+         },
+         RFID_API_TAG_WRITE_FAILED},
+        {"block write and block erase",
+         [&] {
+             EXPECT_EQ(Write(6, MEMORY_BANK_USER, 0, {1, 2, 3, 4}, 0, true), RFID_API_SUCCESS);
+             const std::vector<uint8_t> epc = Epc(6);
+             BLOCK_ERASE_ACCESS_PARAMS erase{MEMORY_BANK_USER, 0, 4, 0};
+             EXPECT_EQ(RFID_BlockErase(m_handle, epc.data(), 12, &erase, nullptr, nullptr), RFID_API_SUCCESS);
+             const RFID_STATUS s = Read(6, MEMORY_BANK_USER, 0, 2, &data);
+             EXPECT_EQ(data, (std::vector<uint8_t>{0, 0, 0, 0}));
+             return s;
+         },
+         RFID_API_SUCCESS},
+        {"read beyond the memory", [&] { return Read(0, MEMORY_BANK_USER, 60, 4); },
+         RFID_API_TAG_READ_FAILED},
+        {"kill with a zero password",
+         [&] {
+             const std::vector<uint8_t> epc = Epc(7);
+             KILL_ACCESS_PARAMS kill{0};
+             return RFID_Kill(m_handle, epc.data(), 12, &kill, nullptr, nullptr);
+         },
+         RFID_API_TAG_KILL_FAILED},
+        {"kill, then the tag is gone",
+         [&] {
+             const std::vector<uint8_t> epc = Epc(4);
+             KILL_ACCESS_PARAMS kill{kKillPassword};
+             EXPECT_EQ(RFID_Kill(m_handle, epc.data(), 12, &kill, nullptr, nullptr), RFID_API_SUCCESS);
+             return Read(4, MEMORY_BANK_EPC, 2, 6);
+         },
+         RFID_API_TAG_NOT_FOUND},
+        {"a tag that is not there",
+         [&] {
+             const std::vector<uint8_t> absent(12, 0xEE);
+             READ_ACCESS_PARAMS read{MEMORY_BANK_EPC, 4, 12, 0, {}};
+             return RFID_Read(m_handle, absent.data(), 12, &read, nullptr, nullptr, m_tag);
+         },
+         RFID_API_TAG_NOT_FOUND},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        data.clear();
+        EXPECT_EQ(c.call(), c.status);
+        // A single-tag operation leaves nothing running.
+        EXPECT_EQ(RFID_StopAccessSequence(m_handle), RFID_API_NO_ACCESS_IN_PROGRESS);
+    }
+}
+
+TEST_F(AccessTest, AWriteOnEveryMatchingTagCountsEachTagOnce)
+{
+    RegisteredStop stopped(m_handle);
+    uint8_t data[] = {0x0A, 0x0B};
+    WRITE_ACCESS_PARAMS write{MEMORY_BANK_USER, 8, data, 2, 0, {}};
+    // One attempt on one antenna: each tag is written once.
+    uint16_t antenna[] = {1};
+    ANTENNA_INFO one{antenna, 1, nullptr};
+    ASSERT_EQ(RFID_Write(m_handle, nullptr, 0, &write, nullptr, &one), RFID_API_SUCCESS);
+    ASSERT_TRUE(stopped.Wait());
+    uint32_t success = 0, failure = 0;
+    EXPECT_EQ(RFID_GetLastAccessResult(m_handle, &success, &failure), RFID_API_SUCCESS);
+    EXPECT_EQ(success, kTags);
+    EXPECT_EQ(failure, 0u);
+    for (std::size_t i = 0; i < kTags; ++i)
+        EXPECT_EQ(Bank(i, sim::MemoryBank::User)[4], 0x0A0B) << i;
+}
+
+TEST_F(AccessTest, AnAccessSequenceReportsEachOperationOnEveryTag)
+{
+    TAG_STORAGE_SETTINGS settings{};
+    ASSERT_EQ(RFID_GetTagStorageSettings(m_handle, &settings), RFID_API_SUCCESS);
+    settings.reportAccessResults = TRUE;
+    ASSERT_EQ(RFID_SetTagStorageSettings(m_handle, &settings), RFID_API_SUCCESS);
+
+    READ_ACCESS_PARAMS read{MEMORY_BANK_TID, 0, 4, 0, {}};
+    uint8_t data[] = {0x77, 0x66};
+    WRITE_ACCESS_PARAMS write{MEMORY_BANK_USER, 0, data, 2, 0, {}};
+    LOCK_ACCESS_PARAMS lock{};
+    lock.privilege[LOCK_FIELD_EPC_MEMORY] = LOCK_PRIVILEGE_READ_WRITE;
+    ASSERT_EQ(RFID_InitializeAccessSequence(m_handle), RFID_API_SUCCESS);
+    uint32_t index = 0;
+    for (ACCESS_SEQUENCE_OPERATION op : {ACCESS_SEQUENCE_OPERATION{ACCESS_OPERATION_READ, &read},
+                                         ACCESS_SEQUENCE_OPERATION{ACCESS_OPERATION_WRITE, &write},
+                                         ACCESS_SEQUENCE_OPERATION{ACCESS_OPERATION_LOCK, &lock}})
+        ASSERT_EQ(RFID_AddOperationToAccessSequence(m_handle, &op, &index), RFID_API_SUCCESS);
+
+    RegisteredStop stopped(m_handle);
+    TRIGGER_INFO once{};
+    once.stopTrigger.type = STOP_TRIGGER_TYPE_N_ATTEMPTS_WITH_TIMEOUT;
+    once.stopTrigger.n = 1;
+    once.stopTrigger.timeoutMilliseconds = 100000;
+    once.tagsPerReport = 1;
+    uint16_t antenna[] = {1};
+    ANTENNA_INFO one{antenna, 1, nullptr};
+    ASSERT_EQ(RFID_PerformAccessSequence(m_handle, nullptr, &one, &once), RFID_API_SUCCESS);
+    ASSERT_TRUE(stopped.Wait());
+
+    std::vector<int> perOperation(3, 0);
+    while (RFID_GetReadTag(m_handle, m_tag) == RFID_API_SUCCESS) {
+        ASSERT_LT(m_tag->accessOperation, 3u);
+        EXPECT_EQ(m_tag->accessStatus, 0u);
+        ++perOperation[m_tag->accessOperation];
+        if (m_tag->accessOperation == ACCESS_OPERATION_READ) {
+            EXPECT_EQ(m_tag->memoryDataLength, 4u);
+        }
+    }
+    EXPECT_EQ(perOperation, (std::vector<int>{int(kTags), int(kTags), int(kTags)}));
+    uint32_t success = 0, failure = 0;
+    EXPECT_EQ(RFID_GetLastAccessResult(m_handle, &success, &failure), RFID_API_SUCCESS);
+    EXPECT_EQ(success, kTags);
+    EXPECT_EQ(RFID_StopAccessSequence(m_handle), RFID_API_NO_ACCESS_IN_PROGRESS);
+    EXPECT_EQ(RFID_DeinitializeAccessSequence(m_handle), RFID_API_SUCCESS);
+}
+
+} // namespace
+} // namespace rfidlink::api::testing
