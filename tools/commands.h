@@ -11,5 +11,13 @@ void AddConnectCommand(CLI::App &app, int &exitCode);
 void AddCapsCommand(CLI::App &app, int &exitCode);
 // Registers `inventory`: runs an inventory and prints each tag read as it arrives.
 void AddInventoryCommand(CLI::App &app, int &exitCode);
+// Registers `read`: reads words of a memory bank of one tag and prints them as hex.
+void AddReadCommand(CLI::App &app, int &exitCode);
+// Registers `write`: writes words into a memory bank of one tag.
+void AddWriteCommand(CLI::App &app, int &exitCode);
+// Registers `lock`: changes the lock state of fields of one tag.
+void AddLockCommand(CLI::App &app, int &exitCode);
+// Registers `kill`: kills one tag with its kill password.
+void AddKillCommand(CLI::App &app, int &exitCode);
 
 } // namespace rfidlink::tool

@@ -9,6 +9,10 @@ int main(int argc, char **argv)
     rfidlink::tool::AddConnectCommand(app, exitCode);
     rfidlink::tool::AddCapsCommand(app, exitCode);
     rfidlink::tool::AddInventoryCommand(app, exitCode);
+    rfidlink::tool::AddReadCommand(app, exitCode);
+    rfidlink::tool::AddWriteCommand(app, exitCode);
+    rfidlink::tool::AddLockCommand(app, exitCode);
+    rfidlink::tool::AddKillCommand(app, exitCode);
     CLI11_PARSE(app, argc, argv);
     return exitCode;
 }
