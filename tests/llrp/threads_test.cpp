@@ -210,6 +210,19 @@ TEST_F(ThreadsTest, AMessageThatCannotBeReadIsDroppedAndTheSessionGoesOn)
     EXPECT_EQ(m_session->connectionState(), Connected);
 }
 
+// A reader that goes away while a caller waits for a single-tag result
+// ends the wait at once, however long the response time-out.
+TEST_F(ThreadsTest, ASingleTagWaitEndsWhenTheReaderGoesAway)
+{
+    Connect();
+    m_session->setResponseTimeout(600000);
+    CurrentAccessOpInfo &access = m_data.m_CurrentAccessOpInfo;
+    access.singleAccessOpEvent = platform::EventObject::Create(false, false);
+    access.resultCode = RFID_API_TAG_NOT_FOUND;
+    std::jthread closer([&] { EXPECT_TRUE(m_reader.CloseSocket()); });
+    EXPECT_EQ(m_session->waitForResponse(), RFID_API_NO_CONNECTION);
+}
+
 TEST_F(ThreadsTest, ASingleTagAccessEndsWithItsResultBeforeTheAccessStopEvent)
 {
     AppEvent accessStop;
