@@ -1,6 +1,7 @@
 // The AccessSpec of an operation: the tag specification built from the
-// caller's filter, the OpSpecs of one access operation or of the stored
-// access sequence, and enabling and deleting AccessSpecs on the reader.
+// caller's filter, the OpSpecs (opspec_build.cpp) of one access operation or
+// of the stored access sequence, and enabling and deleting AccessSpecs on
+// the reader.
 #include "llrp/llrp_fw.h"
 
 #include "llrp/session_trace.h"
@@ -84,30 +85,6 @@ RFID_STATUS CLlrpFW::createTagSpec(const ACCESS_FILTER *filter, Element &accessC
     return RFID_API_SUCCESS;
 }
 
-RFID_STATUS CLlrpFW::addOpSpec(uint16_t opSpecId, const ACCESS_SEQUENCE_OPERATION &operation,
-                               Element &accessCommand)
-{
-    switch (operation.operationCode) {
-    case ACCESS_OPERATION_READ: {
-        const auto &read = *static_cast<const READ_ACCESS_PARAMS *>(operation.operationParams);
-        if (read.memoryBank > kMaxMemoryBank)
-            return LLRP_ERROR(RFID_API_PARAM_OUT_OF_RANGE, "addOpSpec",
-                              "Memory bank %u is out of range [0-3]", read.memoryBank);
-        LLRP_INFO("addOpSpec", "Adding C1G2Read MB:%d Offset:%d Length:%d", read.memoryBank, read.byteOffset,
-                  read.byteCount);
-        accessCommand.Add(Param::C1G2Read)
-            .Set(Field::OpSpecID, opSpecId)
-            .Set(Field::AccessPassword, read.accessPassword)
-            .Set(Field::MB, static_cast<uint8_t>(read.memoryBank))
-            .Set(Field::WordPointer, static_cast<uint16_t>(read.byteOffset / 2))
-            .Set(Field::WordCount, static_cast<uint16_t>(read.byteCount / 2));
-        return RFID_API_SUCCESS;
-    }
-    default:
-        return LLRP_ERROR(RFID_API_UNKNOWN_ERROR, "addOpSpec", "Unknown Op:%d", operation.operationCode);
-    }
-}
-
 RFID_STATUS CLlrpFW::addAccessSpec(uint32_t roSpecId, const ACCESS_SEQUENCE_OPERATION *single,
                                    const ACCESS_FILTER *filter, uint32_t &accessSpecId)
 {
@@ -172,6 +149,24 @@ RFID_STATUS CLlrpFW::enableAccessSpec(uint32_t id)
     const RFID_STATUS status = checkLLRPStatus(StatusOf(*response), "CLlrpFW::enableAccessSpec");
     if (status == RFID_API_SUCCESS)
         LLRP_INFO("enableAccessSpec", "AccessSpecs Enabled %d", id);
+    return status;
+}
+
+RFID_STATUS CLlrpFW::deleteAccessSpec(uint32_t id)
+{
+    LLRP_ENTER_LEAVE("deleteAccessSpec");
+    Message request = newRequest(Msg::DELETE_ACCESSSPEC);
+    request.Set(Field::AccessSpecID, id);
+    std::unique_ptr<Message> response;
+    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
+        return status;
+    const RFID_STATUS status = checkLLRPStatus(StatusOf(*response), "CLlrpFW::deleteAccessSpec");
+    if (status == RFID_API_UNKNOWN_ERROR)
+        return LLRP_ERROR(RFID_API_UNKNOWN_ERROR, "deleteAccessSpec", "Failed to Delete all Access Specs");
+    if (status == RFID_API_SUCCESS) {
+        m_configStateValue.fetch_add(1);
+        LLRP_INFO("deleteAccessSpec", "accessSpec deleted: %d", id);
+    }
     return status;
 }
 

@@ -39,9 +39,11 @@
 //   reader_config.cpp     configuration queries and the settings connect uses
 //   portal_config.cpp     portal directionality on the reader
 //   quiet_commands.cpp    the NXP set-quiet and reset-quiet command option
-//   accessspec_build.cpp  AccessSpecs and their OpSpecs
+//   accessspec_build.cpp  AccessSpecs: tag specification, enabling, deleting
+//   opspec_build.cpp      the OpSpecs of each access operation
 //   registration.cpp      what connect registers and what may be undone
 //   report_processing.cpp reports into tags
+//   access_results.cpp    access results into records, outcomes and counts
 //   trigger_ports.cpp     GPI trigger ports switched off when an operation ends
 //   vendor_types.cpp      the vendor types of the session's registry
 #pragma once
@@ -127,6 +129,7 @@ public:
     // NULL: no filter (filtering off).
     RFID_STATUS setQuonRSSIFilter(const RssiRangeFilter *filter);
     RFID_STATUS deleteAllAccessSpecs();
+    RFID_STATUS deleteAccessSpec(uint32_t id);
     // The reader's NXP set-quiet and reset-quiet command option (quiet_commands.cpp);
     // `enabled` is left as it is when the reader's answer lacks it.
     RFID_STATUS getNXPSetAndResetQuietCmdState(bool &enabled);
@@ -249,6 +252,15 @@ private:
     uint32_t processOneTagAccessReportAndPopulateStats(const Element &tagReportData);
     // A tag of an access operation (report modes 3 to 5): 1 when a record was queued.
     uint32_t processAccessResults(const Element &tagReportData, uint32_t eventType, uint64_t eventTime);
+    // One LLRP OpSpec result, or one vendor OpSpec result, into `tag` (may
+    // be NULL) and the single-access outcome; false when it failed. `current`
+    // is the running operation's records when the caller already holds them
+    // (inside WithResultTag, where reading them again would wait on the lock
+    // it holds); NULL reads them.
+    bool processOpSpecResult(const Element &result, TAG_DATA *tag,
+                             const AccessOperationRecords *current = nullptr);
+    bool processCustomOpSpecResult(const Element &result, TAG_DATA *tag,
+                                   const AccessOperationRecords *current = nullptr);
     // Fills a new record from the tag's report as the tag storage settings ask.
     void populateTagDataFromTagReport(const Element &tagReportData, uint32_t eventType, uint64_t eventTime,
                                       TAG_DATA &tag);

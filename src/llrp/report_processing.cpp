@@ -146,8 +146,12 @@ uint32_t CLlrpFW::processOneTagReportData(const Element &tagReportData)
     });
 
     if (!ok && !m_events.TagStorageSettings().reportAccessResults &&
-        (mode == ReportMode::FilteredInventory || mode == ReportMode::AccessSequence))
+        (mode == ReportMode::FilteredInventory || mode == ReportMode::AccessSequence)) {
+        // The sequence's failed tag makes no record but still counts.
+        if (mode == ReportMode::AccessSequence)
+            m_pGlobalData->accessFailureCount.fetch_add(1);
         return 0;
+    }
 
     const uint32_t operation = m_pGlobalData->currentOperation.load();
     const bool idle = operation == static_cast<uint32_t>(Operation::None);
@@ -167,17 +171,6 @@ uint32_t CLlrpFW::processOneTagReportData(const Element &tagReportData)
          mode == ReportMode::AccessSequence) &&
         HasAccessSpec(accessSpecId))
         return processAccessResults(tagReportData, eventType, eventTime);
-    return 0;
-}
-
-uint32_t CLlrpFW::processAccessResults(const Element &tagReportData, uint32_t eventType, uint64_t eventTime)
-{
-    // The access operations' results (records per result, the single-access
-    // record and outcome, the success and failure counts of the operation)
-    // are not taken in yet: an access tag makes no record.
-    (void)tagReportData;
-    (void)eventType;
-    (void)eventTime;
     return 0;
 }
 

@@ -4,7 +4,7 @@
 // portal and tag event parameters, the report modes of an inventory and the
 // trace of each tag.
 #include "llrp/codec/encoder.h"
-#include "llrp/session_fixture.h"
+#include "llrp/report_fixture.h"
 #include "llrp/tag_report_fields.h"
 #include "llrp/vendor_types.h"
 #include "sim/reader_emulator.h"
@@ -19,20 +19,10 @@ namespace {
 namespace VP = vendor::VendorParam;
 namespace VF = vendor::VendorField;
 
-constexpr uint32_t kROSpecId = 7;
 constexpr uint64_t kFirstSeenUtc = 1700000000123456u; // 2023-11-14 22:13:20.123 UTC
 constexpr uint64_t kLastSeenUtc = 1700000001456789u;  // 2023-11-14 22:13:21.456 UTC
 constexpr uint64_t kFirstSeenUptime = 123456789u;
 constexpr uint64_t kLastSeenUptime = 987654321u;
-
-const std::vector<uint8_t> kEpc96{0x30, 0x08, 0x33, 0xB2, 0xDD, 0xD9, 0x01, 0x40, 0x00, 0x00, 0x00, 0x01};
-
-std::vector<uint8_t> Epc96(uint8_t last)
-{
-    std::vector<uint8_t> epc = kEpc96;
-    epc.back() = last;
-    return epc;
-}
 
 // A tag with every optional report field and both clocks' stamps.
 Element &AddFullTag(Message &report, const std::vector<uint8_t> &epc)
@@ -55,44 +45,6 @@ Element &AddFullTag(Message &report, const std::vector<uint8_t> &epc)
     return tag;
 }
 
-// A tag with its ID only.
-Element &AddBareTag(Message &report, const std::vector<uint8_t> &epc)
-{
-    Element &tag = report.Add(Param::TagReportData);
-    tag.Add(Param::EPC_96).SetBytes(Field::EPC, epc);
-    return tag;
-}
-
-// The queued records, handed back to the tag memory manager with the test.
-class Taken {
-public:
-    explicit Taken(events::CEventManager &events) : m_events(events) {}
-    ~Taken() { m_events.DeallocateTags(m_tags.data(), static_cast<uint32_t>(m_tags.size())); }
-    Taken(const Taken &) = delete;
-    Taken &operator=(const Taken &) = delete;
-    void TakeAll()
-    {
-        std::vector<TAG_DATA *> some(64, nullptr);
-        uint32_t count = 0;
-        do {
-            ASSERT_EQ(m_events.GetReadTags(static_cast<uint32_t>(some.size()), some.data(), &count),
-                      RFID_API_SUCCESS);
-            m_tags.insert(m_tags.end(), some.begin(), some.begin() + count);
-        } while (count != 0);
-    }
-    std::size_t size() const { return m_tags.size(); }
-    const TAG_DATA &operator[](std::size_t i) const { return *m_tags.at(i); }
-
-private:
-    events::CEventManager &m_events;
-    std::vector<TAG_DATA *> m_tags;
-};
-
-std::vector<uint8_t> EpcOfRecord(const TAG_DATA &tag)
-{
-    return std::vector<uint8_t>(tag.epc, tag.epc + tag.epcLength);
-}
-
 bool SameTime(const SYSTEMTIME &a, const SYSTEMTIME &b)
 {
     return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDayOfWeek == b.wDayOfWeek && a.wDay == b.wDay &&
@@ -101,56 +53,6 @@ bool SameTime(const SYSTEMTIME &a, const SYSTEMTIME &b)
 }
 
 constexpr SYSTEMTIME kZeroTime{};
-
-class TagReportTest : public SessionTest {
-protected:
-    void TearDown() override { Events().SetEventHandle(TAG_READ_EVENT, nullptr); }
-
-    void Connect(bool utcClock = true)
-    {
-        sim::EmulatorOptions options;
-        options.capabilities.utcClock = utcClock;
-        m_reader = std::make_unique<sim::ReaderEmulator>(options);
-        ASSERT_TRUE(m_reader->Start());
-        ASSERT_EQ(Session().openConnection("127.0.0.1", m_reader->Port()), RFID_API_SUCCESS);
-        ASSERT_EQ(m_data.caps.utcClockSupported, utcClock);
-        Events().SetVersion(1);
-        Events().SetEventHandle(TAG_READ_EVENT, m_tagRead.handle());
-        m_session->setCurrentROSpecId(kROSpecId);
-        StartOperation(Operation::Inventory, ReportMode::Inventory);
-    }
-    void StartOperation(Operation operation, ReportMode mode)
-    {
-        m_data.currentOperation = static_cast<uint32_t>(operation);
-        m_data.reportMode = static_cast<uint32_t>(mode);
-    }
-    void SetStorage(uint16_t mask, uint32_t maxTagCount = 4096)
-    {
-        TAG_STORAGE_SETTINGS settings = events::CEventManager::DefaultTagStorageSettings();
-        settings.tagFieldMask = mask;
-        settings.maxTagCount = maxTagCount;
-        Events().SetTagStorageSettings(settings);
-    }
-    // Sends the report and waits until its tags are queued.
-    void SendAndWait(const Message &report)
-    {
-        ASSERT_TRUE(m_reader->Server().SendRaw(Frame(report)));
-        ASSERT_TRUE(m_tagRead.WaitFor(10s));
-    }
-    // Sends the report and waits until it was processed (whether or not it queued tags).
-    void SendAndWaitProcessed(const Message &report)
-    {
-        const uint64_t before = m_session->reportsProcessed();
-        const std::size_t lines = CountLines("INF", "Tags reported = ");
-        ASSERT_TRUE(m_reader->Server().SendRaw(Frame(report)));
-        ASSERT_TRUE(Eventually([&] {
-            return m_session->reportsProcessed() > before && CountLines("INF", "Tags reported = ") > lines;
-        }));
-    }
-
-    AppEvent m_tagRead;
-    std::unique_ptr<sim::ReaderEmulator> m_reader;
-};
 
 TEST_F(TagReportTest, AReportOfThreeTagsQueuesThreeRecordsInOrderAndSignalsOnce)
 {
@@ -467,7 +369,7 @@ TEST_F(TagReportTest, AReportWithoutAModeOfItsOwnQueuesNothing)
         ReportMode mode;
         bool accessSpec;
     };
-    // Access tags wait for their results to be taken in; an operation
+    // An access tag without results has nothing to record; an operation
     // without a report mode has no tags to give.
     const Case cases[] = {
         {"no mode", ReportMode::None, false},
