@@ -3,7 +3,9 @@
 // the frame decodes with the project's decoder (vendor types included), and
 // tshark decodes every one of them as LLRP with only its own known faults.
 // A relay between the session and the emulator keeps the bytes the session
-// sends, so what is checked is what a reader receives.
+// sends, so what is checked is what a reader receives. The AccessSpecs cover
+// every access operation, filter match pattern and a stored access sequence,
+// against a reader with every vendor capability.
 #include "events/rfid_global_data.h"
 #include "llrp/codec/codec.h"
 #include "llrp/llrp_fw.h"
@@ -206,6 +208,43 @@ PRE_FILTER Prefilter(uint32_t bank, const uint8_t *pattern, uint16_t bits, uint1
     return filter;
 }
 
+// Each frame decodes here and re-encodes to the same bytes, so nothing of it
+// is lost or reordered by the decoder; it is kept for tshark as `name`.
+void KeepCheckedFrames(std::vector<std::vector<uint8_t>> sent, const std::string &name,
+                       std::vector<NamedFrame> &frames)
+{
+    for (std::vector<uint8_t> &frame : sent) {
+        Message decoded;
+        const ErrorDetails error = Decode(frame, decoded, llrp_vendor::StandardAndVendorRegistry());
+        EXPECT_TRUE(error.ok()) << error.text;
+        std::vector<uint8_t> again;
+        EXPECT_TRUE(Encode(decoded, again).ok());
+        EXPECT_EQ(again, frame);
+        frames.push_back({name + " / " + (decoded.Is(Msg::ADD_ROSPEC) ? "ADD_ROSPEC" : "ADD_ACCESSSPEC"),
+                          std::move(frame)});
+    }
+}
+
+// tshark decodes every frame as LLRP with only its own known faults.
+void ExpectTsharkAccepts(const std::vector<NamedFrame> &frames)
+{
+    const std::optional<std::string> tshark = FindTshark();
+    if (!tshark)
+        GTEST_SKIP() << "tshark is not installed (apt-get install tshark); the requests decoded here only";
+    TempFolder folder;
+    const std::string capture = (folder.path() / "session-requests.pcap").string();
+    PcapTcpStream stream(40113, kLlrpPort);
+    std::map<std::size_t, std::size_t> frameAtPacket;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        stream.Send(frames[i].bytes);
+        // tshark shows a reassembled frame on its last segment.
+        frameAtPacket[stream.packets()] = i;
+    }
+    ASSERT_TRUE(stream.WriteTo(capture));
+    ExpectOnlyKnownTsharkFaults(*tshark, capture, frames, frameAtPacket,
+                                llrp_vendor::StandardAndVendorRegistry());
+}
+
 // One request of the table: the reader, what the application set before it
 // and the arguments of addROSpec; with a post filter the AccessSpec of a
 // filtered inventory follows.
@@ -341,7 +380,6 @@ TEST(RoSpecConformance, EveryRequestTheSessionBuildsDecodesHereAndInTshark)
         {.name = "filtered inventory", .postFilter = &postFilter},
     };
 
-    const TypeRegistry &registry = llrp_vendor::StandardAndVendorRegistry();
     std::vector<NamedFrame> frames;
     for (const Variant &v : variants) {
         SCOPED_TRACE(v.name);
@@ -390,34 +428,154 @@ TEST(RoSpecConformance, EveryRequestTheSessionBuildsDecodesHereAndInTshark)
             EXPECT_EQ(bench.tap->SentFrames(Msg::ADD_ACCESSSPEC).size(), 0u);
         }
         EXPECT_EQ(sent.size(), v.postFilter ? 2u : 1u);
-        for (std::vector<uint8_t> &frame : sent) {
-            Message decoded;
-            const ErrorDetails error = Decode(frame, decoded, registry);
-            EXPECT_TRUE(error.ok()) << error.text;
-            // Nothing of the frame is lost or reordered by the decoder.
-            std::vector<uint8_t> again;
-            EXPECT_TRUE(Encode(decoded, again).ok());
-            EXPECT_EQ(again, frame);
-            frames.push_back({std::string(v.name) + " / " +
-                                  (decoded.Is(Msg::ADD_ROSPEC) ? "ADD_ROSPEC" : "ADD_ACCESSSPEC"),
-                              std::move(frame)});
-        }
+        KeepCheckedFrames(std::move(sent), v.name, frames);
     }
+    ExpectTsharkAccepts(frames);
+}
 
-    const std::optional<std::string> tshark = FindTshark();
-    if (!tshark)
-        GTEST_SKIP() << "tshark is not installed (apt-get install tshark); the requests decoded here only";
-    TempFolder folder;
-    const std::string capture = (folder.path() / "session-requests.pcap").string();
-    PcapTcpStream stream(40113, kLlrpPort);
-    std::map<std::size_t, std::size_t> frameAtPacket;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        stream.Send(frames[i].bytes);
-        // tshark shows a reassembled frame on its last segment.
-        frameAtPacket[stream.packets()] = i;
+// One AccessSpec request of the second table: the operation it runs (or
+// the stored access sequence of `operations`), its filter and how the
+// reader core reports it.
+struct AccessVariant {
+    std::string name;
+    std::vector<ACCESS_SEQUENCE_OPERATION> operations;
+    bool stored = false;
+    const ACCESS_FILTER *filter = nullptr;
+    ReportMode mode = ReportMode::SingleTagAccess;
+};
+
+TEST(RoSpecConformance, EveryAccessSpecTheSessionBuildsDecodesHereAndInTshark)
+{
+    // Values that fill the bit-packed fields with ones in more than their
+    // lowest bit, so that a misplaced or truncated field shows.
+    static uint8_t words[] = {0xAB, 0xCD, 0x01, 0x02, 0xFE, 0xDC};
+    static uint8_t mask[] = {0xF0, 0x0F, 0x80, 0x01};
+    static READ_ACCESS_PARAMS read{MEMORY_BANK_USER, 4, 8, 0x11223344, {}};
+    static WRITE_ACCESS_PARAMS write{MEMORY_BANK_USER, 2, words, 4, 0xA1B2C3D4, {}};
+    static LOCK_ACCESS_PARAMS lock{{LOCK_PRIVILEGE_READ_WRITE, LOCK_PRIVILEGE_PERMA_LOCK,
+                                    LOCK_PRIVILEGE_PERMA_UNLOCK, LOCK_PRIVILEGE_UNLOCK, LOCK_PRIVILEGE_NONE},
+                                   0x01020304};
+    static KILL_ACCESS_PARAMS kill{0xDEADBEEF};
+    static WRITE_ACCESS_PARAMS blockWrite{MEMORY_BANK_EPC, 4, words, 6, 0, {}};
+    static BLOCK_ERASE_ACCESS_PARAMS blockErase{MEMORY_BANK_USER, 6, 4, 0x55AA55AA};
+    static RECOMMISSION_ACCESS_PARAMS recommission{0x12345678, 5};
+    static BLOCK_PERMALOCK_ACCESS_PARAMS permalock{MEMORY_BANK_USER, 1, 3, 2, 0x0000BEEF, mask, 4, {}};
+    static NXP_SET_EAS_PARAMS eas{0x0A0B0C0D, 1};
+    static NXP_READ_PROTECT_PARAMS readProtect{0x01010101};
+    static NXP_RESET_READ_PROTECT_PARAMS resetReadProtect{0x02020202};
+    static FUJITSU_CHANGE_WORDLOCK_PARAMS wordLock{MEMORY_BANK_USER, 8, 2, 3, 0x99887766};
+    static FUJITSU_CHANGE_BLOCKLOCK_PARAMS blockLock{31, 0x0F0F, 0x00F0, 0x13572468};
+    static FUJITSU_READ_BLOCKLOCK_PARAMS readBlockLock{7};
+    static FUJITSU_BURST_WRITE_PARAMS burstWrite{MEMORY_BANK_TID, 6, words, 6, 0x00000001, {}};
+    static FUJITSU_BURST_ERASE_PARAMS burstErase{MEMORY_BANK_USER, 2, 6, 0x00000002};
+    static FUJITSU_CHANGE_BLOCK_OR_AREA_GROUPPASSWORD_PARAMS groupPassword{3, 0xCAFEBABE, 0x0BADF00D};
+    static FUJITSU_AREA_READLOCK_PARAMS areaReadLock{9, 0x0003, 0x8001, 0x10203040};
+    static FUJITSU_AREA_WRITELOCK_PARAMS areaWriteLock{15, 0xC000, 0x0101, 0x50607080};
+    static FUJITSU_AREA_WRITELOCK_WOPASSWORD_PARAMS areaWriteLockFree{12, 0xFFFF};
+    static IMPINJ_QT_PARAMS qtWrite{0x00000005, 1, 0x4000};
+    static IMPINJ_QT_PARAMS qtRead{0x00000006, 0, 0};
+    static NXP_CHANGE_CONFIG_PARAMS changeConfig{0x00000007, 0x8001};
+    struct NamedOperation {
+        const char *name;
+        ACCESS_SEQUENCE_OPERATION operation;
+    };
+    // Indexed by operation code.
+    const NamedOperation operations[] = {
+        {"read", {ACCESS_OPERATION_READ, &read}},
+        {"write", {ACCESS_OPERATION_WRITE, &write}},
+        {"lock", {ACCESS_OPERATION_LOCK, &lock}},
+        {"kill", {ACCESS_OPERATION_KILL, &kill}},
+        {"block write", {ACCESS_OPERATION_BLOCK_WRITE, &blockWrite}},
+        {"block erase", {ACCESS_OPERATION_BLOCK_ERASE, &blockErase}},
+        {"recommission", {ACCESS_OPERATION_RECOMMISSION, &recommission}},
+        {"block permalock", {ACCESS_OPERATION_BLOCK_PERMALOCK, &permalock}},
+        {"NXP set EAS", {ACCESS_OPERATION_NXP_SET_EAS, &eas}},
+        {"NXP read protect", {ACCESS_OPERATION_NXP_READ_PROTECT, &readProtect}},
+        {"NXP reset read protect", {ACCESS_OPERATION_NXP_RESET_READ_PROTECT, &resetReadProtect}},
+        {"Fujitsu change word lock", {ACCESS_OPERATION_FUJITSU_CHANGE_WORDLOCK, &wordLock}},
+        {"Fujitsu change block lock", {ACCESS_OPERATION_FUJITSU_CHANGE_BLOCKLOCK, &blockLock}},
+        {"Fujitsu read block lock", {ACCESS_OPERATION_FUJITSU_READ_BLOCKLOCK, &readBlockLock}},
+        {"Fujitsu burst write", {ACCESS_OPERATION_FUJITSU_BURST_WRITE, &burstWrite}},
+        {"Fujitsu burst erase", {ACCESS_OPERATION_FUJITSU_BURST_ERASE, &burstErase}},
+        {"Fujitsu change group password",
+         {ACCESS_OPERATION_FUJITSU_CHANGE_BLOCK_OR_AREA_GROUPPASSWORD, &groupPassword}},
+        {"Fujitsu area read lock", {ACCESS_OPERATION_FUJITSU_AREA_READLOCK, &areaReadLock}},
+        {"Fujitsu area write lock", {ACCESS_OPERATION_FUJITSU_AREA_WRITELOCK, &areaWriteLock}},
+        {"Fujitsu area write lock without password",
+         {ACCESS_OPERATION_FUJITSU_AREA_WRITELOCK_WOPASSWORD, &areaWriteLockFree}},
+        {"Impinj QT write", {ACCESS_OPERATION_IMPINJ_QT_WRITE, &qtWrite}},
+        {"Impinj QT read", {ACCESS_OPERATION_IMPINJ_QT_READ, &qtRead}},
+        {"NXP change config", {ACCESS_OPERATION_NXP_CHANGE_CONFIG, &changeConfig}},
+    };
+
+    static uint8_t patternA[] = {0x30, 0x08, 0x33};
+    static uint8_t maskA[] = {0xFF, 0xF0};
+    static uint8_t patternB[] = {0xE2, 0x80, 0x11};
+    static uint8_t maskB[] = {0xFF, 0xFF, 0xE0};
+    static TAG_PATTERN tagPatternA{MEMORY_BANK_EPC, 32, patternA, 20, maskA, 12};
+    static TAG_PATTERN tagPatternB{MEMORY_BANK_TID, 8, patternB, 19, maskB, 19};
+    static const ACCESS_FILTER filters[] = {
+        {0, 0, &tagPatternA, &tagPatternB, A_AND_B, nullptr},
+        {0, 0, &tagPatternA, &tagPatternB, NOTA_AND_B, nullptr},
+        {0, 0, &tagPatternA, &tagPatternB, NOTA_AND_NOTB, nullptr},
+        {0, 0, &tagPatternA, &tagPatternB, A_AND_NOTB, nullptr},
+        {0, 0, &tagPatternA, nullptr, NOTA_AND_NOTB, nullptr},
+        {0, 0, nullptr, &tagPatternB, A_AND_NOTB, nullptr},
+    };
+    const char *const filterNames[] = {"A_AND_B",    "NOTA_AND_B",      "NOTA_AND_NOTB",
+                                       "A_AND_NOTB", "pattern A alone", "pattern B alone"};
+
+    std::vector<AccessVariant> variants;
+    for (uint32_t code = 0; code < std::size(operations); ++code) {
+        EXPECT_EQ(operations[code].operation.operationCode, code) << operations[code].name;
+        variants.push_back({.name = operations[code].name, .operations = {operations[code].operation}});
     }
-    ASSERT_TRUE(stream.WriteTo(capture));
-    ExpectOnlyKnownTsharkFaults(*tshark, capture, frames, frameAtPacket, registry);
+    for (std::size_t i = 0; i < std::size(filters); ++i)
+        variants.push_back({.name = std::string("read on all matching tags, ") + filterNames[i],
+                            .operations = {operations[ACCESS_OPERATION_READ].operation},
+                            .filter = &filters[i],
+                            .mode = ReportMode::MultipleTagAccess});
+    // The store's copies of the records and their data buffers make this
+    // request; each entry's OpSpec takes its index unless it draws a new ID.
+    variants.push_back({.name = "stored access sequence",
+                        .operations = {operations[ACCESS_OPERATION_WRITE].operation,
+                                       operations[ACCESS_OPERATION_BLOCK_PERMALOCK].operation,
+                                       operations[ACCESS_OPERATION_FUJITSU_BURST_WRITE].operation,
+                                       operations[ACCESS_OPERATION_IMPINJ_QT_WRITE].operation,
+                                       operations[ACCESS_OPERATION_NXP_CHANGE_CONFIG].operation},
+                        .stored = true,
+                        .filter = &filters[NOTA_AND_B],
+                        .mode = ReportMode::AccessSequence});
+
+    std::optional<sim::Capabilities> caps = sim::ProfileCapabilities("fixed");
+    ASSERT_TRUE(caps.has_value() && caps->vendor.has_value());
+    // Every vendor capability, so that the reader takes each vendor OpSpec.
+    caps->vendor->fujitsu = true;
+    caps->vendor->portalDirectionality = true;
+    std::vector<NamedFrame> frames;
+    for (const AccessVariant &v : variants) {
+        SCOPED_TRACE(v.name);
+        Bench bench(*caps);
+        ASSERT_TRUE(bench.started);
+        ASSERT_EQ(bench.session->openConnection("127.0.0.1", bench.tap->Port()), RFID_API_SUCCESS);
+        bench.data.reportMode = static_cast<uint32_t>(v.mode);
+        if (v.stored) {
+            bench.global.limits.maxNumOperationsInAccessSequence = static_cast<uint16_t>(v.operations.size());
+            for (const ACCESS_SEQUENCE_OPERATION &operation : v.operations) {
+                uint32_t index = 0;
+                ASSERT_EQ(bench.global.AddOperationToAccessSequence(operation, &index), RFID_API_SUCCESS);
+            }
+        }
+        uint32_t accessSpecId = 0;
+        // A refusal by the reader still leaves the frame to check.
+        EXPECT_EQ(bench.session->addAccessSpec(0, v.stored ? nullptr : &v.operations.front(), v.filter,
+                                               accessSpecId),
+                  RFID_API_SUCCESS);
+        std::vector<std::vector<uint8_t>> sent = bench.tap->SentFrames(Msg::ADD_ACCESSSPEC);
+        EXPECT_EQ(sent.size(), 1u);
+        KeepCheckedFrames(std::move(sent), v.name, frames);
+    }
+    ExpectTsharkAccepts(frames);
 }
 
 } // namespace
