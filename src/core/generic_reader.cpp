@@ -174,10 +174,4 @@ RFID_STATUS CGenericReader::GetLastErrorInfo(ERROR_INFO *out)
     return RFID_API_SUCCESS;
 }
 
-RFID_STATUS CGenericReader::NotAvailable(log::CallSite site, const char *operation)
-{
-    m_errors.SetError(RFID_API_FEATURE_NOT_SUPPORTED, site, "%s not supported", operation);
-    return RFID_API_FEATURE_NOT_SUPPORTED;
-}
-
 } // namespace rfidlink::core

@@ -51,14 +51,8 @@ public:
     ~CGenericReader() override;
 
 #define RFIDLINK_OWN_SLOT(name, params) RFID_STATUS name params override;
-#define RFIDLINK_LATER_SLOT(name, params)                                                                    \
-    RFID_STATUS name params override                                                                         \
-    {                                                                                                        \
-        return NotAvailable(RFIDLINK_SITE("CGenericReader::" #name), #name);                                 \
-    }
-    RFIDLINK_READER_SLOTS(RFIDLINK_OWN_SLOT, RFIDLINK_LATER_SLOT)
+    RFIDLINK_READER_SLOTS(RFIDLINK_OWN_SLOT)
 #undef RFIDLINK_OWN_SLOT
-#undef RFIDLINK_LATER_SLOT
 
     // Adopts a reader-initiated connection (the port, host and time-out are
     // already in the per-reader data).
@@ -74,6 +68,8 @@ public:
     RFID_STATUS ValidateRSSIFilter(const RSSI_RANGE_FILTER *filter);
     RFID_STATUS IsValidWriteSpecificAccessParams(const WRITE_SPECIFIC_FIELD_ACCESS_PARAMS *params);
     bool IsValidAntenna(uint16_t antenna);
+    // Antenna check, then the reader's antenna properties.
+    RFID_STATUS GetPhysicalAntennaProperties(uint16_t antenna, BOOLEAN *connected, int32_t *gain);
     bool IsHandheldReader() const;
 
     // The reader lock: recursive, held by each export for its whole call.
@@ -113,7 +109,7 @@ private:
     enum class PrepareMode { Fresh, Reconnect };
     RFID_STATUS PrepareConnection(PrepareMode mode);
     void StoreVersion(uint32_t version);
-    RFID_STATUS NotAvailable(log::CallSite site, const char *operation);
+    void RefreshCapabilityTables();
     // The reader's part of an operation start: the ROSpec, the AccessSpec
     // the operation needs, enable and (for an immediate start) start.
     // The message naming the capability an access operation needs and the

@@ -118,32 +118,45 @@ bool CGenericReader::IsValidPort(log::CallSite site, uint16_t port, uint16_t cou
     return false;
 }
 
-RFID_STATUS CGenericReader::SetGPOState(uint16_t port, BOOLEAN)
+RFID_STATUS CGenericReader::SetGPOState(uint16_t port, BOOLEAN state)
 {
     if (!IsValidPort(RFIDLINK_SITE("CGenericReader::SetGPOState"), port, m_caps.numGPOs, true))
         return RFID_API_PARAM_OUT_OF_RANGE;
-    return NotAvailable(RFIDLINK_SITE("CGenericReader::SetGPOState"), "SetGPOState");
+    return m_session->setGPOState(port, state != FALSE);
 }
 
-RFID_STATUS CGenericReader::GetGPOState(uint16_t port, BOOLEAN *)
+RFID_STATUS CGenericReader::GetGPOState(uint16_t port, BOOLEAN *state)
 {
     if (!IsValidPort(RFIDLINK_SITE("CGenericReader::GetGPOState"), port, m_caps.numGPOs, false))
         return RFID_API_PARAM_OUT_OF_RANGE;
-    return NotAvailable(RFIDLINK_SITE("CGenericReader::GetGPOState"), "GetGPOState");
+    bool high = false;
+    const RFID_STATUS status = m_session->getGPOState(port, high);
+    if (status == RFID_API_SUCCESS && state)
+        *state = high ? TRUE : FALSE;
+    return status;
 }
 
-RFID_STATUS CGenericReader::GetGPIState(uint16_t port, BOOLEAN *, GpiPortStateOut)
+RFID_STATUS CGenericReader::GetGPIState(uint16_t port, BOOLEAN *enable, GpiPortStateOut state)
 {
     if (!IsValidPort(RFIDLINK_SITE("CGenericReader::GetGPIState"), port, m_caps.numGPIs, false))
         return RFID_API_PARAM_OUT_OF_RANGE;
-    return NotAvailable(RFIDLINK_SITE("CGenericReader::GetGPIState"), "GetGPIState");
+    uint16_t value = GPI_PORT_STATE_UNKNOWN;
+    bool enabled = false;
+    const RFID_STATUS status = m_session->getGPIState(port, value, enabled);
+    if (status == RFID_API_SUCCESS) {
+        if (enable)
+            *enable = enabled ? TRUE : FALSE;
+        if (state)
+            *state = value;
+    }
+    return status;
 }
 
-RFID_STATUS CGenericReader::EnableGPIPort(uint16_t port, BOOLEAN)
+RFID_STATUS CGenericReader::EnableGPIPort(uint16_t port, BOOLEAN enable)
 {
     if (!IsValidPort(RFIDLINK_SITE("CGenericReader::EnableGPIPort"), port, m_caps.numGPIs, false))
         return RFID_API_PARAM_OUT_OF_RANGE;
-    return NotAvailable(RFIDLINK_SITE("CGenericReader::EnableGPIPort"), "EnableGPIPort");
+    return m_session->enableGPIPort(port, enable != FALSE);
 }
 
 RFID_STATUS CGenericReader::GetLastAccessResult(uint32_t *successCount, uint32_t *failureCount)

@@ -1,10 +1,10 @@
 // Caller records that reader operations take, under the names the slot
-// table uses. The records whose public declarations arrive with the exports
-// that use them (GPI port state) are passed untyped until then.
+// table uses.
 #pragma once
 
 #include <rfidlink/caps.h>
 #include <rfidlink/operation.h>
+#include <rfidlink/reader_config.h>
 
 namespace rfidlink::core {
 
@@ -15,6 +15,6 @@ using AntennaInfoRef = const ANTENNA_INFO *;
 using TriggerInfoRef = TRIGGER_INFO *;
 using PortalParamsRef = const PORTAL_DIRECTIONALITY_PARAMS *;
 using ReaderCapsOut = READER_CAPS *;
-using GpiPortStateOut = void *; // GPI_PORT_STATE
+using GpiPortStateOut = GPI_PORT_STATE *;
 
 } // namespace rfidlink::core

@@ -14,7 +14,7 @@ public:
     virtual ~CReaderBase() = default;
 
 #define RFIDLINK_PURE_SLOT(name, params) virtual RFID_STATUS name params = 0;
-    RFIDLINK_READER_SLOTS(RFIDLINK_PURE_SLOT, RFIDLINK_PURE_SLOT)
+    RFIDLINK_READER_SLOTS(RFIDLINK_PURE_SLOT)
 #undef RFIDLINK_PURE_SLOT
 
 protected:
@@ -28,7 +28,7 @@ protected:
 // NOLINTBEGIN(bugprone-macro-parentheses)
 #define RFIDLINK_COUNT_SLOT(name, params) +1
 // NOLINTEND(bugprone-macro-parentheses)
-inline constexpr int kReaderSlotCount = 0 RFIDLINK_READER_SLOTS(RFIDLINK_COUNT_SLOT, RFIDLINK_COUNT_SLOT);
+inline constexpr int kReaderSlotCount = 0 RFIDLINK_READER_SLOTS(RFIDLINK_COUNT_SLOT);
 #undef RFIDLINK_COUNT_SLOT
 static_assert(kReaderSlotCount == 45, "a reader has the destructor and 45 operations");
 

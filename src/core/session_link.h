@@ -115,6 +115,55 @@ public:
     // Waits for the single-tag result: its status, RFID_API_COMMAND_TIMEOUT
     // after the response time-out, or the loss of the connection.
     virtual RFID_STATUS waitForAccessResult() { return RFID_API_FEATURE_NOT_SUPPORTED; }
+
+    // Reader settings. Indexes here are the reader's own entry indexes, not
+    // positions in the capability tables.
+    virtual RFID_STATUS getAntennaRFSettings(uint16_t /*antenna*/, uint16_t & /*receiveSensitivity*/,
+                                             uint16_t & /*transmitPower*/, uint16_t & /*frequency*/)
+    {
+        return RFID_API_FEATURE_NOT_SUPPORTED;
+    }
+    virtual RFID_STATUS setAntennaRFSettings(uint16_t /*antenna*/, uint16_t /*receiveSensitivity*/,
+                                             uint16_t /*transmitPower*/, uint16_t /*frequency*/)
+    {
+        return RFID_API_FEATURE_NOT_SUPPORTED;
+    }
+    virtual RFID_STATUS getRFMode(uint16_t /*antenna*/, uint32_t & /*modeIndex*/, uint32_t & /*tari*/)
+    {
+        return RFID_API_FEATURE_NOT_SUPPORTED;
+    }
+    virtual RFID_STATUS setRFMode(uint16_t /*antenna*/, uint32_t /*modeIndex*/, uint32_t /*tari*/)
+    {
+        return RFID_API_FEATURE_NOT_SUPPORTED;
+    }
+    virtual RFID_STATUS getDutyCycle(uint16_t & /*index*/) { return RFID_API_FEATURE_NOT_SUPPORTED; }
+    virtual RFID_STATUS setDutyCycle(uint16_t /*index*/) { return RFID_API_FEATURE_NOT_SUPPORTED; }
+    virtual RFID_STATUS getRadioPowerState(bool & /*on*/) { return RFID_API_FEATURE_NOT_SUPPORTED; }
+    virtual RFID_STATUS setRadioPowerState(bool /*on*/) { return RFID_API_FEATURE_NOT_SUPPORTED; }
+    virtual RFID_STATUS getGPOState(uint16_t /*port*/, bool & /*state*/)
+    {
+        return RFID_API_FEATURE_NOT_SUPPORTED;
+    }
+    virtual RFID_STATUS setGPOState(uint16_t /*port*/, bool /*state*/)
+    {
+        return RFID_API_FEATURE_NOT_SUPPORTED;
+    }
+    // `state`: 0 low, 1 high, 2 unknown.
+    virtual RFID_STATUS getGPIState(uint16_t /*port*/, uint16_t & /*state*/, bool & /*enabled*/)
+    {
+        return RFID_API_FEATURE_NOT_SUPPORTED;
+    }
+    virtual RFID_STATUS enableGPIPort(uint16_t /*port*/, bool /*enable*/)
+    {
+        return RFID_API_FEATURE_NOT_SUPPORTED;
+    }
+    virtual RFID_STATUS getAntennaProperties(uint16_t /*antenna*/, bool & /*connected*/, int16_t & /*gain*/)
+    {
+        return RFID_API_FEATURE_NOT_SUPPORTED;
+    }
+    virtual RFID_STATUS resetToFactoryDefaults() { return RFID_API_FEATURE_NOT_SUPPORTED; }
+    // What connect registers on the reader, again (after a factory reset).
+    virtual RFID_STATUS registerNotificationsAgain() { return RFID_API_FEATURE_NOT_SUPPORTED; }
 };
 
 // Time-outs of new sessions; tests shorten them.

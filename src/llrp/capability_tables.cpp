@@ -66,8 +66,10 @@ RFID_STATUS CLlrpFW::PopulateReaderCapabilityTables()
         result = LLRP_ERROR(RFID_API_GET_CAP_FAILED, "PopulateReaderCapabilityTables",
                             "General Device Capability not available");
     } else if (tables.receiveSensitivity.empty()) {
-        for (const Element &entry : general->Children(Param::ReceiveSensitivityTableEntry))
+        for (const Element &entry : general->Children(Param::ReceiveSensitivityTableEntry)) {
             tables.receiveSensitivity.push_back(entry.Get<int16_t>(Field::ReceiveSensitivityValue));
+            tables.receiveSensitivityIndexes.push_back(entry.Get<uint16_t>(Field::Index));
+        }
         if (tables.receiveSensitivity.empty())
             LLRP_INFO("PopulateReaderCapabilityTables", "Empty receive sensitivity Table");
         else
@@ -85,8 +87,10 @@ RFID_STATUS CLlrpFW::PopulateReaderCapabilityTables()
             LLRP_INFO("PopulateReaderCapabilityTables", "Optional UHFBand Capabilities is not available");
         } else {
             if (tables.transmitPower.empty()) {
-                for (const Element &entry : band->Children(Param::TransmitPowerLevelTableEntry))
+                for (const Element &entry : band->Children(Param::TransmitPowerLevelTableEntry)) {
                     tables.transmitPower.push_back(entry.Get<int16_t>(Field::TransmitPowerValue));
+                    tables.transmitPowerIndexes.push_back(entry.Get<uint16_t>(Field::Index));
+                }
                 if (tables.transmitPower.empty())
                     LLRP_INFO("PopulateReaderCapabilityTables", "Empty TransmitPower Table");
             }

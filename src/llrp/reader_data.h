@@ -102,6 +102,10 @@ struct ConnectCapabilities {
 struct CapabilityTables {
     std::vector<int32_t> receiveSensitivity;
     std::vector<int16_t> transmitPower;
+    // The reader's own index of each entry above, which the reader's
+    // configuration names them by.
+    std::vector<uint16_t> receiveSensitivityIndexes;
+    std::vector<uint16_t> transmitPowerIndexes;
     std::vector<RF_MODE_TABLE> rfModeTables;
     std::vector<std::vector<RF_MODE_TABLE_ENTRY>> rfModeEntries; // one per header
     bool hoppingEnabled = false;

@@ -178,9 +178,6 @@ TEST_F(ReaderCoreTest, AntennaAndPortChecksNameTheValueAndTheCount)
              return reader.GetSingulationControl(9, &control);
          },
          {3, L"AntennaID: 9 is out of range [1-4]"}},
-        // A valid port passes the check; the reader's side of it comes later.
-        {[&] { return reader.SetGPOState(3, TRUE); }, {8, L"SetGPOState not supported"}},
-        {[&] { return reader.EnableGPIPort(2, TRUE); }, {8, L"EnableGPIPort not supported"}},
     };
     for (const auto &[call, expected] : cases) {
         EXPECT_EQ(call(), expected.status) << ::testing::PrintToString(expected.detail);
@@ -188,6 +185,7 @@ TEST_F(ReaderCoreTest, AntennaAndPortChecksNameTheValueAndTheCount)
         EXPECT_EQ(info.statusCode, expected.status);
         EXPECT_STREQ(info.vendorMessage, expected.detail);
     }
+    EXPECT_TRUE(m_script.calls.empty()); // refused before the reader is asked
 }
 
 TEST_F(ReaderCoreTest, AccessSequenceStateRefusesOutOfOrderCalls)
@@ -458,34 +456,6 @@ TEST_F(ReaderCoreTest, HandheldTriggerRegistersOnAHandheldThroughItsGpiNotificat
     EXPECT_TRUE(reader.Data().EventManager()->IsEventRegistered(HANDHELD_TRIGGER_EVENT));
     reader.Data().EventManager()->SetEventHandle(HANDHELD_TRIGGER_EVENT, nullptr);
     platform::EventObject::CloseHandle(handle);
-}
-
-// Calls an operation with value-initialised arguments.
-template <class... Args>
-RFID_STATUS CallWithDefaults(CGenericReader &reader, RFID_STATUS (CGenericReader::*operation)(Args...))
-{
-    return (reader.*operation)(Args{}...);
-}
-
-TEST_F(ReaderCoreTest, OperationsNotAvailableYetAnswerNotSupportedWithTheirName)
-{
-    CGenericReader &reader = Reader();
-    int checked = 0;
-    const auto check = [&](const std::string &name, RFID_STATUS status) {
-        ++checked;
-        EXPECT_EQ(status, RFID_API_FEATURE_NOT_SUPPORTED) << name;
-        const ERROR_INFO info = LastError();
-        EXPECT_EQ(info.statusCode, RFID_API_FEATURE_NOT_SUPPORTED) << name;
-        EXPECT_EQ(std::wstring(info.vendorMessage),
-                  std::wstring(name.begin(), name.end()) + L" not supported");
-    };
-#define RFIDLINK_SKIP_SLOT(name, params)
-#define RFIDLINK_CALL_SLOT(name, params) check(#name, CallWithDefaults(reader, &CGenericReader::name));
-    RFIDLINK_READER_SLOTS(RFIDLINK_SKIP_SLOT, RFIDLINK_CALL_SLOT)
-#undef RFIDLINK_SKIP_SLOT
-#undef RFIDLINK_CALL_SLOT
-    EXPECT_GT(checked, 0);
-    EXPECT_TRUE(m_script.calls.empty()); // nothing reached the session
 }
 
 } // namespace
