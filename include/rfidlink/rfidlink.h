@@ -19,6 +19,7 @@
 #include "rfidlink/event_data.h"
 #include "rfidlink/filters.h"
 #include "rfidlink/operation.h"
+#include "rfidlink/reader_config.h"
 #include "rfidlink/stats.h"
 #include "rfidlink/status.h"
 #include "rfidlink/tag_access.h"
