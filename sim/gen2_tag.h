@@ -120,6 +120,13 @@ public:
     void SetRelativeDistance(std::optional<int16_t> distance) { relativeDistance_ = distance; }
     std::optional<int16_t> RelativeDistance() const { return relativeDistance_; }
 
+    // How far the tag is from the antennas, in metres: whether the reader's
+    // transmit power wakes it (see radio_link.h). The default is near enough
+    // for the weakest transmit power of every emulated reader.
+    static constexpr double kDefaultDistanceM = 1.0;
+    void SetDistance(double metres) { distanceM_ = metres; }
+    double Distance() const { return distanceM_; }
+
     // The NXP EAS bit: a tag with it set answers an EAS alarm scan.
     void SetEas(bool on) { eas_ = on; }
     bool Eas() const { return eas_; }
@@ -216,6 +223,7 @@ private:
     std::array<LockState, kLockFieldCount> locks_{};
     std::vector<std::pair<uint16_t, int8_t>> visibility_;
     std::optional<int16_t> relativeDistance_;
+    double distanceM_ = kDefaultDistanceM;
     ChipKind chip_ = ChipKind::Generic;
     std::vector<bool> permalocked_; // user memory blocks
     bool blockPermalockDisabled_ = false;

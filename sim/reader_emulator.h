@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,8 @@ public:
         return server_.SetAntennaConnected(antenna, connected);
     }
     bool SendReaderException(const std::string &text) { return server_.SendReaderException(text); }
+    // What the client last wrote to a GPO port (nullopt: no client state or no such port).
+    std::optional<bool> GpoState(uint16_t port) const { return server_.GpoState(port); }
 
     // Faults.
     bool CloseSocket() { return server_.CloseConnection(); }

@@ -544,3 +544,15 @@ bool ReaderServer::SendReaderException(const std::string &text)
 }
 
 } // namespace rfidlink::sim
+
+namespace rfidlink::sim {
+
+std::optional<bool> ReaderServer::GpoState(uint16_t port) const
+{
+    std::lock_guard lock(sessionLock_);
+    if (live_ && live_->session)
+        return live_->session->GpoState(port);
+    return kept_ ? ReaderSession::GpoStateOf(*kept_, port) : std::nullopt;
+}
+
+} // namespace rfidlink::sim

@@ -92,6 +92,9 @@ public:
     bool SetGpi(uint16_t port, bool high);
     bool SetAntennaConnected(uint16_t antenna, bool connected);
     bool SendReaderException(const std::string &text);
+    // The level the client last wrote to a GPO port: the current client's,
+    // else the kept state's (keepState); nullopt without either or such a port.
+    std::optional<bool> GpoState(uint16_t port) const;
 
     // Frames that break the rules: a message whose parameter overruns it, and
     // one announcing `bytes` in total (sent whole).

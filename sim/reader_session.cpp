@@ -132,6 +132,13 @@ std::unique_ptr<ReaderSession::State> ReaderSession::TakeState()
 
 ReaderSession::~ReaderSession() = default;
 
+std::optional<bool> ReaderSession::GpoStateOf(const State &state, uint16_t port)
+{
+    if (port < 1 || port > state.gpos.size())
+        return std::nullopt;
+    return static_cast<bool>(state.gpos[port - 1]);
+}
+
 uint32_t ReaderSession::ConfigStateValue() const
 {
     return state_->configState;

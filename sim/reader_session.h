@@ -110,6 +110,10 @@ public:
     void SetMessageIdOffset(uint32_t offset) { messageIdOffset_ = offset; }
 
     uint32_t ConfigStateValue() const;
+    // The level the client last wrote to a GPO port (nullopt: no such port),
+    // of this session or of a state handed on.
+    std::optional<bool> GpoState(uint16_t port) const { return GpoStateOf(*state_, port); }
+    static std::optional<bool> GpoStateOf(const State &state, uint16_t port);
     uint32_t UnacknowledgedKeepalives() const { return keepalivesUnacked_; }
 
 private:

@@ -13,6 +13,7 @@
 
 #include "llrp/codec/element.h"
 #include "sim/reader_session.h"
+#include "sim/vendor_config.h"
 
 namespace rfidlink::sim {
 
@@ -162,13 +163,21 @@ struct TrackedTag {
 bool CoversAntenna(const std::vector<uint16_t> &antennas, uint16_t antenna);
 
 struct AntennaState {
-    bool connected = true;
+    bool connected = true; // plugged in: the antenna's own, not a setting
     int16_t gain = 0;
     uint16_t receiverSensitivity = 1;
     uint16_t hopTableId = 1, channelIndex = 1, transmitPower = 1;
-    // Inventory command settings the client set, kept as received.
+    // The antenna's C1G2InventoryCommand (and Custom extensions): the
+    // reader's defaults with what the client set merged in.
     llrp::Message inventorySettings; // a SET_READER_CONFIG holding one AntennaConfiguration
     bool hasInventorySettings = false;
+};
+
+// A radio firmware or configuration update, progressing with the session clock.
+struct RadioUpdate {
+    bool firmware = true; // else the radio configuration
+    SimClock::time_point startedAt{};
+    SimClock::duration takes{};
 };
 
 struct GpiState {
@@ -190,7 +199,9 @@ struct ReaderSession::State {
     uint32_t configState = 1;
     // Vendor configuration parameters by subtype, each as its encoded body
     // (readers with vendor capabilities only).
-    std::map<uint32_t, std::vector<uint8_t>> vendorConfig;
+    VendorBodies vendorConfig;
+    VendorSettings vendorSettings;          // what vendorConfig means for an inventory
+    std::optional<RadioUpdate> radioUpdate; // the last one started
 
     // Specs, in the order they were added.
     std::vector<RoSpec> roSpecs;

@@ -143,8 +143,8 @@ void AddQuietTags(ReaderSession &s, const RoSpec &ro, uint16_t antenna, std::vec
                 return;
             for (const auto &[id, rssi] : tag.Visibility())
                 if (id == antenna)
-                    tags.push_back(
-                        {index, tag.Epc(), tag.Pc(), tag.Crc(), rssi, tag.RelativeDistance(), tag.Eas()});
+                    tags.push_back({index, tag.Epc(), tag.Pc(), tag.Crc(), rssi, tag.RelativeDistance(),
+                                    tag.Distance(), tag.Eas()});
         });
 }
 

@@ -1,12 +1,14 @@
-// Capabilities and reader configuration: GET_READER_CAPABILITIES,
-// GET_READER_CONFIG and SET_READER_CONFIG with the state kept per connection.
-// A reader with vendor capabilities also reports the vendor capability
-// parameters and keeps the vendor configuration parameters it is given,
-// returning them when a GET_READER_CONFIG asks with QuonGeneralGetParams.
+// Reader configuration: GET_READER_CONFIG and SET_READER_CONFIG with the
+// settings kept per connection (and carried to the next client when the
+// reader keeps its state), the factory defaults they start from, and the
+// checks a setting passes first (config_checks.h). A reader with vendor
+// capabilities also keeps the vendor configuration parameters
+// (vendor_config.h).
 #include <algorithm>
 
-#include "llrp_vendor/vendor_defs.h"
+#include "sim/config_checks.h"
 #include "sim/session_ops.h"
+#include "sim/vendor_config.h"
 
 namespace rfidlink::sim {
 
@@ -16,249 +18,82 @@ namespace {
 
 // The reader's identity: an EUI-64 built from a 48-bit MAC address.
 constexpr uint8_t kReaderId[8] = {0x00, 0x16, 0x25, 0xFF, 0xFE, 0x12, 0x34, 0x56};
-constexpr uint8_t kProtocolEpcGen2[1] = {1};
-
-bool Omitted(const Capabilities &caps, const char *name)
-{
-    return std::find(caps.omit.begin(), caps.omit.end(), name) != caps.omit.end();
-}
-
-void AddGeneralCapabilities(const Capabilities &caps, Element &response)
-{
-    if (Omitted(caps, "GeneralDeviceCapabilities"))
-        return;
-    Element &general = response.Add(Param::GeneralDeviceCapabilities);
-    general.Set(Field::MaxNumberOfAntennaSupported, caps.antennas)
-        .Set(Field::CanSetAntennaProperties, caps.canSetAntennaProperties)
-        .Set(Field::HasUTCClockCapability, caps.utcClock)
-        .Set(Field::DeviceManufacturerName, caps.manufacturer)
-        .Set(Field::ModelName, caps.model)
-        .SetText(Field::ReaderFirmwareVersion, caps.firmware);
-    for (std::size_t i = 0; i < caps.receiveSensitivity.size(); ++i)
-        general.Add(Param::ReceiveSensitivityTableEntry)
-            .Set(Field::Index, static_cast<uint16_t>(i + 1))
-            .Set(Field::ReceiveSensitivityValue, caps.receiveSensitivity[i]);
-    general.Add(Param::GPIOCapabilities).Set(Field::NumGPIs, caps.gpis).Set(Field::NumGPOs, caps.gpos);
-    for (uint16_t antenna = 1; antenna <= caps.antennas; ++antenna)
-        general.Add(Param::PerAntennaAirProtocol)
-            .Set(Field::AntennaID, antenna)
-            .SetBytes(Field::ProtocolID, kProtocolEpcGen2);
-}
-
-void AddLlrpCapabilities(const Capabilities &caps, Element &response)
-{
-    if (Omitted(caps, "LLRPCapabilities"))
-        return;
-    response.Add(Param::LLRPCapabilities)
-        .Set(Field::CanDoRFSurvey, false)
-        .Set(Field::CanReportBufferFillWarning, caps.canReportBufferFillWarning)
-        .Set(Field::SupportsClientRequestOpSpec, false)
-        .Set(Field::CanDoTagInventoryStateAwareSingulation, caps.stateAwareSingulation)
-        .Set(Field::SupportsEventAndReportHolding, caps.supportsEventAndReportHolding)
-        .Set(Field::MaxNumPriorityLevelsSupported, caps.maxPriorityLevels)
-        .Set(Field::ClientRequestOpSpecTimeout, uint16_t{0})
-        .Set(Field::MaxNumROSpecs, caps.maxRoSpecs)
-        .Set(Field::MaxNumSpecsPerROSpec, caps.maxSpecsPerRoSpec)
-        .Set(Field::MaxNumInventoryParameterSpecsPerAISpec, caps.maxInventoryParameterSpecsPerAiSpec)
-        .Set(Field::MaxNumAccessSpecs, caps.maxAccessSpecs)
-        .Set(Field::MaxNumOpSpecsPerAccessSpec, caps.maxOpSpecsPerAccessSpec);
-}
-
-void AddRegulatoryCapabilities(const Capabilities &caps, Element &response)
-{
-    if (Omitted(caps, "RegulatoryCapabilities"))
-        return;
-    Element &regulatory = response.Add(Param::RegulatoryCapabilities);
-    regulatory.Set(Field::CountryCode, caps.countryCode)
-        .Set(Field::CommunicationsStandard, static_cast<uint64_t>(caps.communicationsStandard));
-    if (Omitted(caps, "UHFBandCapabilities"))
-        return;
-    Element &band = regulatory.Add(Param::UHFBandCapabilities);
-    for (std::size_t i = 0; i < caps.transmitPower.size(); ++i)
-        band.Add(Param::TransmitPowerLevelTableEntry)
-            .Set(Field::Index, static_cast<uint16_t>(i + 1))
-            .Set(Field::TransmitPowerValue, caps.transmitPower[i]);
-    Element &frequencies = band.Add(Param::FrequencyInformation);
-    frequencies.Set(Field::Hopping, caps.hopping);
-    for (const HopTable &table : caps.hopTables)
-        frequencies.Add(Param::FrequencyHopTable)
-            .Set(Field::HopTableID, table.id)
-            .SetU32s(Field::Frequency, table.frequencies);
-    if (!caps.fixedFrequencies.empty())
-        frequencies.Add(Param::FixedFrequencyTable).SetU32s(Field::Frequency, caps.fixedFrequencies);
-    Element &modes = band.Add(Param::C1G2UHFRFModeTable);
-    for (const RfModeEntry &mode : caps.rfModes)
-        modes.Add(Param::C1G2UHFRFModeTableEntry)
-            .Set(Field::ModeIdentifier, mode.id)
-            .Set(Field::DRValue, static_cast<uint64_t>(mode.dr))
-            .Set(Field::EPCHAGTCConformance, mode.epcHagTc)
-            .Set(Field::MValue, static_cast<uint64_t>(mode.m))
-            .Set(Field::ForwardLinkModulation, static_cast<uint64_t>(mode.forwardLink))
-            .Set(Field::SpectralMaskIndicator, static_cast<uint64_t>(mode.spectralMask))
-            .Set(Field::BDRValue, mode.bdr)
-            .Set(Field::PIEValue, mode.pie)
-            .Set(Field::MinTariValue, mode.minTari)
-            .Set(Field::MaxTariValue, mode.maxTari)
-            .Set(Field::StepTariValue, mode.stepTari);
-}
-
-void AddC1G2Capabilities(const Capabilities &caps, Element &response)
-{
-    if (Omitted(caps, "C1G2LLRPCapabilities"))
-        return;
-    response.Add(Param::C1G2LLRPCapabilities)
-        .Set(Field::CanSupportBlockErase, caps.blockErase)
-        .Set(Field::CanSupportBlockWrite, caps.blockWrite)
-        .Set(Field::MaxNumSelectFiltersPerQuery, caps.maxSelectFilters);
-}
-
-namespace VP = llrp_vendor::VendorParam;
-namespace VF = llrp_vendor::VendorField;
-
-constexpr uint32_t kVendor = 161;
-
-void AddVendorCapabilities(const VendorCapabilities &vendor, Element &response)
-{
-    response.Add(VP::QuonGeneralCapabilities).Set(VF::CanSupportRadioPowerState, vendor.radioPowerState);
-    response.Add(VP::QuonTagEventsGenerationCapabilities).Set(VF::CanSelectTagEvents, vendor.tagEvents);
-    response.Add(VP::QuonLocationCapabilities)
-        .Set(VF::CanSupportQuonFindItem, vendor.findItem)
-        .Set(VF::CanSupportQuonPortalDirectionality, vendor.portalDirectionality);
-    response.Add(VP::QuonFilterCapabilities).Set(VF::CanFilterTagsBasedOnRSSI, vendor.rssiFilter);
-    response.Add(VP::QuonC1G2LLRPCapabilities)
-        .Set(VF::CanSupportBlockPermalock, vendor.blockPermalock)
-        .Set(VF::CanSupportRecommissioning, vendor.recommission)
-        .Set(VF::CanWriteUMI, vendor.writeUmi)
-        .Set(VF::CanSupportNXPCustomCommands, vendor.nxp)
-        .Set(VF::CanSupportFujitsuCustomCommands, vendor.fujitsu)
-        .Set(VF::CanSupportImpinjCustomCommands, vendor.impinj);
-    if (!vendor.dutyCycles.empty())
-        response.Add(VP::QuonRadioDutyCycleTable).SetU16s(VF::DutyCyclePercentage, vendor.dutyCycles);
-    Element &list = response.Add(VP::QuonVersionList);
-    for (const VendorCapabilities::Version &version : vendor.versions)
-        list.Add(VP::QuonVersion)
-            .SetText(VF::ModuleName, version.module)
-            .SetText(VF::ModuleVersion, version.version);
-}
-
-// The vendor configuration parameters a reader keeps, by subtype: what
-// QuonGeneralGetParams.RequestedData names it, and its body after a factory
-// reset.
-struct VendorConfigItem {
-    uint32_t subtype;
-    uint8_t requestedData;
-    std::vector<uint8_t> defaultBody;
-};
-const std::vector<VendorConfigItem> &VendorConfigItems()
-{
-    static const std::vector<VendorConfigItem> items = {
-        {VP::QuonAutonomousState.subtype, 1, {0x00}},
-        {VP::QuonFilterList.subtype, 2, {0x00, 0x00, 0x00, 0x00}},
-        {VP::QuonPersistenceSaveParams.subtype, 3, {0x00}},
-        {VP::QuonDefaultSpec.subtype, 4, {}},
-        {VP::QuonRadioPowerState.subtype, 5, {0x80}},
-        {VP::QuonRadioDutyCycle.subtype, 6, {0x00}},
-        {VP::QuonCustomCommandOptions.subtype, 7, {0x00, 0x00, 0x00, 0x00}},
-        {VP::QuonPortalDirectionalityConfiguration.subtype, 8, {}},
-        {VP::QuonPortalDirectionalityEngineerParameter.subtype, 0, {}},
-        {VP::QuonGenericParameter.subtype, 0, {}},
-    };
-    return items;
-}
-
-const VendorConfigItem *FindVendorConfig(uint32_t subtype)
-{
-    for (const VendorConfigItem &item : VendorConfigItems())
-        if (item.subtype == subtype)
-            return &item;
-    return nullptr;
-}
-
-bool IsOurs(const Element &custom)
-{
-    return custom.Def().IsCustom() && custom.Has(Field::VendorIdentifier) &&
-           custom.Get<uint32_t>(Field::VendorIdentifier) == kVendor;
-}
-
-// The vendor configuration a GET_READER_CONFIG asks for with
-// QuonGeneralGetParams: all kept parameters for 0, else the one named.
-void AddVendorConfig(const ReaderSession::State &st, const Message &request, Element &response)
-{
-    for (const Element &custom : request.Children()) {
-        if (!IsOurs(custom) ||
-            custom.Get<uint32_t>(Field::ParameterSubtype) != VP::QuonGeneralGetParams.subtype)
-            continue;
-        std::span<const uint8_t> data = custom.Bytes(Field::Data);
-        const uint8_t requested = data.empty() ? 0 : data[0];
-        for (const auto &[subtype, body] : st.vendorConfig) {
-            const VendorConfigItem *item = FindVendorConfig(subtype);
-            if (requested != 0 && (item == nullptr || item->requestedData != requested))
-                continue;
-            response.Add(Param::Custom)
-                .Set(Field::VendorIdentifier, kVendor)
-                .Set(Field::ParameterSubtype, subtype)
-                .SetBytes(Field::Data, body);
-        }
-    }
-}
 
 bool Wants(uint8_t requested, GetReaderConfigRequestedData what)
 {
     return requested == 0 || requested == static_cast<uint8_t>(what);
 }
 
-// Checks of one SET_READER_CONFIG before anything is applied, so a refused
-// request changes nothing. Returns the failure text, empty when acceptable.
-std::string CheckSetConfig(const Capabilities &caps, const Message &request)
+const Element *KeptCommand(const AntennaState &antenna)
 {
-    auto antennaOk = [&](uint16_t id, bool zeroAllowed) {
-        return (zeroAllowed && id == 0) || (id >= 1 && id <= caps.antennas);
-    };
-    for (const Element &props : request.Children(Param::AntennaProperties)) {
-        if (!antennaOk(props.Get<uint16_t>(Field::AntennaID), false))
-            return "AntennaProperties names an antenna the reader does not have";
-        if (!caps.canSetAntennaProperties)
-            return "this reader cannot set antenna properties";
+    const Element *config = antenna.inventorySettings.Child(Param::AntennaConfiguration);
+    return config ? config->Child(Param::C1G2InventoryCommand) : nullptr;
+}
+
+bool HasCustom(const Element *parent)
+{
+    if (parent)
+        for (const Element &child : parent->Children())
+            if (child.Def().IsCustom())
+                return true;
+    return false;
+}
+
+// A reader's inventory command out of the factory: the first RF mode at the
+// tari it picks, session 0, no filters.
+void SetDefaultInventory(AntennaState &antenna, const Capabilities &caps)
+{
+    antenna.inventorySettings = Message(Msg::SET_READER_CONFIG);
+    Element &command = antenna.inventorySettings.Add(Param::AntennaConfiguration)
+                           .Set(Field::AntennaID, uint16_t{0})
+                           .Add(Param::C1G2InventoryCommand);
+    command.Set(Field::TagInventoryStateAware, false);
+    command.Add(Param::C1G2RFControl)
+        .Set(Field::ModeIndex, static_cast<uint16_t>(caps.rfModes.empty() ? 0 : caps.rfModes.front().id))
+        .Set(Field::Tari, uint16_t{0});
+    command.Add(Param::C1G2SingulationControl)
+        .Set(Field::Session, uint8_t{0})
+        .Set(Field::TagPopulation, uint16_t{32})
+        .Set(Field::TagTransitTime, uint32_t{0});
+    antenna.hasInventorySettings = true;
+}
+
+// The client's inventory command merged into the kept one: each part it
+// sends (the filters, RF control, singulation control, extensions) replaces
+// that part, the others stay as they were.
+void MergeInventorySettings(AntennaState &antenna, const Element &config)
+{
+    const Element *incoming = config.Child(Param::C1G2InventoryCommand);
+    const bool antennaCustoms = HasCustom(&config);
+    if (!incoming && !antennaCustoms)
+        return;
+    const Element *oldConfig = antenna.inventorySettings.Child(Param::AntennaConfiguration);
+    const Element *old = KeptCommand(antenna);
+    Message holder(Msg::SET_READER_CONFIG);
+    Element &kept = holder.Add(Param::AntennaConfiguration).Set(Field::AntennaID, uint16_t{0});
+    if (incoming || old) {
+        Element &merged = kept.Add(Param::C1G2InventoryCommand);
+        const Element *base = incoming ? incoming : old;
+        merged.Set(Field::TagInventoryStateAware, base->Get<bool>(Field::TagInventoryStateAware));
+        auto source = [&](bool incomingHasIt) { return incoming && incomingHasIt ? incoming : old; };
+        if (const Element *from = source(incoming && !incoming->Children(Param::C1G2Filter).empty()))
+            for (const Element &filter : from->Children(Param::C1G2Filter))
+                merged.AddCopy(filter);
+        for (Param part : {Param::C1G2RFControl, Param::C1G2SingulationControl})
+            if (const Element *from = source(incoming && incoming->Child(part)))
+                if (const Element *child = from->Child(part))
+                    merged.AddCopy(*child);
+        if (const Element *from = source(HasCustom(incoming)))
+            for (const Element &child : from->Children())
+                if (child.Def().IsCustom())
+                    merged.AddCopy(child);
     }
-    for (const Element &config : request.Children(Param::AntennaConfiguration)) {
-        if (!antennaOk(config.Get<uint16_t>(Field::AntennaID), true))
-            return "AntennaConfiguration names an antenna the reader does not have";
-        if (const Element *rx = config.Child(Param::RFReceiver)) {
-            const uint16_t index = rx->Get<uint16_t>(Field::ReceiverSensitivity);
-            if (index < 1 || index > caps.receiveSensitivity.size())
-                return "ReceiverSensitivity is not an index of the receive sensitivity table";
-        }
-        if (const Element *tx = config.Child(Param::RFTransmitter)) {
-            const uint16_t power = tx->Get<uint16_t>(Field::TransmitPower);
-            if (power < 1 || power > caps.transmitPower.size())
-                return "TransmitPower is not an index of the transmit power table";
-            const uint16_t hop = tx->Get<uint16_t>(Field::HopTableID);
-            if (caps.hopping && std::none_of(caps.hopTables.begin(), caps.hopTables.end(),
-                                             [hop](const HopTable &t) { return t.id == hop; }))
-                return "HopTableID is not a hop table of the reader";
-            const uint16_t channel = tx->Get<uint16_t>(Field::ChannelIndex);
-            if (!caps.hopping && !caps.fixedFrequencies.empty() &&
-                (channel < 1 || channel > caps.fixedFrequencies.size()))
-                return "ChannelIndex is not a channel of the reader";
-        }
-    }
-    if (const Element *keepalive = request.Child(Param::KeepaliveSpec)) {
-        if (keepalive->Get<KeepaliveTriggerType>(Field::KeepaliveTriggerType) ==
-                KeepaliveTriggerType::Periodic &&
-            keepalive->Get<uint32_t>(Field::PeriodicTriggerValue) == 0)
-            return "a periodic keep-alive needs a period";
-    }
-    for (const Element &gpo : request.Children(Param::GPOWriteData)) {
-        const uint16_t port = gpo.Get<uint16_t>(Field::GPOPortNumber);
-        if (port < 1 || port > caps.gpos)
-            return "GPOWriteData names a GPO port the reader does not have";
-    }
-    for (const Element &gpi : request.Children(Param::GPIPortCurrentState)) {
-        const uint16_t port = gpi.Get<uint16_t>(Field::GPIPortNum);
-        if (port < 1 || port > caps.gpis)
-            return "GPIPortCurrentState names a GPI port the reader does not have";
-    }
-    return {};
+    if (const Element *from = antennaCustoms ? &config : oldConfig)
+        for (const Element &child : from->Children())
+            if (child.Def().IsCustom())
+                kept.AddCopy(child);
+    antenna.inventorySettings = std::move(holder);
+    antenna.hasInventorySettings = true;
 }
 
 void ApplyAntennaConfiguration(AntennaState &antenna, const Element &config)
@@ -270,19 +105,7 @@ void ApplyAntennaConfiguration(AntennaState &antenna, const Element &config)
         antenna.channelIndex = tx->Get<uint16_t>(Field::ChannelIndex);
         antenna.transmitPower = tx->Get<uint16_t>(Field::TransmitPower);
     }
-    bool anyCommand = false;
-    for (const Element &child : config.Children())
-        anyCommand = anyCommand || child.Is(Param::C1G2InventoryCommand) || child.Def().IsCustom();
-    if (!anyCommand)
-        return;
-    // Inventory commands replace the earlier ones as a whole.
-    Message holder(Msg::SET_READER_CONFIG);
-    Element &kept = holder.Add(Param::AntennaConfiguration);
-    for (const Element &child : config.Children())
-        if (child.Is(Param::C1G2InventoryCommand) || child.Def().IsCustom())
-            CopyElement(child, kept);
-    antenna.inventorySettings = std::move(holder);
-    antenna.hasInventorySettings = true;
+    MergeInventorySettings(antenna, config);
 }
 
 void AddAntennaConfiguration(Element &response, uint16_t id, const AntennaState &antenna)
@@ -297,7 +120,23 @@ void AddAntennaConfiguration(Element &response, uint16_t id, const AntennaState 
     if (antenna.hasInventorySettings)
         if (const Element *kept = antenna.inventorySettings.Child(Param::AntennaConfiguration))
             for (const Element &child : kept->Children())
-                CopyElement(child, config);
+                config.AddCopy(child);
+}
+
+// The strongest transmit power and the most sensitive receiver, so that a
+// reader out of the factory reads every tag in its field.
+uint16_t StrongestPowerIndex(const Capabilities &caps)
+{
+    const auto &table = caps.transmitPower;
+    return static_cast<uint16_t>(
+        table.empty() ? 1 : std::max_element(table.begin(), table.end()) - table.begin() + 1);
+}
+
+uint16_t MostSensitiveIndex(const Capabilities &caps)
+{
+    const auto &table = caps.receiveSensitivity;
+    return static_cast<uint16_t>(
+        table.empty() ? 1 : std::min_element(table.begin(), table.end()) - table.begin() + 1);
 }
 
 } // namespace
@@ -350,10 +189,17 @@ void SessionOps::ResetToDefaults(ReaderSession &s)
 {
     ReaderSession::State &st = StateOf(s);
     const Capabilities &caps = Caps(s);
-    st.antennas.clear();
-    st.antennas.resize(caps.antennas);
-    for (AntennaState &antenna : st.antennas)
+    // What is plugged in and the levels on the inputs are not settings.
+    std::vector<AntennaState> antennas(caps.antennas);
+    for (std::size_t i = 0; i < antennas.size(); ++i) {
+        AntennaState &antenna = antennas[i];
+        antenna.connected = i < st.antennas.size() ? st.antennas[i].connected : true;
         antenna.hopTableId = caps.hopTables.empty() ? 0 : caps.hopTables.front().id;
+        antenna.transmitPower = StrongestPowerIndex(caps);
+        antenna.receiverSensitivity = MostSensitiveIndex(caps);
+        SetDefaultInventory(antenna, caps);
+    }
+    st.antennas = std::move(antennas);
     st.events = {};
     st.roReport = ReportSelector{};
     st.roReport.trigger = static_cast<uint8_t>(ROReportTriggerType::Upon_N_Tags_Or_End_Of_ROSpec);
@@ -361,38 +207,14 @@ void SessionOps::ResetToDefaults(ReaderSession &s)
     st.keepaliveType = 0;
     st.keepalivePeriodMs = 0;
     st.nextKeepalive = SimClock::time_point::max();
-    st.gpis.assign(caps.gpis, GpiState{});
+    std::vector<GpiState> gpis(caps.gpis);
+    for (std::size_t i = 0; i < gpis.size() && i < st.gpis.size(); ++i)
+        gpis[i].state = st.gpis[i].state;
+    st.gpis = std::move(gpis);
     st.gpos.assign(caps.gpos, false);
     st.holdEventsAndReports = false;
-    st.vendorConfig.clear();
-    if (caps.vendor)
-        for (const VendorConfigItem &item : VendorConfigItems())
-            if (!item.defaultBody.empty())
-                st.vendorConfig[item.subtype] = item.defaultBody;
-}
-
-void SessionOps::GetCapabilities(ReaderSession &s, const Message &request, Now, Outbox &out)
-{
-    const uint8_t requested = request.Get<uint8_t>(Field::RequestedData);
-    Message response(Msg::GET_READER_CAPABILITIES_RESPONSE, AnswerId(s, request));
-    if (requested > 4) {
-        AddStatus(response, StatusCode::M_FieldError, "RequestedData is not a capability set");
-        return Emit(response, out);
-    }
-    AddStatus(response, StatusCode::M_Success);
-    const Capabilities &caps = Caps(s);
-    if (requested == 0 || requested == 1)
-        AddGeneralCapabilities(caps, response);
-    if (requested == 0 || requested == 2)
-        AddLlrpCapabilities(caps, response);
-    if (requested == 0 || requested == 3)
-        AddRegulatoryCapabilities(caps, response);
-    if (requested == 0 || requested == 4)
-        AddC1G2Capabilities(caps, response);
-    // The reader's answer to "all" carries its vendor capabilities unasked.
-    if (requested == 0 && caps.vendor)
-        AddVendorCapabilities(*caps.vendor, response);
-    Emit(response, out);
+    st.vendorConfig = caps.vendor ? DefaultVendorBodies() : VendorBodies{};
+    st.vendorSettings = ReadVendorSettings(caps, st.vendorConfig);
 }
 
 void SessionOps::GetConfig(ReaderSession &s, const Message &request, Now, Outbox &out)
@@ -471,7 +293,7 @@ void SessionOps::GetConfig(ReaderSession &s, const Message &request, Now, Outbox
         response.Add(Param::EventsAndReports)
             .Set(Field::HoldEventsAndReportsUponReconnect, st.holdEventsAndReports);
     if (caps.vendor)
-        AddVendorConfig(st, request, response);
+        AddVendorConfig(st.vendorConfig, request, response);
     Emit(response, out);
 }
 
@@ -479,40 +301,19 @@ void SessionOps::SetConfig(ReaderSession &s, const Message &request, Now now, Ou
 {
     ReaderSession::State &st = StateOf(s);
     const Capabilities &caps = Caps(s);
-    if (std::string refusal = CheckSetConfig(caps, request); !refusal.empty()) {
-        Emit(StatusMessage(Msg::SET_READER_CONFIG_RESPONSE, AnswerId(s, request), StatusCode::P_FieldError,
-                           refusal),
-             out);
-        return;
-    }
-    for (const Element &child : request.Children()) {
-        if (!child.Def().IsCustom())
-            continue;
-        const char *refusal = nullptr;
-        if (!caps.vendor)
-            refusal = "no vendor extensions on this reader";
-        else if (!IsOurs(child) || !FindVendorConfig(child.Get<uint32_t>(Field::ParameterSubtype)))
-            refusal = "not a vendor configuration parameter of this reader";
-        if (refusal) {
-            Emit(StatusMessage(Msg::SET_READER_CONFIG_RESPONSE, AnswerId(s, request),
-                               StatusCode::P_UnsupportedParameter, refusal),
-                 out);
-            return;
-        }
+    if (const ConfigRefusal refusal = CheckSetConfig(caps, request)) {
+        Message response(Msg::SET_READER_CONFIG_RESPONSE, AnswerId(s, request));
+        AddRefusalStatus(response, refusal);
+        return Emit(response, out);
     }
     if (request.Get<bool>(Field::ResetToFactoryDefault))
         ResetToDefaults(s);
     if (const Element *spec = request.Child(Param::ReaderEventNotificationSpec))
-        for (const Element &state : spec->Children(Param::EventNotificationState)) {
-            const auto type = state.Get<uint16_t>(Field::EventType);
-            if (type < st.events.size())
-                st.events[type] = state.Get<bool>(Field::NotificationState);
-        }
-    for (const Element &props : request.Children(Param::AntennaProperties)) {
-        AntennaState &antenna = st.antennas[props.Get<uint16_t>(Field::AntennaID) - 1];
-        antenna.connected = props.Get<bool>(Field::AntennaConnected);
-        antenna.gain = props.Get<int16_t>(Field::AntennaGain);
-    }
+        for (const Element &state : spec->Children(Param::EventNotificationState))
+            st.events[state.Get<uint16_t>(Field::EventType)] = state.Get<bool>(Field::NotificationState);
+    // Whether an antenna is connected is the reader's to tell, not the client's.
+    for (const Element &props : request.Children(Param::AntennaProperties))
+        st.antennas[props.Get<uint16_t>(Field::AntennaID) - 1].gain = props.Get<int16_t>(Field::AntennaGain);
     for (const Element &config : request.Children(Param::AntennaConfiguration)) {
         const uint16_t id = config.Get<uint16_t>(Field::AntennaID);
         for (uint16_t antenna = 1; antenna <= caps.antennas; ++antenna)
@@ -536,9 +337,10 @@ void SessionOps::SetConfig(ReaderSession &s, const Message &request, Now now, Ou
         st.holdEventsAndReports = spec->Get<bool>(Field::HoldEventsAndReportsUponReconnect);
     for (const Element &child : request.Children())
         if (child.Def().IsCustom()) {
-            std::span<const uint8_t> body = child.Bytes(Field::Data);
+            const std::span<const uint8_t> body = child.Bytes(Field::Data);
             st.vendorConfig[child.Get<uint32_t>(Field::ParameterSubtype)].assign(body.begin(), body.end());
         }
+    st.vendorSettings = ReadVendorSettings(caps, st.vendorConfig);
     ++st.configState;
     Emit(StatusMessage(Msg::SET_READER_CONFIG_RESPONSE, AnswerId(s, request), StatusCode::M_Success), out);
 }

@@ -16,8 +16,9 @@ struct SessionOps {
     // A request handler: answers (or not) into out.
     using Handler = void (*)(ReaderSession &, const Message &, Now, Outbox &);
 
-    // session_config.cpp
+    // session_capabilities.cpp
     static void GetCapabilities(ReaderSession &, const Message &, Now, Outbox &);
+    // session_config.cpp
     static void GetConfig(ReaderSession &, const Message &, Now, Outbox &);
     static void SetConfig(ReaderSession &, const Message &, Now, Outbox &);
     static void ResetToDefaults(ReaderSession &);
@@ -46,6 +47,8 @@ struct SessionOps {
 
     // session_vendor.cpp
     static void VendorMessage(ReaderSession &, const Message &, Now, Outbox &);
+    // session_radio_update.cpp: false when the message is not one of its own.
+    static bool RadioUpdateMessage(ReaderSession &, const Message &, Now, Outbox &);
 
     // Reader-originated messages.
     static uint32_t NextId(ReaderSession &s) { return s.state().nextMessageId++; }

@@ -5,6 +5,7 @@
 
 #include "llrp_vendor/vendor_defs.h"
 #include "llrp_vendor/vendor_types.h"
+#include "sim/radio_link.h"
 #include "sim/session_access.h"
 #include "sim/session_ops.h"
 
@@ -195,9 +196,7 @@ void AddTagReportData(Element &report, const PendingTag &p, bool utcClock)
         AddOpSpecResult(data, r);
 }
 
-// The portal sources of the kept QuonPortalDirectionalityConfiguration. The
-// reader keeps the parameter as the body it was sent; it is read back as the
-// vendor type by decoding it inside a SET_READER_CONFIG of its own.
+// The portal sources of the kept QuonPortalDirectionalityConfiguration.
 std::vector<RoSpec::PortalSource> PortalSources(ReaderSession &s)
 {
     const Capabilities &caps = SessionOps::Caps(s);
@@ -205,26 +204,10 @@ std::vector<RoSpec::PortalSource> PortalSources(ReaderSession &s)
         return {};
     const auto &kept = SessionOps::StateOf(s).vendorConfig;
     const auto it = kept.find(VP::QuonPortalDirectionalityConfiguration.subtype);
-    if (it == kept.end() || it->second.empty() || it->second.size() > 0xFFFF - 12)
+    if (it == kept.end())
         return {};
-    const std::vector<uint8_t> &body = it->second;
-    auto put32 = [](std::vector<uint8_t> &out, uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out.push_back(static_cast<uint8_t>(v >> shift));
-    };
-    std::vector<uint8_t> frame = {0x04, 0x03};
-    put32(frame, static_cast<uint32_t>(10 + 1 + 12 + body.size()));
-    put32(frame, 0);
-    frame.push_back(0); // ResetToFactoryDefault
-    const auto length = static_cast<uint16_t>(12 + body.size());
-    frame.insert(frame.end(), {0x03, 0xFF, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
-    put32(frame, llrp_vendor::kVendorId);
-    put32(frame, VP::QuonPortalDirectionalityConfiguration.subtype);
-    frame.insert(frame.end(), body.begin(), body.end());
-    Message decoded;
-    if (!Decode(frame, decoded, llrp_vendor::StandardAndVendorRegistry()).ok())
-        return {};
-    const Element *config = decoded.Child(VP::QuonPortalDirectionalityConfiguration);
+    Message holder;
+    const Element *config = DecodeVendorBody(it->first, it->second, holder);
     if (!config)
         return {};
     std::vector<RoSpec::PortalSource> sources;
@@ -400,6 +383,42 @@ void EasScan(ReaderSession &s, RoSpec &ro, uint16_t antenna, const Element *comm
     Emit(event, out);
 }
 
+// The RF settings an antenna inventories with: the ROSpec's own for it
+// first, else the reader's.
+RfLink LinkFor(ReaderSession &s, const AiSpec &ai, uint16_t antenna)
+{
+    const AntennaState &state = SessionOps::StateOf(s).antennas[antenna - 1];
+    uint16_t power = state.transmitPower, sensitivity = state.receiverSensitivity;
+    if (ai.inventoryParameterSpec)
+        for (const Element &config : ai.inventoryParameterSpec->Children(Param::AntennaConfiguration)) {
+            const uint16_t id = config.Get<uint16_t>(Field::AntennaID);
+            if (id != 0 && id != antenna)
+                continue;
+            if (const Element *tx = config.Child(Param::RFTransmitter))
+                power = tx->Get<uint16_t>(Field::TransmitPower);
+            if (const Element *rx = config.Child(Param::RFReceiver))
+                sensitivity = rx->Get<uint16_t>(Field::ReceiverSensitivity);
+            break;
+        }
+    return LinkOf(SessionOps::Caps(s), power, sensitivity);
+}
+
+// The tags of the field that answer at the link and pass the reader's RSSI
+// filter, with the RSSI the receiver sees; none with the radio off.
+void KeepAnswering(const ReaderSession::State &st, const RfLink &link, std::vector<TagSighting> &tags)
+{
+    std::vector<TagSighting> answering;
+    if (st.vendorSettings.radioOn)
+        for (TagSighting &seen : tags) {
+            if (!Answers(link, seen.distanceM, seen.rssi))
+                continue;
+            seen.rssi = ReceivedRssi(link, seen.rssi);
+            if (st.vendorSettings.Reports(seen.rssi))
+                answering.push_back(std::move(seen));
+        }
+    tags = std::move(answering);
+}
+
 int16_t DistanceOf(const TagSighting &seen)
 {
     // Without a distance of its own a tag is as far as its signal is weak.
@@ -516,6 +535,7 @@ void Round(ReaderSession &s, RoSpec &ro, Now now, Outbox &out)
         const bool locate = CoversAntenna(ai.locateAntennas, antenna);
         std::vector<TagSighting> inField = SessionOps::Tags(s).Visible(antenna);
         AddQuietTags(s, ro, antenna, inField);
+        KeepAnswering(st, LinkFor(s, ai, antenna), inField);
         for (TagSighting &seen : inField) {
             bool passes = true;
             if (command)

@@ -1,6 +1,7 @@
 // Vendor (161) messages: a reader with vendor capabilities purges its tag
-// lists on QUON_PURGE_TAGS; every other CUSTOM_MESSAGE, and every one sent to
-// a plain reader, is refused with ERROR_MESSAGE.
+// lists on QUON_PURGE_TAGS and updates its radio (session_radio_update.cpp);
+// every other CUSTOM_MESSAGE, and every one sent to a plain reader, is
+// refused with ERROR_MESSAGE.
 #include <algorithm>
 
 #include "llrp_vendor/vendor_defs.h"
@@ -49,10 +50,12 @@ void PurgeTags(ReaderSession &s, const Message &request, Outbox &out)
 
 } // namespace
 
-void SessionOps::VendorMessage(ReaderSession &s, const Message &request, Now, Outbox &out)
+void SessionOps::VendorMessage(ReaderSession &s, const Message &request, Now now, Outbox &out)
 {
     if (Caps(s).vendor && request.Is(VM::QUON_PURGE_TAGS))
         return PurgeTags(s, request, out);
+    if (Caps(s).vendor && RadioUpdateMessage(s, request, now, out))
+        return;
     Emit(StatusMessage(Msg::ERROR_MESSAGE, AnswerId(s, request), StatusCode::M_UnsupportedMessage,
                        Caps(s).vendor
                            ? std::string(request.TypeName()) + " is not a request this reader accepts"

@@ -196,6 +196,14 @@ Gen2Tag ReadTag(const json &t, uint16_t antennas)
         Take(t, "relative_distance", distance);
         tag.SetRelativeDistance(distance);
     }
+    if (t.contains("distance")) {
+        double metres = 0;
+        Take(t, "distance", metres);
+        // Beyond a few hundred metres no UHF reader reaches; NaN and negatives are typos.
+        if (!(metres > 0 && metres <= 1000))
+            throw std::invalid_argument("tag \"distance\" must be metres above 0 and at most 1000");
+        tag.SetDistance(metres);
+    }
     if (auto it = t.find("locks"); it != t.end()) {
         for (const auto &[key, field] : kLockKeys) {
             if (auto lock = it->find(key); lock != it->end())

@@ -35,8 +35,11 @@
 //                "user": "0000...", "user_words": 32, "kill_password": 0,
 //                "access_password": 0, "antennas": {"1": -50, "2": -60},
 //                "locks": {"user": "locked"}, "eas": true, "relative_distance": 40,
+//                "distance": 2.5,
 //                "chip": "generic" | "nxp" | "fujitsu" | "impinj" }] }
-// A tag's chip decides which chip commands it answers (generic when left out).
+// A tag's chip decides which chip commands it answers (generic when left out);
+// its "distance" (metres from the antennas, 1 when left out) decides the
+// transmit power that wakes it.
 #pragma once
 
 #include <chrono>

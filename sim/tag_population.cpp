@@ -34,8 +34,8 @@ std::vector<TagSighting> TagPopulation::Visible(uint16_t antennaId) const
     for (std::size_t i = 0; i < tags_.size(); ++i) {
         const Gen2Tag &tag = tags_[i];
         if (auto rssi = tag.RssiAt(antennaId))
-            seen.push_back(
-                TagSighting{i, tag.Epc(), tag.Pc(), tag.Crc(), *rssi, tag.RelativeDistance(), tag.Eas()});
+            seen.push_back(TagSighting{i, tag.Epc(), tag.Pc(), tag.Crc(), *rssi, tag.RelativeDistance(),
+                                       tag.Distance(), tag.Eas()});
     }
     return seen;
 }

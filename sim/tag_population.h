@@ -25,6 +25,7 @@ struct TagSighting {
     uint16_t crc = 0;
     int8_t rssi = 0;
     std::optional<int16_t> relativeDistance;
+    double distanceM = Gen2Tag::kDefaultDistanceM;
     bool eas = false;
 };
 
