@@ -19,5 +19,7 @@ void AddWriteCommand(CLI::App &app, int &exitCode);
 void AddLockCommand(CLI::App &app, int &exitCode);
 // Registers `kill`: kills one tag with its kill password.
 void AddKillCommand(CLI::App &app, int &exitCode);
+// Registers `config`: prints a reader's current settings, or changes them (`config HOST set KEY=VALUE...`).
+void AddConfigCommand(CLI::App &app, int &exitCode);
 
 } // namespace rfidlink::tool

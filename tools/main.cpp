@@ -13,6 +13,7 @@ int main(int argc, char **argv)
     rfidlink::tool::AddWriteCommand(app, exitCode);
     rfidlink::tool::AddLockCommand(app, exitCode);
     rfidlink::tool::AddKillCommand(app, exitCode);
+    rfidlink::tool::AddConfigCommand(app, exitCode);
     CLI11_PARSE(app, argc, argv);
     return exitCode;
 }
