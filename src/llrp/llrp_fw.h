@@ -38,6 +38,11 @@
 //   capability_tables.cpp the capability tables and the caller's record
 //   reader_config.cpp     configuration queries and the settings connect uses
 //   portal_config.cpp     portal directionality on the reader
+//   portal_tuning.cpp     the engineering parameters of portal directionality
+//   antenna_settings.cpp  antenna RF settings, RF mode, singulation read, antenna properties
+//   radio_settings.cpp    duty cycle, radio power, factory reset
+//   gpio_settings.cpp     GPO port state
+//   radio_update.cpp      radio firmware and configuration updates, their progress
 //   quiet_commands.cpp    the NXP set-quiet and reset-quiet command option
 //   accessspec_build.cpp  AccessSpecs: tag specification, enabling, deleting
 //   opspec_build.cpp      the OpSpecs of each access operation
@@ -57,6 +62,7 @@
 #include "llrp/message_queue.h"
 #include "llrp/processing_loop.h"
 #include "llrp/reader_data.h"
+#include "llrp/reader_settings.h"
 #include "llrp/receive_loop.h"
 #include "llrp/rospec_records.h"
 #include "llrp/session_context.h"
@@ -72,6 +78,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace rfidlink::llrp {
 
@@ -139,6 +146,44 @@ public:
     RFID_STATUS deleteAllROSpecs();
     // Switches off the GPI ports the library enabled as triggers of the operation that ended.
     RFID_STATUS disableTriggerGPIPorts();
+
+    // --- reader settings (antenna_settings.cpp, radio_settings.cpp,
+    // gpio_settings.cpp, portal_tuning.cpp, radio_update.cpp). Each is one
+    // transaction; a failed transaction is returned as it is, and a
+    // successful setting (not a radio update) counts in the configuration
+    // state value. Outputs stay as they are when the reader's answer lacks
+    // what they come from.
+    // Indexes are the reader's own (its capability tables), passed through.
+    // The last argument is a hop table ID on a hopping reader, else a channel index.
+    RFID_STATUS setAntennaConfigRFSettings(uint16_t antennaId, uint16_t receiveSensitivity,
+                                           uint16_t transmitPower, uint16_t hopTableOrChannel);
+    RFID_STATUS getAntennaConfigRFSettings(uint16_t antennaId, uint16_t &receiveSensitivity,
+                                           uint16_t &transmitPower, uint16_t &hopTableOrChannel);
+    // Mode index and tari travel in 16 bits; larger ones are refused (3).
+    RFID_STATUS setRFMode(uint16_t antennaId, uint32_t modeIndex, uint32_t tari);
+    RFID_STATUS getRFMode(uint16_t antennaId, uint32_t &modeIndex, uint32_t &tari);
+    // Every antenna's singulation as the reader holds it, into the singulation store.
+    RFID_STATUS getAllSingulationControls();
+    // The index travels in one byte; a larger one is refused (3).
+    RFID_STATUS setDutyCycle(uint16_t index);
+    RFID_STATUS getDutyCycle(uint16_t &index);
+    RFID_STATUS setRadioPowerState(bool on);
+    RFID_STATUS getRadioPowerState(bool &on);
+    RFID_STATUS resetConfigurationToFactoryDefaults();
+    RFID_STATUS setGPOState(uint16_t port, bool state);
+    RFID_STATUS getGPOState(uint16_t port, bool &state);
+    // NULL: the parameter's defaults.
+    RFID_STATUS setQuonPortalDirEngParams(const PortalEngineerParams *params);
+    RFID_STATUS getQuonPortalDirEngParams(PortalEngineerParams &params);
+    // `path` names a file on the reader: UTF-8 without zero bytes, at most
+    // kMaxRadioFilePathBytes; it is sent with its terminating zero byte.
+    RFID_STATUS updateRadioFirmware(std::string_view path);
+    RFID_STATUS updateRadioConfig(std::string_view path);
+    // 602 while the radio reports no update running.
+    RFID_STATUS getUpdateStatus(RadioUpdateStatus &status);
+    // The longest radio update path: MAX_PATH characters, terminator included,
+    // of up to four UTF-8 bytes each.
+    static constexpr std::size_t kMaxRadioFilePathBytes = std::size_t{4} * (MAX_PATH - 1);
 
     // --- ROSpecs (rospec_build.cpp, rospec_antennas.cpp, rospec_control.cpp, trigger_ports.cpp)
     // One ADD_ROSPEC for an operation: triggers, one AISpec over the
@@ -312,6 +357,19 @@ private:
     RFID_STATUS registerEventNotification(NotificationEventType type, bool on, const char *context,
                                           const char *failureText);
     RFID_STATUS deleteAllSpecs(Msg type, Field idField, const char *context);
+
+    // --- reader settings helpers
+    // Whether the cached capabilities say the reader hops (FrequencyInformation).
+    bool readerHops() const;
+    // Transacts a configuration query: without an answer (`response` stays
+    // empty) the transaction's status, with one the reader's status mapped.
+    RFID_STATUS transactConfigQuery(const Message &request, const char *context,
+                                    std::unique_ptr<Message> &response);
+    // A vendor SET_READER_CONFIG: any refusal of the reader becomes 201 with `failureText`.
+    RFID_STATUS setVendorReaderConfig(Message &request, const char *context, const char *failureText);
+    // One radio update message carrying `path` in `pathField`; the reader's status mapped.
+    RFID_STATUS sendRadioUpdate(const TypeDef &type, Field pathField, std::string_view path,
+                                const char *context);
 
     // Counts one in the reader's statistics while they are available.
     void countStat(uint32_t RFID_PRIVATE_STATS::*counter) { m_globalData.CountPrivateStat(counter); }

@@ -71,36 +71,6 @@ bool IsTagEventMode(uint32_t mode)
 
 } // namespace
 
-RFID_STATUS CLlrpFW::getAntennaProperties(uint16_t antennaId, bool &connected, int16_t &gain, uint16_t &count)
-{
-    LLRP_ENTER_LEAVE("getAntennaProperties");
-    std::unique_ptr<Message> response;
-    const RFID_STATUS status = queryReaderConfig(GetReaderConfigRequestedData::AntennaProperties, antennaId,
-                                                 0, "CLlrpFW::getAntennaProperties", response);
-    if (!response)
-        return status;
-    if (status == RFID_API_UNKNOWN_ERROR)
-        return LLRP_ERROR(RFID_API_GET_CONFIG_FAILED, "getAntennaProperties",
-                          "Failed to get Antenna Properties");
-    if (status != RFID_API_SUCCESS)
-        return status;
-    if (antennaId == 0) {
-        uint32_t connectedCount = 0;
-        for (const Element &properties : response->Children(Param::AntennaProperties))
-            if (properties.Get<bool>(Field::AntennaConnected))
-                ++connectedCount;
-        count = static_cast<uint16_t>(std::min(connectedCount, kMaxU16));
-    } else if (const Element *properties = response->Child(Param::AntennaProperties)) {
-        if (properties->Get<uint16_t>(Field::AntennaID) != antennaId)
-            return LLRP_ERROR(RFID_API_GET_CONFIG_FAILED, "getAntennaProperties",
-                              "Failed to get Properties of Antenna %d", antennaId);
-        connected = properties->Get<bool>(Field::AntennaConnected);
-        gain = properties->Get<int16_t>(Field::AntennaGain);
-    }
-    LLRP_INFO("getAntennaProperties", "success");
-    return RFID_API_SUCCESS;
-}
-
 RFID_STATUS CLlrpFW::addROSpec(uint32_t &roSpecId, const ANTENNA_INFO *antennaInfo,
                                const TRIGGER_INFO *triggerInfo, const uint8_t *tagId, uint32_t tagIdLength,
                                uint32_t operationType)
