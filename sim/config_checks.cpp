@@ -153,6 +153,7 @@ ConfigRefusal CheckSetConfig(const Capabilities &caps, const Message &request)
             return r;
     if (ConfigRefusal r = CheckPorts(caps, request))
         return r;
+    // The decoder knows the event types too; this keeps the state's table in bounds whatever it lets by.
     if (const Element *spec = request.Child(Param::ReaderEventNotificationSpec))
         for (const Element &state : spec->Children(Param::EventNotificationState))
             if (state.Get<uint16_t>(Field::EventType) >

@@ -440,6 +440,33 @@ TEST(EmulatorLoopback, KeepsReaderStateForAReconnectingClientWhenAsked)
     EXPECT_EQ(answer->Child(Param::ROSpec)->Get<uint32_t>(Field::ROSpecID), 12u);
 }
 
+// The GPO levels a client writes are what the emulator shows the test, while
+// the client is there and, when the reader keeps its state, after it left.
+TEST(EmulatorLoopback, ShowsTheGpoLevelsTheClientWrote)
+{
+    for (bool keepState : {false, true}) {
+        SCOPED_TRACE(keepState ? "keeping state" : "not keeping state");
+        EmulatorOptions options = FastOptions();
+        options.keepState = keepState;
+        ReaderEmulator reader(options);
+        ASSERT_TRUE(reader.Start());
+        EXPECT_EQ(reader.GpoState(2), std::nullopt); // no client yet
+        {
+            SimClient client;
+            Greeted(client, reader.Port());
+            Message set = SetConfig();
+            set.Add(Param::GPOWriteData).Set(Field::GPOPortNumber, uint16_t{2}).Set(Field::GPOData, true);
+            ASSERT_EQ(StatusOf(*client.Transact(set)), StatusCode::M_Success);
+            EXPECT_EQ(reader.GpoState(2), true);
+            EXPECT_EQ(reader.GpoState(1), false);
+            EXPECT_EQ(reader.GpoState(5), std::nullopt);
+            client.Conn().Close();
+        }
+        ASSERT_TRUE(reader.WaitUntilIdle(5s));
+        EXPECT_EQ(reader.GpoState(2), keepState ? std::optional<bool>(true) : std::nullopt);
+    }
+}
+
 TEST(EmulatorLoopback, RefusesASecondClientWhileOneIsServed)
 {
     ReaderEmulator reader(FastOptions());

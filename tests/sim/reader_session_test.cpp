@@ -1371,5 +1371,722 @@ TEST(ReaderSession, ChangeEasOpSpecSetsTheTagsEasBit)
     }
 }
 
+// --- Reader settings: kept, returned, refused and applied.
+
+Element &AntennaConfig(Message &set, uint16_t antenna)
+{
+    return set.Add(Param::AntennaConfiguration).Set(Field::AntennaID, antenna);
+}
+
+void SetRf(Message &set, uint16_t antenna, uint16_t sensitivity, uint16_t power, uint16_t hop = 1,
+           uint16_t channel = 1)
+{
+    Element &config = AntennaConfig(set, antenna);
+    config.Add(Param::RFReceiver).Set(Field::ReceiverSensitivity, sensitivity);
+    config.Add(Param::RFTransmitter)
+        .Set(Field::HopTableID, hop)
+        .Set(Field::ChannelIndex, channel)
+        .Set(Field::TransmitPower, power);
+}
+
+Element &InventoryCommand(Message &set, uint16_t antenna, bool stateAware = false)
+{
+    return AntennaConfig(set, antenna)
+        .Add(Param::C1G2InventoryCommand)
+        .Set(Field::TagInventoryStateAware, stateAware);
+}
+
+void SetRfMode(Message &set, uint16_t antenna, uint16_t mode, uint16_t tari)
+{
+    InventoryCommand(set, antenna)
+        .Add(Param::C1G2RFControl)
+        .Set(Field::ModeIndex, mode)
+        .Set(Field::Tari, tari);
+}
+
+Message GetVendorConfig(GetReaderConfigRequestedData what, uint8_t vendorRequested)
+{
+    Message request = GetConfig(what);
+    request.Add(VP::QuonGeneralGetParams)
+        .Set(VF::RequestedData, static_cast<llrp_vendor::QuonConfigRequestedData>(vendorRequested));
+    return request;
+}
+
+Message GetPort(GetReaderConfigRequestedData what, Field portField, uint16_t port)
+{
+    Message request = GetConfig(what);
+    request.Set(portField, port);
+    return request;
+}
+
+void AddRssiFilter(Message &set, uint8_t ruleType, uint8_t match, int8_t lower, int8_t upper)
+{
+    Element &list = set.Add(VP::QuonFilterList).Set(VF::UseFilter, true);
+    Element &range = list.Add(VP::QuonFilterRule).Set(VF::RuleType, ruleType).Add(VP::QuonFilterRSSIRange);
+    range.Set(VF::Match, match);
+    range.Add(Param::PeakRSSI).Set(Field::PeakRSSI, lower);
+    range.Add(Param::PeakRSSI).Set(Field::PeakRSSI, upper);
+}
+
+void AddPortal(Message &set, uint16_t inputAntenna, uint16_t outputAntenna, uint32_t confidence)
+{
+    Element &portal = set.Add(VP::QuonPortalDirectionalityConfiguration);
+    portal.Set(VF::Mode, llrp_vendor::QuonPortalDirectionalityMode::AntennaIndexMethod);
+    Element &source = portal.Add(VP::QuonPortalDirectionalitySource).Set(VF::SourceID, uint16_t{7});
+    source.Add(VP::QuonPortalDirectionalityAntenna)
+        .Set(VF::AntennaID, inputAntenna)
+        .Set(VF::Direction, llrp_vendor::QuonPortalDirection::Input);
+    source.Add(VP::QuonPortalDirectionalityAntenna)
+        .Set(VF::AntennaID, outputAntenna)
+        .Set(VF::Direction, llrp_vendor::QuonPortalDirection::Output);
+    portal.Add(VP::QuonPortalDirectionalityAIMControlParameter).Set(VF::ConfidenceThreshold, confidence);
+}
+
+const Element *ConfigOf(const Message &answer, uint16_t antenna)
+{
+    for (const Element &config : answer.Children(Param::AntennaConfiguration))
+        if (config.Get<uint16_t>(Field::AntennaID) == antenna)
+            return &config;
+    return nullptr;
+}
+
+const Element &CommandOf(const Message &answer, uint16_t antenna)
+{
+    const Element *config = ConfigOf(answer, antenna);
+    EXPECT_NE(config, nullptr) << antenna;
+    static const Message empty(Msg::SET_READER_CONFIG);
+    const Element *command = config ? config->Child(Param::C1G2InventoryCommand) : nullptr;
+    EXPECT_NE(command, nullptr) << antenna;
+    return command ? *command : empty;
+}
+
+std::size_t VendorCount(const Message &answer)
+{
+    std::size_t n = 0;
+    for (const Element &child : answer.Children())
+        n += child.Def().IsCustom() ? 1 : 0;
+    return n;
+}
+
+Capabilities Handheld()
+{
+    return *ProfileCapabilities("handheld");
+}
+
+// One setting: how the client sets it, how it asks for it, what comes back.
+struct SettingCase {
+    const char *name;
+    Capabilities caps;
+    std::function<void(Message &)> set;
+    std::function<Message()> get;
+    std::function<void(const Message &answer, Harness &h)> check;
+};
+
+std::vector<SettingCase> SettingCases()
+{
+    using R = GetReaderConfigRequestedData;
+    return {
+        {"RF settings of one antenna",
+         {},
+         [](Message &m) { SetRf(m, 2, 3, 2); },
+         [] { return GetConfig(R::AntennaConfiguration); },
+         [](const Message &a, Harness &) {
+             ASSERT_EQ(a.Children(Param::AntennaConfiguration).size(), 4u);
+             const Element *two = ConfigOf(a, 2);
+             ASSERT_NE(two, nullptr);
+             EXPECT_EQ(two->Child(Param::RFReceiver)->Get<uint16_t>(Field::ReceiverSensitivity), 3);
+             EXPECT_EQ(two->Child(Param::RFTransmitter)->Get<uint16_t>(Field::TransmitPower), 2);
+             EXPECT_EQ(two->Child(Param::RFTransmitter)->Get<uint16_t>(Field::HopTableID), 1);
+             // The others keep the strongest power.
+             EXPECT_EQ(ConfigOf(a, 1)->Child(Param::RFTransmitter)->Get<uint16_t>(Field::TransmitPower), 5);
+         }},
+        {"channel of a fixed-frequency reader", Handheld(), [](Message &m) { SetRf(m, 1, 2, 3, 0, 3); },
+         [] { return GetConfig(R::AntennaConfiguration, 1); },
+         [](const Message &a, Harness &) {
+             const Element *tx = ConfigOf(a, 1)->Child(Param::RFTransmitter);
+             EXPECT_EQ(tx->Get<uint16_t>(Field::ChannelIndex), 3);
+             EXPECT_EQ(tx->Get<uint16_t>(Field::TransmitPower), 3);
+         }},
+        {"RF mode and tari of every antenna",
+         {},
+         [](Message &m) { SetRfMode(m, 0, 2, 12500); },
+         [] { return GetConfig(R::AntennaConfiguration); },
+         [](const Message &a, Harness &) {
+             for (uint16_t antenna = 1; antenna <= 4; ++antenna) {
+                 const Element &command = CommandOf(a, antenna);
+                 const Element *rf = command.Child(Param::C1G2RFControl);
+                 ASSERT_NE(rf, nullptr);
+                 EXPECT_EQ(rf->Get<uint16_t>(Field::ModeIndex), 2);
+                 EXPECT_EQ(rf->Get<uint16_t>(Field::Tari), 12500);
+                 // Setting the mode leaves the singulation as it was.
+                 EXPECT_NE(command.Child(Param::C1G2SingulationControl), nullptr);
+             }
+         }},
+        {"state-aware singulation",
+         {},
+         [](Message &m) {
+             Element &singulation = InventoryCommand(m, 3, true).Add(Param::C1G2SingulationControl);
+             singulation.Set(Field::Session, uint8_t{2})
+                 .Set(Field::TagPopulation, uint16_t{64})
+                 .Set(Field::TagTransitTime, uint32_t{500});
+             singulation.Add(Param::C1G2TagInventoryStateAwareSingulationAction)
+                 .Set(Field::I, C1G2TagInventoryStateAwareI::State_B)
+                 .Set(Field::S, C1G2TagInventoryStateAwareS::Not_SL);
+         },
+         [] { return GetConfig(R::AntennaConfiguration, 3); },
+         [](const Message &a, Harness &) {
+             const Element &command = CommandOf(a, 3);
+             EXPECT_TRUE(command.Get<bool>(Field::TagInventoryStateAware));
+             const Element *singulation = command.Child(Param::C1G2SingulationControl);
+             ASSERT_NE(singulation, nullptr);
+             EXPECT_EQ(singulation->Get<uint8_t>(Field::Session), 2);
+             EXPECT_EQ(singulation->Get<uint16_t>(Field::TagPopulation), 64);
+             EXPECT_EQ(singulation->Get<uint32_t>(Field::TagTransitTime), 500u);
+             const Element *action = singulation->Child(Param::C1G2TagInventoryStateAwareSingulationAction);
+             ASSERT_NE(action, nullptr);
+             EXPECT_EQ(action->Get<C1G2TagInventoryStateAwareI>(Field::I),
+                       C1G2TagInventoryStateAwareI::State_B);
+             EXPECT_EQ(action->Get<C1G2TagInventoryStateAwareS>(Field::S),
+                       C1G2TagInventoryStateAwareS::Not_SL);
+             // Setting the singulation leaves the RF mode as it was.
+             EXPECT_EQ(command.Child(Param::C1G2RFControl)->Get<uint16_t>(Field::ModeIndex), 1);
+         }},
+        {"antenna gain",
+         {},
+         [](Message &m) {
+             m.Add(Param::AntennaProperties)
+                 .Set(Field::AntennaConnected, false)
+                 .Set(Field::AntennaID, uint16_t{3})
+                 .Set(Field::AntennaGain, int16_t{600});
+         },
+         [] { return GetConfig(R::AntennaProperties, 3); },
+         [](const Message &a, Harness &) {
+             ASSERT_EQ(a.Children(Param::AntennaProperties).size(), 1u);
+             const Element *props = a.Child(Param::AntennaProperties);
+             EXPECT_EQ(props->Get<int16_t>(Field::AntennaGain), 600);
+             EXPECT_TRUE(props->Get<bool>(Field::AntennaConnected)); // plugged in is the reader's to say
+         }},
+        {"GPO level",
+         {},
+         [](Message &m) {
+             m.Add(Param::GPOWriteData).Set(Field::GPOPortNumber, uint16_t{2}).Set(Field::GPOData, true);
+         },
+         [] { return GetPort(R::GPOWriteData, Field::GPOPortNum, 2); },
+         [](const Message &a, Harness &h) {
+             ASSERT_EQ(a.Children(Param::GPOWriteData).size(), 1u);
+             EXPECT_EQ(a.Child(Param::GPOWriteData)->Get<uint16_t>(Field::GPOPortNumber), 2);
+             EXPECT_TRUE(a.Child(Param::GPOWriteData)->Get<bool>(Field::GPOData));
+             EXPECT_EQ(h.session->GpoState(2), true);
+             EXPECT_EQ(h.session->GpoState(1), false);
+             EXPECT_EQ(h.session->GpoState(5), std::nullopt);
+         }},
+        {"GPI port enabled",
+         {},
+         [](Message &m) {
+             m.Add(Param::GPIPortCurrentState)
+                 .Set(Field::GPIPortNum, uint16_t{3})
+                 .Set(Field::Config, true)
+                 .Set(Field::State, GPIPortState::Unknown);
+         },
+         [] { return GetPort(R::GPIPortCurrentState, Field::GPIPortNum, 3); },
+         [](const Message &a, Harness &) {
+             ASSERT_EQ(a.Children(Param::GPIPortCurrentState).size(), 1u);
+             EXPECT_EQ(a.Child(Param::GPIPortCurrentState)->Get<uint16_t>(Field::GPIPortNum), 3);
+             EXPECT_TRUE(a.Child(Param::GPIPortCurrentState)->Get<bool>(Field::Config));
+         }},
+        {"event notifications",
+         {},
+         [](Message &m) {
+             EnableEvents(m, {NotificationEventType::GPI_Event, NotificationEventType::Antenna_Event});
+         },
+         [] { return GetConfig(R::ReaderEventNotificationSpec); },
+         [](const Message &a, Harness &) {
+             std::set<uint16_t> on;
+             for (const Element &state :
+                  a.Child(Param::ReaderEventNotificationSpec)->Children(Param::EventNotificationState))
+                 if (state.Get<bool>(Field::NotificationState))
+                     on.insert(state.Get<uint16_t>(Field::EventType));
+             EXPECT_EQ(on, (std::set<uint16_t>{1, 8}));
+         }},
+        {"events and reports held over a reconnect",
+         {},
+         [](Message &m) {
+             m.Add(Param::EventsAndReports).Set(Field::HoldEventsAndReportsUponReconnect, true);
+         },
+         [] { return GetConfig(R::EventsAndReports); },
+         [](const Message &a, Harness &) {
+             EXPECT_TRUE(
+                 a.Child(Param::EventsAndReports)->Get<bool>(Field::HoldEventsAndReportsUponReconnect));
+         }},
+        {"duty cycle", VendorReader(),
+         [](Message &m) { m.Add(VP::QuonRadioDutyCycle).Set(VF::DutyCycleIndex, uint8_t{2}); },
+         [] { return GetVendorConfig(R::Identification, 6); },
+         [](const Message &a, Harness &) {
+             EXPECT_NE(a.Child(Param::Identification), nullptr);
+             ASSERT_EQ(VendorCount(a), 1u); // only what was asked for
+             ASSERT_NE(a.Child(VP::QuonRadioDutyCycle), nullptr);
+             EXPECT_EQ(a.Child(VP::QuonRadioDutyCycle)->Get<uint8_t>(VF::DutyCycleIndex), 2);
+         }},
+        {"radio power, unasked in everything", VendorReader(),
+         [](Message &m) { m.Add(VP::QuonRadioPowerState).Set(VF::RadioPowerState, false); },
+         [] { return GetConfig(R::All); },
+         [](const Message &a, Harness &) {
+             ASSERT_NE(a.Child(VP::QuonRadioPowerState), nullptr);
+             EXPECT_FALSE(a.Child(VP::QuonRadioPowerState)->Get<bool>(VF::RadioPowerState));
+         }},
+        {"NXP set and reset quiet commands", VendorReader(),
+         [](Message &m) {
+             m.Add(VP::QuonCustomCommandOptions).Set(VF::EnableNXPSetAndResetQuietCommands, true);
+         },
+         [] { return GetVendorConfig(R::Identification, 7); },
+         [](const Message &a, Harness &) {
+             ASSERT_NE(a.Child(VP::QuonCustomCommandOptions), nullptr);
+             EXPECT_TRUE(
+                 a.Child(VP::QuonCustomCommandOptions)->Get<bool>(VF::EnableNXPSetAndResetQuietCommands));
+         }},
+        {"RSSI filter", VendorReader(), [](Message &m) { AddRssiFilter(m, 0, 0, -60, -40); },
+         [] { return GetVendorConfig(R::Identification, 2); },
+         [](const Message &a, Harness &) {
+             const Element *list = a.Child(VP::QuonFilterList);
+             ASSERT_NE(list, nullptr);
+             EXPECT_TRUE(list->Get<bool>(VF::UseFilter));
+             const Element *range = list->Child(VP::QuonFilterRule)->Child(VP::QuonFilterRSSIRange);
+             ASSERT_NE(range, nullptr);
+             std::vector<int> limits;
+             for (const Element &peak : range->Children(Param::PeakRSSI))
+                 limits.push_back(peak.Get<int8_t>(Field::PeakRSSI));
+             EXPECT_EQ(limits, (std::vector<int>{-60, -40}));
+         }},
+        {"portal directionality", VendorReader(), [](Message &m) { AddPortal(m, 1, 2, 80); },
+         [] { return GetVendorConfig(R::Identification, 8); },
+         [](const Message &a, Harness &) {
+             const Element *portal = a.Child(VP::QuonPortalDirectionalityConfiguration);
+             ASSERT_NE(portal, nullptr);
+             const Element *source = portal->Child(VP::QuonPortalDirectionalitySource);
+             ASSERT_NE(source, nullptr);
+             EXPECT_EQ(source->Get<uint16_t>(VF::SourceID), 7);
+             EXPECT_EQ(source->Children(VP::QuonPortalDirectionalityAntenna).size(), 2u);
+             EXPECT_EQ(portal->Child(VP::QuonPortalDirectionalityAIMControlParameter)
+                           ->Get<uint32_t>(VF::ConfidenceThreshold),
+                       80u);
+         }},
+        {"portal engineering parameters", VendorReader(),
+         [](Message &m) {
+             m.Add(VP::QuonPortalDirectionalityEngineerParameter)
+                 .Set(VF::TimeSinceFirst, uint32_t{100})
+                 .Set(VF::TimeSinceLast, uint32_t{200})
+                 .Set(VF::Generic, uint32_t{3});
+         },
+         [] { return GetVendorConfig(R::Identification, 8); },
+         [](const Message &a, Harness &) {
+             const Element *engineering = a.Child(VP::QuonPortalDirectionalityEngineerParameter);
+             ASSERT_NE(engineering, nullptr);
+             EXPECT_EQ(engineering->Get<uint32_t>(VF::TimeSinceFirst), 100u);
+             EXPECT_EQ(engineering->Get<uint32_t>(VF::TimeSinceLast), 200u);
+             EXPECT_EQ(engineering->Get<uint32_t>(VF::Generic), 3u);
+         }},
+    };
+}
+
+TEST(ReaderSession, ReturnsEverySettingItWasGiven)
+{
+    for (const SettingCase &c : SettingCases()) {
+        SCOPED_TRACE(c.name);
+        Harness h(0, {}, c.caps);
+        Message set = SetConfig();
+        c.set(set);
+        ASSERT_EQ(h.AskStatus(set), StatusCode::M_Success);
+        Message get = c.get();
+        Message answer = h.Ask(get);
+        ASSERT_EQ(Harness::StatusOf(answer), StatusCode::M_Success);
+        c.check(answer, h);
+    }
+}
+
+TEST(ReaderSession, FactoryResetRestoresEverySetting)
+{
+    for (const SettingCase &c : SettingCases()) {
+        SCOPED_TRACE(c.name);
+        Harness h(0, {}, c.caps);
+        const std::string defaults = h.ConfigText();
+        Message set = SetConfig();
+        c.set(set);
+        ASSERT_EQ(h.AskStatus(set), StatusCode::M_Success);
+        ASSERT_NE(h.ConfigText(), defaults);
+        Message reset = SetConfig();
+        reset.Set(Field::ResetToFactoryDefault, true);
+        ASSERT_EQ(h.AskStatus(reset), StatusCode::M_Success);
+        EXPECT_EQ(h.ConfigText(), defaults);
+    }
+}
+
+TEST(ReaderSession, KeepsEverySettingForTheNextClientOnlyWhenKeepingState)
+{
+    for (const SettingCase &c : SettingCases()) {
+        SCOPED_TRACE(c.name);
+        Harness h(0, {}, c.caps);
+        const std::string defaults = h.ConfigText();
+        Message set = SetConfig();
+        c.set(set);
+        ASSERT_EQ(h.AskStatus(set), StatusCode::M_Success);
+        const std::string changed = h.ConfigText();
+        h.Reconnect(true);
+        EXPECT_EQ(h.ConfigText(), changed);
+        h.Reconnect(false);
+        EXPECT_EQ(h.ConfigText(), defaults);
+    }
+}
+
+// The message with its parameters in the order SET_READER_CONFIG has them.
+Message InSetConfigOrder(const Message &set)
+{
+    const Param order[] = {Param::ReaderEventNotificationSpec,
+                           Param::AntennaProperties,
+                           Param::AntennaConfiguration,
+                           Param::ROReportSpec,
+                           Param::AccessReportSpec,
+                           Param::KeepaliveSpec,
+                           Param::GPOWriteData,
+                           Param::GPIPortCurrentState,
+                           Param::EventsAndReports};
+    Message ordered = SetConfig();
+    for (Param type : order)
+        for (const Element &child : set.Children(type))
+            ordered.AddCopy(child);
+    for (const Element &child : set.Children())
+        if (child.Def().IsCustom())
+            ordered.AddCopy(child);
+    return ordered;
+}
+
+// Each setting the reader cannot take is refused with the parameter and
+// field at fault, and changes nothing.
+TEST(ReaderSession, RefusesSettingsBeyondItsCapabilities)
+{
+    Capabilities noDutyCycles = VendorReader();
+    noDutyCycles.vendor->dutyCycles.clear();
+    Capabilities noRadioPower = VendorReader();
+    noRadioPower.vendor->radioPowerState = false;
+    Capabilities noRssiFilter = VendorReader();
+    noRssiFilter.vendor->rssiFilter = false;
+    Capabilities noStateAware;
+    noStateAware.stateAwareSingulation = false;
+    auto type = [](Param p) { return static_cast<int>(p); };
+    constexpr int kCustom = 1023;
+    struct Case {
+        const char *name;
+        Capabilities caps;
+        std::function<void(Message &)> set;
+        StatusCode code;
+        int parameterType, fieldNum;
+    };
+    const Case cases[] = {
+        {"antenna above the count",
+         {},
+         [](Message &m) { AntennaConfig(m, 5); },
+         StatusCode::P_FieldError,
+         type(Param::AntennaConfiguration),
+         0},
+        {"sensitivity not in the table",
+         {},
+         [](Message &m) { SetRf(m, 1, 6, 1); },
+         StatusCode::P_FieldError,
+         type(Param::RFReceiver),
+         0},
+        {"power index 0",
+         {},
+         [](Message &m) { SetRf(m, 1, 1, 0); },
+         StatusCode::P_FieldError,
+         type(Param::RFTransmitter),
+         2},
+        {"power not in the table",
+         {},
+         [](Message &m) { SetRf(m, 1, 1, 6); },
+         StatusCode::P_FieldError,
+         type(Param::RFTransmitter),
+         2},
+        {"hop table that does not exist",
+         {},
+         [](Message &m) { SetRf(m, 1, 1, 1, 9); },
+         StatusCode::P_FieldError,
+         type(Param::RFTransmitter),
+         0},
+        {"channel that does not exist", Handheld(), [](Message &m) { SetRf(m, 1, 1, 1, 0, 5); },
+         StatusCode::P_FieldError, type(Param::RFTransmitter), 1},
+        {"mode not in the RF mode table",
+         {},
+         [](Message &m) { SetRfMode(m, 1, 7, 0); },
+         StatusCode::P_FieldError,
+         type(Param::C1G2RFControl),
+         0},
+        {"tari below the mode's range",
+         {},
+         [](Message &m) { SetRfMode(m, 1, 1, 6000); },
+         StatusCode::P_FieldError,
+         type(Param::C1G2RFControl),
+         1},
+        {"tari above the mode's range",
+         {},
+         [](Message &m) { SetRfMode(m, 1, 2, 30000); },
+         StatusCode::P_FieldError,
+         type(Param::C1G2RFControl),
+         1},
+        {"state-aware singulation on a reader without it", noStateAware,
+         [](Message &m) { InventoryCommand(m, 1, true); }, StatusCode::P_FieldError,
+         type(Param::C1G2InventoryCommand), 0},
+        {"GPO port above the count",
+         {},
+         [](Message &m) {
+             m.Add(Param::GPOWriteData).Set(Field::GPOPortNumber, uint16_t{5}).Set(Field::GPOData, true);
+         },
+         StatusCode::P_FieldError,
+         type(Param::GPOWriteData),
+         0},
+        {"GPI port above the count",
+         {},
+         [](Message &m) {
+             m.Add(Param::GPIPortCurrentState)
+                 .Set(Field::GPIPortNum, uint16_t{5})
+                 .Set(Field::Config, true)
+                 .Set(Field::State, GPIPortState::Low);
+         },
+         StatusCode::P_FieldError,
+         type(Param::GPIPortCurrentState),
+         0},
+        {"duty cycle index not in the table", VendorReader(),
+         [](Message &m) { m.Add(VP::QuonRadioDutyCycle).Set(VF::DutyCycleIndex, uint8_t{3}); },
+         StatusCode::P_FieldError, kCustom, 2},
+        {"duty cycle on a reader without a table", noDutyCycles,
+         [](Message &m) { m.Add(VP::QuonRadioDutyCycle).Set(VF::DutyCycleIndex, uint8_t{0}); },
+         StatusCode::P_ParameterError, kCustom, -1},
+        {"radio power on a reader without radio power control", noRadioPower,
+         [](Message &m) { m.Add(VP::QuonRadioPowerState).Set(VF::RadioPowerState, false); },
+         StatusCode::P_ParameterError, kCustom, -1},
+        {"RSSI filter on a reader without it", noRssiFilter,
+         [](Message &m) { AddRssiFilter(m, 0, 0, -60, -40); }, StatusCode::P_ParameterError, kCustom, -1},
+        {"portal antenna above the count", VendorReader(), [](Message &m) { AddPortal(m, 1, 9, 80); },
+         StatusCode::P_FieldError, kCustom, 2},
+        {"vendor setting on a plain reader",
+         {},
+         [](Message &m) { m.Add(VP::QuonRadioPowerState).Set(VF::RadioPowerState, false); },
+         StatusCode::P_UnsupportedParameter,
+         kCustom,
+         -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h(0, {}, c.caps);
+        const std::string before = h.ConfigText();
+        const uint32_t state = h.ConfigState();
+        Message set = SetConfig();
+        c.set(set);
+        // A good setting beside the bad one is not taken either.
+        set.Add(Param::EventsAndReports).Set(Field::HoldEventsAndReportsUponReconnect, true);
+        Message ordered = InSetConfigOrder(set);
+        Message answer = h.Ask(ordered);
+        EXPECT_EQ(Harness::StatusOf(answer), c.code);
+        const StatusDetail detail = DetailOf(answer);
+        EXPECT_EQ(detail.parameterType, c.parameterType);
+        EXPECT_EQ(detail.fieldNum, c.fieldNum);
+        EXPECT_EQ(h.ConfigState(), state);
+        EXPECT_EQ(h.ConfigText(), before);
+    }
+}
+
+// Four tags at 0.5, 2, 5 and 10 m, seen at full power at -45, -55, -62
+// and -50 dBm. A tag wakes at 7.7 dBm + 20 log10(distance) of transmit
+// power; its signal falls dB for dB with the power below the strongest
+// (30 dBm) and must reach the receive sensitivity.
+std::vector<Gen2Tag> TagsAtDistances()
+{
+    std::vector<Gen2Tag> tags = TagPopulation::Generate(4, 1);
+    const std::pair<double, int8_t> placed[] = {{0.5, -45}, {2, -55}, {5, -62}, {10, -50}};
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        tags[i].SetDistance(placed[i].first);
+        tags[i].SetVisible(1, placed[i].second);
+    }
+    return tags;
+}
+
+// The tags (by population index) one inventory on antenna 1 reports.
+std::set<std::size_t> InventoriedTags(Harness &h)
+{
+    Message add = AddRoSpec({.start = ROSpecStartTriggerType::Immediate,
+                             .stop = ROSpecStopTriggerType::Duration,
+                             .durationMs = 100,
+                             .antennas = {1}});
+    std::set<std::size_t> seen;
+    const std::vector<Message> messages = StartAndRun(h, add, 1s);
+    for (const Element *tag : TagDataOf(messages))
+        for (std::size_t i = 0; i < h.tags.Size(); ++i)
+            if (EpcOf(*tag) == EpcOfTag(h.tags, i))
+                seen.insert(i);
+    return seen;
+}
+
+TEST(ReaderSession, TransmitPowerAndSensitivityDecideWhichTagsAnswer)
+{
+    struct Case {
+        uint16_t power, sensitivity; // table indices: 10..30 dBm, -80..-60 dBm
+        std::set<std::size_t> answering;
+    };
+    const Case cases[] = {
+        {5, 1, {0, 1, 2, 3}}, {4, 1, {0, 1, 2}}, {3, 1, {0, 1}}, {2, 1, {0, 1}},
+        {1, 1, {0}},          {5, 5, {0, 1, 3}}, {3, 3, {0, 1}}, {3, 5, {0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "power " << c.power << " sensitivity " << c.sensitivity);
+        Harness h(0);
+        h.tags.Set(TagsAtDistances());
+        Message set = SetConfig();
+        SetRf(set, 1, c.sensitivity, c.power);
+        ASSERT_EQ(h.AskStatus(set), StatusCode::M_Success);
+        EXPECT_EQ(InventoriedTags(h), c.answering);
+    }
+    // At the reader's defaults every tag of the default distance answers.
+    Harness h(0);
+    h.tags.Set(TagPopulation::Generate(6, 1));
+    EXPECT_EQ(InventoriedTags(h).size(), 6u);
+}
+
+TEST(ReaderSession, RadioPowerAndRssiFilterDecideWhichTagsAreReported)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Message &)> set;
+        std::set<std::size_t> reported;
+    };
+    const Case cases[] = {
+        {"radio off", [](Message &m) { m.Add(VP::QuonRadioPowerState).Set(VF::RadioPowerState, false); }, {}},
+        {"within -60..-40", [](Message &m) { AddRssiFilter(m, 0, 0, -60, -40); }, {0, 1, 3}},
+        {"outside -60..-40", [](Message &m) { AddRssiFilter(m, 0, 1, -60, -40); }, {2}},
+        {"above -52", [](Message &m) { AddRssiFilter(m, 0, 2, -52, 0); }, {0, 3}},
+        {"below -52", [](Message &m) { AddRssiFilter(m, 0, 3, 0, -52); }, {1, 2}},
+        {"excluding -60..-48", [](Message &m) { AddRssiFilter(m, 1, 0, -60, -48); }, {0, 2}},
+        {"filter switched off",
+         [](Message &m) {
+             AddRssiFilter(m, 0, 0, -60, -40);
+             m.Child(VP::QuonFilterList)->Set(VF::UseFilter, false);
+         },
+         {0, 1, 2, 3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h(0, {}, VendorReader());
+        h.tags.Set(TagsAtDistances());
+        Message set = SetConfig();
+        c.set(set);
+        ASSERT_EQ(h.AskStatus(set), StatusCode::M_Success);
+        EXPECT_EQ(InventoriedTags(h), c.reported);
+    }
+}
+
+// GPI events come from enabled ports only, and only with GPI notification on.
+TEST(ReaderSession, GpiEventsComeFromEnabledPortsWithNotificationOn)
+{
+    struct Case {
+        bool portEnabled, notification;
+        std::size_t events;
+    };
+    const Case cases[] = {{true, true, 2}, {false, true, 0}, {true, false, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "enabled " << c.portEnabled << " notification " << c.notification);
+        Harness h(0);
+        Message set = SetConfig();
+        if (c.notification)
+            EnableEvents(set, {NotificationEventType::GPI_Event});
+        set.Add(Param::GPIPortCurrentState)
+            .Set(Field::GPIPortNum, uint16_t{2})
+            .Set(Field::Config, c.portEnabled)
+            .Set(Field::State, GPIPortState::Low);
+        ASSERT_EQ(h.AskStatus(set), StatusCode::M_Success);
+        Outbox out;
+        h.session->SetGpi(2, true, h.now, out);
+        h.session->SetGpi(2, false, h.now, out);
+        h.session->SetGpi(3, true, h.now, out); // never enabled
+        const std::vector<Message> sent = h.Decoded(out);
+        const auto events = EventsOf(sent, Param::GPIEvent);
+        ASSERT_EQ(events.size(), c.events);
+        for (const Element *event : events)
+            EXPECT_EQ(event->Get<uint16_t>(Field::GPIPortNumber), 2);
+    }
+}
+
+Message RadioUpdate(bool firmware, std::vector<uint8_t> path)
+{
+    Message update(firmware ? VM::QUON_UPDATE_RADIO_FIRMWARE : VM::QUON_UPDATE_RADIO_CONFIG);
+    update.SetBytes(firmware ? VF::FirmwareFilePath : VF::ConfigFilePath, path);
+    return update;
+}
+
+std::vector<uint8_t> PathBytes(std::string_view path)
+{
+    std::vector<uint8_t> bytes(path.begin(), path.end());
+    bytes.push_back(0); // the client sends the terminating zero
+    return bytes;
+}
+
+TEST(ReaderSession, RadioUpdateProgressesWithReaderTime)
+{
+    SessionOptions options;
+    options.timeScale = 0.5; // a 20 s firmware update takes 10 s
+    Harness h(0, options, VendorReader());
+    auto status = [&] {
+        Message get(VM::QUON_GET_RADIO_UPDATE_STATUS);
+        Message answer = h.Ask(get);
+        EXPECT_EQ(Harness::StatusOf(answer), StatusCode::M_Success);
+        const Element *info = answer.Child(VP::QuonRadioUpdateStatusInfo);
+        EXPECT_NE(info, nullptr);
+        EXPECT_EQ(info ? info->Get<uint8_t>(VF::RadioUpdateStatusCode) : 1, 0);
+        EXPECT_FALSE(info && info->Text(VF::StatusDescription).empty());
+        return info ? std::make_pair(int(info->Get<uint8_t>(VF::PercentageComplete)),
+                                     std::string(info->Text(VF::StatusDescription)))
+                    : std::make_pair(-1, std::string());
+    };
+    EXPECT_EQ(status().first, 0);
+    Message firmware = RadioUpdate(true, PathBytes("/media/radio/fw-2.1.19.bin"));
+    ASSERT_EQ(h.AskStatus(firmware), StatusCode::M_Success);
+    Message second = RadioUpdate(false, PathBytes("/media/radio/region.cfg"));
+    EXPECT_NE(h.AskStatus(second), StatusCode::M_Success); // one update at a time
+    const std::pair<std::chrono::milliseconds, int> progress[] = {{0ms, 0},     {2500ms, 25}, {2500ms, 50},
+                                                                  {4999ms, 99}, {1ms, 100},   {5s, 100}};
+    for (const auto &[wait, percent] : progress) {
+        h.Run(wait);
+        EXPECT_EQ(status().first, percent) << wait.count();
+    }
+    EXPECT_NE(status().second.find("complete"), std::string::npos) << status().second;
+    // Done, the reader takes the next one.
+    EXPECT_EQ(h.AskStatus(second), StatusCode::M_Success);
+    h.Run(1250ms); // a 5 s configuration update at half scale
+    EXPECT_EQ(status().first, 50);
+}
+
+TEST(ReaderSession, RadioUpdateRefusesPathsNoReaderTakes)
+{
+    const std::pair<const char *, std::vector<uint8_t>> cases[] = {
+        {"empty", {}},
+        {"only the terminating zero", {0}},
+        {"longer than the reader takes", PathBytes(std::string(261, 'a'))},
+        {"a zero byte inside", PathBytes(std::string("radio\0.bin", 10))},
+    };
+    for (const auto &[name, path] : cases)
+        for (bool firmware : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << name << (firmware ? " firmware" : " config"));
+            Harness h(0, {}, VendorReader());
+            Message update = RadioUpdate(firmware, path);
+            Message answer = h.Ask(update);
+            EXPECT_EQ(Harness::StatusOf(answer), StatusCode::M_FieldError);
+            EXPECT_EQ(DetailOf(answer).fieldNum, 2);
+            Message get(VM::QUON_GET_RADIO_UPDATE_STATUS);
+            EXPECT_EQ(h.Ask(get).Child(VP::QuonRadioUpdateStatusInfo)->Get<uint8_t>(VF::PercentageComplete),
+                      0);
+        }
+    // The longest path a reader takes starts an update.
+    Harness h(0, {}, VendorReader());
+    Message longest = RadioUpdate(true, PathBytes(std::string(260, 'a')));
+    EXPECT_EQ(h.AskStatus(longest), StatusCode::M_Success);
+}
+
 } // namespace
 } // namespace rfidlink::sim

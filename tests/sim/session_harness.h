@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "llrp/codec/codec.h"
+#include "llrp/codec/text_dump.h"
 #include "llrp_vendor/vendor_types.h"
 #include "sim/reader_session.h"
+#include "sim/reader_state.h" // a state handed from one session to the next
 #include "sim_messages.h"
 
 namespace rfidlink::sim::testing {
@@ -107,6 +110,32 @@ struct Harness {
         const Element *value = answer.Child(Param::LLRPConfigurationStateValue);
         EXPECT_NE(value, nullptr);
         return value ? value->Get<uint32_t>(Field::LLRPConfigurationStateValue) : 0;
+    }
+
+    // The configuration a GET_READER_CONFIG asking for everything returns,
+    // vendor parameters included, as text, without the state value that
+    // every change moves on.
+    std::string ConfigText()
+    {
+        Message request = GetConfig(GetReaderConfigRequestedData::All);
+        Message answer = Ask(request);
+        Message kept(Msg::GET_READER_CONFIG_RESPONSE);
+        for (const Element &child : answer.Children())
+            if (!child.Is(Param::LLRPConfigurationStateValue))
+                kept.AddCopy(child);
+        return ToText(kept);
+    }
+
+    // The reader goes on with a new client, carrying its state (a reader
+    // keeping its state across connections) or not.
+    void Reconnect(bool keepState)
+    {
+        std::unique_ptr<ReaderSession::State> carried = session->TakeState();
+        session = std::make_unique<ReaderSession>(caps, tags, SessionOptions{},
+                                                  keepState ? std::move(carried) : nullptr);
+        Outbox out;
+        session->Start(now, out);
+        greeting = Decoded(out);
     }
 
     Capabilities caps;

@@ -17,7 +17,7 @@ TEST(SimConfig, ReadsCapabilitiesAndTags)
       "generate_tags": 2,
       "tags": [{"epc": "300011112222", "user": "ABCD0001", "user_words": 8, "access_password": 305419896,
                 "antennas": {"2": -41}, "locks": {"user": "permalocked", "access_password": "locked"},
-                "eas": true, "relative_distance": -7, "chip": "fujitsu"}]
+                "eas": true, "relative_distance": -7, "distance": 4.5, "chip": "fujitsu"}]
     })";
     std::string error;
     auto config = ParseConfig(text, error);
@@ -43,10 +43,12 @@ TEST(SimConfig, ReadsCapabilitiesAndTags)
     EXPECT_EQ(tag.Bank(MemoryBank::Reserved)[2], 0x1234);
     EXPECT_TRUE(tag.Eas());
     EXPECT_EQ(tag.RelativeDistance(), -7);
+    EXPECT_EQ(tag.Distance(), 4.5);
     EXPECT_EQ(tag.Chip(), ChipKind::Fujitsu);
     // Generated tags: no EAS bit, no distance of their own, a generic chip.
     EXPECT_FALSE(config->tags[0].Eas());
     EXPECT_FALSE(config->tags[0].RelativeDistance());
+    EXPECT_EQ(config->tags[0].Distance(), Gen2Tag::kDefaultDistanceM);
     EXPECT_EQ(config->tags[0].Chip(), ChipKind::Generic);
 }
 
@@ -63,6 +65,10 @@ TEST(SimConfig, RejectsBadInputWithAReason)
         {R"({"capabilities": {"antennas": "four"}})", "type"},
         {R"({"tags": [{"epc": "3000", "user": "00010002", "user_words": 1}]})", "user_words"},
         {R"({"tags": [{"epc": "3000", "chip": "alien"}]})", "chip"},
+        {R"({"tags": [{"epc": "3000", "distance": 0}]})", "distance"},
+        {R"({"tags": [{"epc": "3000", "distance": -2}]})", "distance"},
+        {R"({"tags": [{"epc": "3000", "distance": 5000}]})", "distance"},
+        {R"({"tags": [{"epc": "3000", "distance": "far"}]})", "type"},
     };
     for (const auto &[text, reason] : cases) {
         std::string error;

@@ -176,4 +176,26 @@ inline Message GetConfig(GetReaderConfigRequestedData what, uint16_t antenna = 0
     return message;
 }
 
+// The refused parameter and field an LLRPStatus names: the innermost
+// ParameterError's type and its FieldError's number (-1 when absent).
+struct StatusDetail {
+    int parameterType = -1;
+    int fieldNum = -1;
+};
+
+inline StatusDetail DetailOf(const Message &response)
+{
+    StatusDetail detail;
+    const Element *at = response.Child(Param::LLRPStatus);
+    if (!at)
+        return detail;
+    while (const Element *inner = at->Child(Param::ParameterError)) {
+        detail.parameterType = inner->Get<uint16_t>(Field::ParameterType);
+        at = inner;
+    }
+    if (const Element *field = at->Child(Param::FieldError))
+        detail.fieldNum = field->Get<uint16_t>(Field::FieldNum);
+    return detail;
+}
+
 } // namespace rfidlink::sim::testing
