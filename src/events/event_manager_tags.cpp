@@ -103,10 +103,9 @@ void CEventManager::CheckBufferFill()
 
 RFID_STATUS CEventManager::GetTagData(TAG_DATA *tag)
 {
-    if (!m_tags.IsTagAllocated(tag))
-        return EVENTS_ERROR(m_log, RFID_API_PARAM_ERROR, "CEventManager::GetTagData", "%s",
-                            kUnknownTagRecord);
-
+    // The caller's record is checked by the delivery itself when a tag
+    // waits (one pass through the tag memory manager's lock per tag rather
+    // than two), and on its own when none does.
     TAG_DATA *queued = nullptr;
     {
         std::lock_guard lock(m_queueLock);
@@ -116,13 +115,17 @@ RFID_STATUS CEventManager::GetTagData(TAG_DATA *tag)
             m_tagQueueSize.fetch_sub(1);
         }
     }
-    if (queued == nullptr)
+    if (queued == nullptr) {
+        if (!m_tags.IsTagAllocated(tag))
+            return EVENTS_ERROR(m_log, RFID_API_PARAM_ERROR, "CEventManager::GetTagData", "%s",
+                                kUnknownTagRecord);
         return EVENTS_QUIET(m_log, RFID_API_NO_TAGS_READ, "CEventManager::GetTagData", "No Tags available");
+    }
 
-    m_bufferWarningRaised.store(false);
     if (!m_tags.DeliverTag(tag, queued)) {
-        // The caller's record was released by another thread meanwhile: the
-        // tag goes back to the head of the queue, so nothing is lost.
+        // The caller's record is not one of the manager's (or was released
+        // by another thread meanwhile): the tag goes back to the head of the
+        // queue, so nothing is lost.
         {
             std::lock_guard lock(m_queueLock);
             m_tagQueue.push_front(queued);
@@ -131,6 +134,7 @@ RFID_STATUS CEventManager::GetTagData(TAG_DATA *tag)
         return EVENTS_ERROR(m_log, RFID_API_PARAM_ERROR, "CEventManager::GetTagData", "%s",
                             kUnknownTagRecord);
     }
+    m_bufferWarningRaised.store(false);
     EVENTS_INFO(m_log, "CEventManager::GetTagData", "Success");
     return RFID_API_SUCCESS;
 }

@@ -10,6 +10,11 @@
 // that overwrites those pointers cannot make the library free or overrun
 // memory it does not own.
 //
+// A record is two blocks of the buffer resource, the TAG_DATA with two
+// pointers of bookkeeping and one block for both buffers, and whatever is
+// attached sits behind one of those pointers: a queued tag costs little more
+// than the bytes the caller sees, however many tags wait.
+//
 // All members may be called from any thread; m_lock guards the list.
 #pragma once
 
@@ -28,6 +33,13 @@
 namespace rfidlink::events {
 
 struct TagRecord;
+
+// Gives a record's blocks back to the resource they came from.
+struct TagRecordDeleter {
+    std::pmr::memory_resource *resource = nullptr;
+    void operator()(TagRecord *record) const noexcept;
+};
+using TagRecordPtr = std::unique_ptr<TagRecord, TagRecordDeleter>;
 
 class CTagMemoryManager {
 public:
@@ -68,10 +80,12 @@ private:
     TagRecord *FindLocked(const TAG_DATA *tag, bool newestFirst) const;
     // Takes a record out of the list (position -1 when not listed); the
     // caller destroys it once the lock is released.
-    std::unique_ptr<TagRecord> ReleaseLocked(const TAG_DATA *tag, std::ptrdiff_t *position);
+    TagRecordPtr ReleaseLocked(const TAG_DATA *tag, std::ptrdiff_t *position);
     // Keeps a released record for reuse while the spare list has room; what
     // is not kept stays in `released` for the caller to free after the lock.
-    void KeepOrFreeLocked(std::unique_ptr<TagRecord> &released);
+    void KeepOrFreeLocked(TagRecordPtr &released);
+    // A new record with buffers of the given sizes; throws std::bad_alloc.
+    TagRecordPtr NewRecord(uint32_t epcSize, uint32_t memorySize) const;
 
     // Released records kept for the next allocations, so that a steady
     // stream of tags allocates nothing. The bound keeps what one reader
@@ -80,9 +94,11 @@ private:
 
     EventLog m_log;
     std::pmr::memory_resource *const m_buffers;
-    mutable std::mutex m_lock;                        // guards m_records and the sizes
-    std::deque<std::unique_ptr<TagRecord>> m_records; // in allocation order
-    std::vector<std::unique_ptr<TagRecord>> m_spare;  // not listed; at most kMaxSpareRecords
+    mutable std::mutex m_lock; // guards m_records and the sizes
+    // In allocation order. Owned (released by the destructor) but held bare:
+    // a deleter beside each would cost every queued tag another word.
+    std::deque<TagRecord *> m_records;
+    std::vector<TagRecordPtr> m_spare; // not listed; at most kMaxSpareRecords
     uint32_t m_maxSizeMemoryBank = 0;
     uint32_t m_maxSizeEPC = 0;
 };

@@ -69,6 +69,7 @@ QueueOutcome MessageQueue::Push(std::unique_ptr<Message> message, std::size_t fr
 QueuedMessage MessageQueue::Pop()
 {
     std::lock_guard lock(m_lock);
+    m_working = !m_messages.empty();
     if (m_messages.empty())
         return {};
     QueuedMessage oldest = std::move(m_messages.front());
@@ -78,6 +79,34 @@ QueuedMessage MessageQueue::Pop()
     --(oldest.message->Is(Msg::RO_ACCESS_REPORT) ? m_reports : m_notifications);
     m_bytes -= oldest.frameBytes;
     return oldest;
+}
+
+bool MessageQueue::ClaimIdle()
+{
+    std::lock_guard lock(m_lock);
+    if (m_working || !m_messages.empty())
+        return false;
+    m_working = true;
+    return true;
+}
+
+void MessageQueue::ReleaseClaim()
+{
+    bool waiting = false;
+    {
+        std::lock_guard lock(m_lock);
+        m_working = false;
+        waiting = !m_messages.empty();
+    }
+    // Only the claimant could have pushed meanwhile; its message still wakes the processing thread.
+    if (waiting)
+        m_ready->Set();
+}
+
+void MessageQueue::StopWorking()
+{
+    std::lock_guard lock(m_lock);
+    m_working = false;
 }
 
 bool MessageQueue::Empty() const

@@ -20,6 +20,12 @@
 // Threads: Push from the receive thread, Pop from the processing thread,
 // Clear from the thread that closes the session; one lock guards all, and no
 // other lock is taken while it is held.
+//
+// The queue also knows whether a message is being worked on: from a Pop that
+// returned one until the next Pop, or from a ClaimIdle that succeeded until
+// ReleaseClaim. A report that finds the queue empty and nobody working may be
+// worked on by the receive thread at once, which keeps its place among the
+// messages and saves waking the processing thread for it.
 #pragma once
 
 #include "llrp/codec/element.h"
@@ -64,8 +70,15 @@ public:
 
     // `frameBytes`: the size of the frame the message came in.
     QueueOutcome Push(std::unique_ptr<Message> message, std::size_t frameBytes);
-    // The oldest message; empty when none waits.
+    // The oldest message; empty when none waits. Returning one marks the
+    // caller as working on it until its next Pop.
     QueuedMessage Pop();
+    // When nothing waits and nobody works on a message: marks the caller as
+    // working and returns true; it calls ReleaseClaim when done.
+    bool ClaimIdle();
+    void ReleaseClaim();
+    // No longer working on what the last Pop returned (the processing thread stops).
+    void StopWorking();
     bool Empty() const;
     void Clear();
 
@@ -87,6 +100,7 @@ private:
     // The buffer-only notification still waiting, if any (at most one).
     QueuedMessage *m_waitingBufferNotice = nullptr;
     QueueCounters m_counters;
+    bool m_working = false; // a message is being worked on (see ClaimIdle)
 };
 
 } // namespace rfidlink::llrp

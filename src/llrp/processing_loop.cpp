@@ -21,17 +21,36 @@ void ProcessingLoop::Start()
         return;
     m_processingStopEvent->Reset();
     m_thread = std::thread([this] { Run(); });
+    m_accepting.store(true);
 }
 
 void ProcessingLoop::Stop()
 {
+    m_accepting.store(false);
     m_processingStopEvent->Set();
     if (m_thread.joinable())
         m_thread.join();
 }
 
+bool ProcessingLoop::ProcessHereWhenIdle(const QueuedMessage &queued)
+{
+    if (!m_accepting.load() || !m_queue.ClaimIdle())
+        return false;
+    struct Release {
+        MessageQueue &queue;
+        ~Release() { queue.ReleaseClaim(); }
+    } release{m_queue};
+    m_sink.processQueued(queued);
+    return true;
+}
+
 void ProcessingLoop::Run()
 {
+    // Whatever the last Pop returned is done with once the thread ends.
+    struct StopWorking {
+        MessageQueue &queue;
+        ~StopWorking() { queue.StopWorking(); }
+    } stopWorking{m_queue};
     std::array<platform::EventObject *, 2> events{m_processingStopEvent.get(), &m_queue.Ready()};
     for (;;) {
         if (platform::EventObject::WaitMultiple(events, false, INFINITE) != RFID_WAIT_OBJECT_0 + 1)

@@ -7,11 +7,18 @@
 // receive thread) but must not wait for the processing thread itself.
 // StopEvent() is set from Stop until the next Start: waits that must end
 // when the session closes watch it.
+//
+// ProcessHereWhenIdle lets the receive thread work on a report itself while
+// the loop runs, the queue is empty and the loop's thread works on nothing:
+// then the report is next in line anyway, and one thread wakes per report
+// instead of two. Notifications never go that way: their handlers run
+// transactions, whose answers the receive thread must read.
 #pragma once
 
 #include "llrp/message_queue.h"
 #include "platform/event_object.h"
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -33,6 +40,11 @@ public:
     ProcessingLoop &operator=(const ProcessingLoop &) = delete;
 
     void Start();
+    // Runs the sink on `queued` on the calling thread when the loop runs and
+    // no message waits or is being worked on; false, with nothing done,
+    // otherwise (the caller queues it). What the sink does with it must not
+    // wait for the caller's thread.
+    bool ProcessHereWhenIdle(const QueuedMessage &queued);
     bool Running() const { return m_thread.joinable(); }
     // Sets the stop event and joins the thread.
     void Stop();
@@ -44,6 +56,8 @@ private:
     MessageQueue &m_queue;
     ProcessingSink &m_sink;
     std::shared_ptr<platform::EventObject> m_processingStopEvent; // manual reset
+    // From Start until Stop: read by other threads without the event's lock.
+    std::atomic<bool> m_accepting{false};
     std::thread m_thread;
 };
 

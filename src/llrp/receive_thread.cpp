@@ -1,5 +1,6 @@
 // Where each message the receive thread read goes: KEEPALIVEs to the
-// keep-alive monitor, reports and notifications to the queue (a connect
+// keep-alive monitor, reports to the processing thread's queue or, when
+// nothing waits there, straight into tags here; notifications to the queue (a connect
 // waits for its ConnectionAttemptEvent in the response slot), answers to the
 // response slot; and what a failed or unreadable link means for the session.
 #include "llrp/llrp_fw.h"
@@ -17,7 +18,11 @@ void CLlrpFW::reportArrived(std::unique_ptr<Message> report, std::size_t frameBy
     m_reportRequested = false;
     if (!discardTag()) {
         LLRP_VERBOSE("awaitAndSignalLLRPFw", "Message received  %s", report->TypeName());
-        appendToQueue(std::move(report), frameBytes);
+        // Next in line anyway when nothing waits before it: worked on here,
+        // without waking the processing thread.
+        QueuedMessage here{std::move(report), frameBytes};
+        if (!m_processing.ProcessHereWhenIdle(here))
+            appendToQueue(std::move(here.message), frameBytes);
     }
     if (m_receive.TrafficSignalDue())
         m_keepAlive.TrafficArrived();
