@@ -1,8 +1,5 @@
-// The reader core's session link over the library's LLRP session (CLlrpFW).
-//
-// Reading the singulation controls, which CLlrpFW does not offer yet,
-// succeeds without doing anything, so that connect keeps the store's
-// defaults.
+// The reader core's session link over the library's LLRP session (CLlrpFW):
+// each step the core asks for is one session operation.
 #include "core/session_link.h"
 
 #include "events/rfid_global_data.h"
@@ -74,8 +71,7 @@ public:
         return m_fw.registerAntennaEventNotification(on);
     }
 
-    // Until the singulation read exists the store keeps its defaults.
-    RFID_STATUS getAllSingulationControls() override { return RFID_API_SUCCESS; }
+    RFID_STATUS getAllSingulationControls() override { return m_fw.getAllSingulationControls(); }
     RFID_STATUS setPortalDirectionality(bool on) override
     {
         // Switching on needs the portal's parameters (applyPortalDirectionality).
@@ -128,6 +124,53 @@ public:
         return m_fw.setNXPSetAndResetQuietCmdState(enable);
     }
     RFID_STATUS waitForAccessResult() override { return m_fw.waitForResponse(); }
+
+    RFID_STATUS getAntennaRFSettings(uint16_t antenna, uint16_t &receiveSensitivity, uint16_t &transmitPower,
+                                     uint16_t &frequency) override
+    {
+        return m_fw.getAntennaConfigRFSettings(antenna, receiveSensitivity, transmitPower, frequency);
+    }
+    RFID_STATUS setAntennaRFSettings(uint16_t antenna, uint16_t receiveSensitivity, uint16_t transmitPower,
+                                     uint16_t frequency) override
+    {
+        return m_fw.setAntennaConfigRFSettings(antenna, receiveSensitivity, transmitPower, frequency);
+    }
+    RFID_STATUS getRFMode(uint16_t antenna, uint32_t &modeIndex, uint32_t &tari) override
+    {
+        return m_fw.getRFMode(antenna, modeIndex, tari);
+    }
+    RFID_STATUS setRFMode(uint16_t antenna, uint32_t modeIndex, uint32_t tari) override
+    {
+        return m_fw.setRFMode(antenna, modeIndex, tari);
+    }
+    RFID_STATUS getDutyCycle(uint16_t &index) override { return m_fw.getDutyCycle(index); }
+    RFID_STATUS setDutyCycle(uint16_t index) override { return m_fw.setDutyCycle(index); }
+    RFID_STATUS getRadioPowerState(bool &on) override { return m_fw.getRadioPowerState(on); }
+    RFID_STATUS setRadioPowerState(bool on) override { return m_fw.setRadioPowerState(on); }
+    RFID_STATUS getGPOState(uint16_t port, bool &state) override { return m_fw.getGPOState(port, state); }
+    RFID_STATUS setGPOState(uint16_t port, bool state) override { return m_fw.setGPOState(port, state); }
+    RFID_STATUS getGPIState(uint16_t port, uint16_t &state, bool &enabled) override
+    {
+        return m_fw.getGPIState(port, state, enabled);
+    }
+    RFID_STATUS enableGPIPort(uint16_t port, bool enable) override
+    {
+        return m_fw.enableGPIPort(port, enable);
+    }
+    RFID_STATUS getAntennaProperties(uint16_t antenna, bool &connected, int16_t &gain) override
+    {
+        uint16_t count = 0;
+        return m_fw.getAntennaProperties(antenna, connected, gain, count);
+    }
+    RFID_STATUS resetToFactoryDefaults() override { return m_fw.resetConfigurationToFactoryDefaults(); }
+    // A factory reset drops the keep-alive and the report and event settings
+    // the connection made; the first failure is returned.
+    RFID_STATUS registerNotificationsAgain() override
+    {
+        RFID_STATUS status = m_fw.registerKeepAliveNotification(true);
+        const RFID_STATUS reports = m_fw.configureReportsAndEvents(true);
+        return status != RFID_API_SUCCESS ? status : reports;
+    }
 
 private:
     static llrp::LlrpSessionTimings Timings(const SessionTimeouts &timeouts)

@@ -39,10 +39,10 @@ RFID_STATUS CLlrpFW::setNXPSetAndResetQuietCmdState(bool enable)
     request.Set(Field::ResetToFactoryDefault, false);
     request.Add(VP::QuonCustomCommandOptions).Set(VF::EnableNXPSetAndResetQuietCommands, enable);
     std::unique_ptr<Message> response;
-    RFID_STATUS status = transact(request, response);
-    if (status == RFID_API_SUCCESS)
-        status = checkLLRPStatus(StatusOf(*response), "CLlrpFW::setNXPSetAndResetQuietCmdState");
-    if (status != RFID_API_SUCCESS)
+    // A failed transaction is returned as it is; any refusal of the reader is 201.
+    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
+        return status;
+    if (checkLLRPStatus(StatusOf(*response), "CLlrpFW::setNXPSetAndResetQuietCmdState") != RFID_API_SUCCESS)
         return LLRP_ERROR_NO_TEXT(RFID_API_SET_CONFIG_FAILED, "setNXPSetAndResetQuietCmdState");
     m_configStateValue.fetch_add(1);
     LLRP_INFO("setNXPSetAndResetQuietCmdState", "Set NXPSetAndResetQuietCommands State: %d", enable ? 1 : 0);

@@ -8,7 +8,8 @@ set -euo pipefail
 sim=$1 tool=$2
 work=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-"$sim" --port 0 --port-file "$work/port" --profile fixed 2>"$work/sim.log" &
+# A reader keeps its settings from one client to the next.
+"$sim" --port 0 --port-file "$work/port" --profile fixed --keep-state 2>"$work/sim.log" &
 pid=$!
 for _ in $(seq 200); do [ -s "$work/port" ] && break; sleep 0.05; done
 reader="127.0.0.1:$(cat "$work/port")"
