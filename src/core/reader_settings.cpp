@@ -238,6 +238,12 @@ RFID_STATUS CGenericReader::ResetConfigToFactoryDefaults()
         return status;
     // The reader forgot what the connection registered and the application set.
     m_session->registerNotificationsAgain();
+    if (events::CEventManager *events = m_data.EventManager()) {
+        if (events->IsEventRegistered(GPI_EVENT) || events->IsEventRegistered(HANDHELD_TRIGGER_EVENT))
+            m_session->registerGPIEventNotification(true);
+        if (events->IsEventRegistered(ANTENNA_EVENT))
+            m_session->registerAntennaEventNotification(true);
+    }
     const RFID_STATUS singulation = m_session->getAllSingulationControls();
     m_data.DeletePreFilter(0, 0);
     TAG_STORAGE_SETTINGS defaults = events::CEventManager::DefaultTagStorageSettings();

@@ -168,7 +168,19 @@ TEST_F(ConfigTest, AFactoryResetRestoresTheReadersSettingsAndAReconnectKeepsThem
     ASSERT_EQ(RFID_GetAntennaConfig(m_handle, 1, &sensitivity, &power, &frequency), RFID_API_SUCCESS);
     EXPECT_EQ(power, changed);
 
+    // A registered GPI event is registered with the reader again after the reset.
+    RFID_EVENT_HANDLE gpi = RFID_CreateEvent(FALSE, FALSE);
+    ASSERT_EQ(RFID_RegisterEventNotification(m_handle, GPI_EVENT, gpi), RFID_API_SUCCESS);
+    m_reader.ClearReceived();
     ASSERT_EQ(RFID_ResetConfigToFactoryDefaults(m_handle), RFID_API_SUCCESS);
+    std::size_t gpiRegistrations = 0;
+    for (const sim::ReceivedMessage &message : m_reader.Received())
+        gpiRegistrations +=
+            message.type == Msg::SET_READER_CONFIG && message.text.find("GPI_Event") != std::string::npos ? 1
+                                                                                                          : 0;
+    EXPECT_EQ(gpiRegistrations, 1u);
+    RFID_DeregisterEventNotification(m_handle, GPI_EVENT);
+    RFID_CloseEvent(gpi);
     ASSERT_EQ(RFID_GetAntennaConfig(m_handle, 1, &sensitivity, &power, &frequency), RFID_API_SUCCESS);
     EXPECT_EQ(power, defaultPower);
     // The connection works on after the reset: an inventory still starts.
