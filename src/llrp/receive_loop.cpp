@@ -1,4 +1,5 @@
-// The receive thread: one message at a time from the socket to its place.
+// The receive thread: one message at a time from the socket to its place,
+// decoded into the last message the sink gave back when there is one.
 #include "llrp/receive_loop.h"
 
 #include "events/rfid_global_data.h"
@@ -68,8 +69,10 @@ void ReceiveLoop::Run(Connection &connection, const TypeRegistry &registry)
             continue;
         }
         const std::size_t frameBytes = received.frame.size();
-        auto owned = std::make_unique<Message>();
+        std::unique_ptr<Message> owned =
+            m_spareMessage ? std::move(m_spareMessage) : std::make_unique<Message>();
         if (ErrorDetails decoded = Decode(received.frame, *owned, registry); !decoded.ok()) {
+            m_spareMessage = std::move(owned);
             m_sink.undecodable(link, decoded);
             continue;
         }

@@ -80,6 +80,10 @@ public:
     // telling it of every report would wake its thread once per report.
     bool TrafficSignalDue();
     static constexpr std::chrono::milliseconds kTrafficSignalInterval{10};
+    // Called by the sink, on the loop's thread, with a message it is done
+    // with: the next frame is decoded into it, reusing its memory, so that a
+    // steady stream of reports takes nothing from the heap to decode.
+    void Recycle(std::unique_ptr<Message> message) { m_spareMessage = std::move(message); }
 
 private:
     void Run(Connection &connection, const TypeRegistry &registry);
@@ -95,6 +99,8 @@ private:
     std::shared_ptr<platform::EventObject> m_receiveStopEvent; // auto reset
     // The loop's thread only: when the keep-alive monitor was last told of traffic.
     std::chrono::steady_clock::time_point m_lastTrafficSignal{};
+    // The loop's thread only: the message the next frame is decoded into.
+    std::unique_ptr<Message> m_spareMessage;
     std::thread m_thread;
 };
 

@@ -21,8 +21,12 @@ void CLlrpFW::reportArrived(std::unique_ptr<Message> report, std::size_t frameBy
         // Next in line anyway when nothing waits before it: worked on here,
         // without waking the processing thread.
         QueuedMessage here{std::move(report), frameBytes};
-        if (!m_processing.ProcessHereWhenIdle(here))
+        if (m_processing.ProcessHereWhenIdle(here))
+            m_receive.Recycle(std::move(here.message));
+        else
             appendToQueue(std::move(here.message), frameBytes);
+    } else {
+        m_receive.Recycle(std::move(report));
     }
     if (m_receive.TrafficSignalDue())
         m_keepAlive.TrafficArrived();

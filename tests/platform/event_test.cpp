@@ -339,6 +339,53 @@ TEST(Event, ClosingWakesAWaiterWhichFails)
     EXPECT_FALSE(held->Set()) << "a closed event cannot be set through a kept reference";
 }
 
+TEST(Event, SettingASignalledEventAddsNoSecondSignalAndAClosedOneStaysRefused)
+{
+    const std::shared_ptr<EventObject> event = EventObject::Create(false, false);
+    ASSERT_NE(event, nullptr);
+    ASSERT_TRUE(event->Set());
+    ASSERT_TRUE(event->Set()) << "a second Set before any wait succeeds";
+    EXPECT_EQ(event->Wait(0), RFID_WAIT_OBJECT_0);
+    EXPECT_EQ(event->Wait(0), RFID_WAIT_TIMEOUT) << "two Sets before a wait are one signal";
+    EXPECT_FALSE(event->IsSignalled());
+    struct pollfd readable {
+        event->Fd(), POLLIN, 0
+    };
+    EXPECT_EQ(::poll(&readable, 1, 0), 0);
+
+    // Close leaves the event signalled so that waiters wake; it is refused all the same.
+    ASSERT_TRUE(event->Set());
+    event->Close();
+    EXPECT_TRUE(event->IsSignalled());
+    EXPECT_FALSE(event->Set());
+    EXPECT_FALSE(event->Reset());
+    EXPECT_EQ(event->Wait(0), RFID_WAIT_FAILED);
+}
+
+TEST(Event, MultipleWaitTakesAnEventSetWhileTheOthersStayQuiet)
+{
+    std::vector<std::shared_ptr<EventObject>> held;
+    std::vector<EventObject *> events;
+    for (uint32_t i = 0; i < RFID_MAXIMUM_WAIT_OBJECTS; ++i) {
+        held.push_back(EventObject::Create(false, false));
+        ASSERT_NE(held.back(), nullptr);
+        events.push_back(held.back().get());
+    }
+    EXPECT_EQ(EventObject::WaitMultiple(events, false, 0), RFID_WAIT_TIMEOUT);
+    const std::size_t last = events.size() - 1;
+    std::thread setter([&] { events[last]->Set(); });
+    EXPECT_EQ(EventObject::WaitMultiple(events, false, INFINITE), RFID_WAIT_OBJECT_0 + last);
+    setter.join();
+    EXPECT_FALSE(events[last]->IsSignalled()) << "the auto-reset event was taken";
+    events[3]->Set();
+    events[7]->Set();
+    EXPECT_EQ(EventObject::WaitMultiple(events, false, 0), RFID_WAIT_OBJECT_0 + 3);
+    EXPECT_EQ(EventObject::WaitMultiple(events, false, 0), RFID_WAIT_OBJECT_0 + 7);
+    EXPECT_EQ(EventObject::WaitMultiple(events, false, 0), RFID_WAIT_TIMEOUT);
+    events[5]->Close();
+    EXPECT_EQ(EventObject::WaitMultiple(events, false, 0), RFID_WAIT_FAILED);
+}
+
 TEST(Event, BadInputFailsCleanly)
 {
     Handle good(false, false);
