@@ -5,20 +5,21 @@
 #include "llrp/session_trace.h"
 #include "llrp/vendor_types.h"
 
-#include <limits>
-
 namespace rfidlink::llrp {
 
 namespace {
 
+// Antenna index method, with or without RF metrics.
+constexpr uint32_t kLastPortalMode = 1;
+
 namespace VendorField = vendor::VendorField;
 namespace VendorParam = vendor::VendorParam;
 
-// The protocol carries the mode and each direction in one byte, and every
-// source needs at least one antenna; NULL when the parameters fit.
+// The reader knows two modes and two directions, and every source needs at
+// least one antenna; NULL when the parameters fit.
 const char *PortalParamsProblem(const PORTAL_DIRECTIONALITY_PARAMS &params)
 {
-    if (params.mode > std::numeric_limits<uint8_t>::max())
+    if (params.mode > kLastPortalMode)
         return "mode out of range";
     if (params.numSources != 0 && params.pSources == nullptr)
         return "pSources is NULL";

@@ -545,5 +545,20 @@ TEST_F(PortalTest, APortalRunReportsTheTagsCrossingFromInputToOutput)
     EXPECT_GE(m_reader.CountReceived(Msg::SET_READER_CONFIG), 2u);
 }
 
+TEST_F(PortalTest, ParametersTheReaderCannotTakeAreRefusedBeforeSending)
+{
+    const RFID_HANDLE32 handle = Connect();
+    PORTAL_ANTENNA antennas[] = {{1, PORTAL_DIRECTION_INPUT}};
+    PORTAL_SOURCE source{7, 1, antennas};
+    PORTAL_DIRECTIONALITY_PARAMS params{2, 1, &source, 50};
+    m_reader.ClearReceived();
+    EXPECT_EQ(RFID_PerformPortalDirectionality(handle, &params, nullptr), RFID_API_PARAM_ERROR);
+    ERROR_INFO info{};
+    RFID_GetLastErrorInfoW(handle, &info);
+    EXPECT_STREQ(info.vendorMessage, L"Portal directionality parameters: mode out of range");
+    EXPECT_EQ(m_reader.CountReceived(Msg::SET_READER_CONFIG), 0u);
+    EXPECT_EQ(m_reader.CountReceived(Msg::ADD_ROSPEC), 0u);
+}
+
 } // namespace
 } // namespace rfidlink::api::testing
