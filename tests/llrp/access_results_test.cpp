@@ -112,6 +112,9 @@ TEST_F(AccessResultsTest, ASingleReadFillsTheCallersRecordOrSetsItsFailure)
         AddResult(AccessTag(report, 1), defs::C1G2ReadOpSpecResult, static_cast<uint8_t>(c.result))
             .SetU16s(Field::ReadData, c.words);
         SendAndWaitProcessed(report);
+        // The record is taken back as the reader core does after its wait,
+        // under the lock the result was written under.
+        m_data.m_CurrentAccessOpInfo.SetRecords(AccessOperationRecords{});
 
         EXPECT_EQ(m_data.m_CurrentAccessOpInfo.resultCode.load(), c.resultCode);
         EXPECT_EQ(Events().TagQueueSize(), 0u);
@@ -282,6 +285,7 @@ TEST_F(AccessResultsTest, VendorResultsWithDataLeaveTheirValueInTheRecord)
         Message report(Msg::RO_ACCESS_REPORT, 0);
         c.addResult(AccessTag(report, 1));
         SendAndWaitProcessed(report);
+        m_data.m_CurrentAccessOpInfo.SetRecords(AccessOperationRecords{});
         Taken tags(Events());
         tags.TakeAll();
         ASSERT_EQ(tags.size(), single ? 0u : 1u);
