@@ -3,6 +3,8 @@
 
 #include <time.h>
 
+#include <chrono>
+
 namespace rfidlink::platform {
 namespace {
 
@@ -57,8 +59,28 @@ SYSTEMTIME ToLocalTime(std::time_t seconds, uint16_t milliseconds)
 
 SYSTEMTIME ToSystemTime(std::time_t seconds, uint16_t milliseconds)
 {
-    tm fields{};
-    return FromTm(gmtime_r(&seconds, &fields), milliseconds);
+    // Years 1970 to 9999 by calendar arithmetic: every tag of a report
+    // carries UTC times, and gmtime_r takes the C library's time-zone lock.
+    constexpr std::time_t kYear10000 = 253402300800;
+    if (seconds < 0 || seconds >= kYear10000) {
+        tm fields{};
+        return FromTm(gmtime_r(&seconds, &fields), milliseconds);
+    }
+    using namespace std::chrono;
+    const sys_seconds time{std::chrono::seconds{seconds}};
+    const sys_days day = floor<days>(time);
+    const year_month_day date{day};
+    const hh_mm_ss<std::chrono::seconds> clock{time - day};
+    SYSTEMTIME result{};
+    result.wYear = static_cast<uint16_t>(static_cast<int>(date.year()));
+    result.wMonth = static_cast<uint16_t>(static_cast<unsigned>(date.month()));
+    result.wDayOfWeek = static_cast<uint16_t>(weekday{day}.c_encoding());
+    result.wDay = static_cast<uint16_t>(static_cast<unsigned>(date.day()));
+    result.wHour = static_cast<uint16_t>(clock.hours().count());
+    result.wMinute = static_cast<uint16_t>(clock.minutes().count());
+    result.wSecond = static_cast<uint16_t>(clock.seconds().count());
+    result.wMilliseconds = milliseconds > 999 ? 999 : milliseconds;
+    return result;
 }
 
 SYSTEMTIME LocalTime()
