@@ -289,7 +289,7 @@ uint32_t CLlrpFW::processAccessResults(const Element &tagReportData, uint32_t ev
     const auto mode = static_cast<ReportMode>(m_pGlobalData->reportMode.load());
     CurrentAccessOpInfo &info = m_pGlobalData->m_CurrentAccessOpInfo;
     const AccessOperationRecords current = info.Records();
-    const bool reportResults = m_events.TagStorageSettings().reportAccessResults != 0;
+    const bool reportResults = m_reportSettings.reportAccessResults != 0;
     events::CTagMemoryManager *tags = m_globalData.TagMemoryManager();
     auto newRecord = [&]() -> TAG_DATA * {
         if (tags == nullptr || !m_events.HasRoomForTag())

@@ -273,6 +273,9 @@ public:
 
 protected:
     // Report processing into tags (report_processing.cpp); counts every report.
+    // Runs on the processing thread, or on the receive thread while the
+    // processing thread is idle (never both at once): nothing it calls may
+    // send a request and wait for its answer, which the receive thread reads.
     void processTagReportData(const Message &report);
 
 private:
@@ -401,6 +404,10 @@ private:
     std::atomic<uint32_t> m_currentROSpecId{kNoROSpec};
     std::atomic<uint32_t> m_tagsPerReport{0};
     std::atomic<bool> m_accessSpecEndsItself{false};
+    // The tag storage settings as the report being processed found them,
+    // read once per report rather than once per tag (reports are processed
+    // one at a time).
+    TAG_STORAGE_SETTINGS m_reportSettings{};
     // A GET_REPORT of the buffer handlers is outstanding since this tick.
     std::atomic<bool> m_reportRequested{false};
     std::atomic<uint32_t> m_reportRequestedAt{0};

@@ -93,6 +93,7 @@ void CLlrpFW::processTagReportData(const Message &report)
 {
     LLRP_ENTER_LEAVE("processTagReportData");
     m_reportsProcessed.fetch_add(1);
+    m_reportSettings = m_events.TagStorageSettings();
     uint32_t reported = 0;
     uint32_t queued = 0;
     for (const Element &tagReportData : report.Children(Param::TagReportData)) {
@@ -145,7 +146,7 @@ uint32_t CLlrpFW::processOneTagReportData(const Element &tagReportData)
         }
     });
 
-    if (!ok && !m_events.TagStorageSettings().reportAccessResults &&
+    if (!ok && !m_reportSettings.reportAccessResults &&
         (mode == ReportMode::FilteredInventory || mode == ReportMode::AccessSequence)) {
         // The sequence's failed tag makes no record but still counts.
         if (mode == ReportMode::AccessSequence)
@@ -200,7 +201,7 @@ uint32_t CLlrpFW::processOneTagAccessReportAndPopulateStats(const Element &tagRe
 void CLlrpFW::populateTagDataFromTagReport(const Element &tagReportData, uint32_t eventType,
                                            uint64_t eventTime, TAG_DATA &tag)
 {
-    const uint16_t mask = m_events.TagStorageSettings().tagFieldMask;
+    const uint16_t mask = m_reportSettings.tagFieldMask;
     tag.accessOperation = ACCESS_OPERATION_NONE;
     tag.accessStatus = 0;
     tag.memoryDataLength = 0;
