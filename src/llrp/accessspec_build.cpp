@@ -1,4 +1,4 @@
-// The AccessSpec of an operation: the tag specification built from the
+// The AccessSpec of an operation: the C1G2TagSpec built from the
 // caller's filter, the OpSpecs (opspec_build.cpp) of one access operation or
 // of the stored access sequence, and enabling and deleting AccessSpecs on
 // the reader.

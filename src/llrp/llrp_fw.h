@@ -44,7 +44,7 @@
 //   gpio_settings.cpp     GPO port state
 //   radio_update.cpp      radio firmware and configuration updates, their progress
 //   quiet_commands.cpp    the NXP set-quiet and reset-quiet command option
-//   accessspec_build.cpp  AccessSpecs: tag specification, enabling, deleting
+//   accessspec_build.cpp  AccessSpecs: their C1G2TagSpec, enabling, deleting
 //   opspec_build.cpp      the OpSpecs of each access operation
 //   registration.cpp      what connect registers and what may be undone
 //   report_processing.cpp reports into tags
