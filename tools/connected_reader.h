@@ -34,6 +34,25 @@ private:
     RFID_STATUS m_connectStatus = RFID_API_SUCCESS;
 };
 
+// A tag record of the reader for as long as one command needs it.
+class TagRecord {
+public:
+    explicit TagRecord(RFID_HANDLE32 handle) : m_handle(handle), m_tag(RFID_AllocateTag(handle)) {}
+    ~TagRecord()
+    {
+        if (m_tag != nullptr)
+            RFID_DeallocateTag(m_handle, m_tag);
+    }
+    TagRecord(const TagRecord &) = delete;
+    TagRecord &operator=(const TagRecord &) = delete;
+
+    TAG_DATA *Get() const { return m_tag; }
+
+private:
+    RFID_HANDLE32 m_handle;
+    TAG_DATA *m_tag;
+};
+
 // "text (code)", with the detail of the reader's last error when there is one.
 std::string DescribeStatus(RFID_STATUS status, RFID_HANDLE32 handle = 0);
 

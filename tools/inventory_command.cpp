@@ -82,24 +82,6 @@ private:
     uint32_t m_type;
 };
 
-class TagRecord {
-public:
-    explicit TagRecord(RFID_HANDLE32 handle) : m_handle(handle), m_tag(RFID_AllocateTag(handle)) {}
-    ~TagRecord()
-    {
-        if (m_tag != nullptr)
-            RFID_DeallocateTag(m_handle, m_tag);
-    }
-    TagRecord(const TagRecord &) = delete;
-    TagRecord &operator=(const TagRecord &) = delete;
-
-    TAG_DATA *Get() const { return m_tag; }
-
-private:
-    RFID_HANDLE32 m_handle;
-    TAG_DATA *m_tag;
-};
-
 std::string Hex(const uint8_t *bytes, uint32_t length)
 {
     static const char digits[] = "0123456789ABCDEF";

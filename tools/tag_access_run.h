@@ -58,23 +58,4 @@ using TagOperation = std::function<TagOutcome(RFID_HANDLE32 handle, std::span<co
 int RunOnTag(const TagAccessArguments &args, const TagTarget &target, const std::string &what,
              const TagOperation &operation);
 
-// A tag record of the reader for as long as one call needs it.
-class TagRecord {
-public:
-    explicit TagRecord(RFID_HANDLE32 handle) : m_handle(handle), m_tag(RFID_AllocateTag(handle)) {}
-    ~TagRecord()
-    {
-        if (m_tag != nullptr)
-            RFID_DeallocateTag(m_handle, m_tag);
-    }
-    TagRecord(const TagRecord &) = delete;
-    TagRecord &operator=(const TagRecord &) = delete;
-
-    TAG_DATA *Get() const { return m_tag; }
-
-private:
-    RFID_HANDLE32 m_handle;
-    TAG_DATA *m_tag;
-};
-
 } // namespace rfidlink::tool
