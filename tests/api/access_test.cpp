@@ -1,9 +1,7 @@
 // Tag access through the public API against the emulated reader: single-tag
 // operations and their statuses, an operation on every matching tag, and an
 // access sequence with per-operation results.
-#include "api/api_fixture.h"
-
-#include "sim/sim_config.h"
+#include "api/tag_access_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,28 +16,6 @@ namespace {
 
 constexpr std::size_t kTags = 20;
 constexpr auto kWait = 10s;
-
-using Words = std::vector<uint16_t>;
-
-std::vector<uint8_t> Bytes(const Words &words)
-{
-    std::vector<uint8_t> out;
-    for (uint16_t w : words) {
-        out.push_back(static_cast<uint8_t>(w >> 8));
-        out.push_back(static_cast<uint8_t>(w));
-    }
-    return out;
-}
-
-sim::EmulatorOptions Options()
-{
-    sim::EmulatorOptions options;
-    options.capabilities = *sim::ProfileCapabilities("fixed");
-    options.capabilities.vendor->fujitsu = true;
-    options.timeScale = 0.02;
-    options.roundInterval = 2ms;
-    return options;
-}
 
 // An ACCESS_STOP_EVENT registration: the end of a multiple-tag operation.
 class RegisteredStop {
@@ -61,37 +37,10 @@ private:
     RFID_EVENT_HANDLE m_event;
 };
 
-class AccessTest : public ::testing::Test {
+class AccessTest : public TagAccessTest {
 protected:
-    AccessTest() : m_reader(Options()) { m_reader.Tags().Set(sim::TagPopulation::Generate(kTags, 4)); }
+    AccessTest() : TagAccessTest(sim::TagPopulation::Generate(kTags, 4)) {}
 
-    void SetUp() override
-    {
-        std::string error;
-        ASSERT_TRUE(m_reader.Start(&error)) << error;
-        CONNECTION_INFO info{};
-        info.version = 1;
-        ASSERT_EQ(RFID_ConnectW(&m_handle, L"127.0.0.1", m_reader.Port(), 0, &info), RFID_API_SUCCESS);
-        m_tag = RFID_AllocateTag(m_handle);
-    }
-    void TearDown() override
-    {
-        RFID_DeallocateTag(m_handle, m_tag);
-        RFID_Disconnect(m_handle);
-    }
-
-    std::vector<uint8_t> Epc(std::size_t index)
-    {
-        Words words;
-        m_reader.Tags().Access(index, [&](sim::Gen2Tag &tag) { words = tag.Epc(); });
-        return Bytes(words);
-    }
-    Words Bank(std::size_t index, sim::MemoryBank bank)
-    {
-        Words words;
-        m_reader.Tags().Access(index, [&](sim::Gen2Tag &tag) { words = tag.Bank(bank); });
-        return words;
-    }
     // A single-tag read of `count` words at word `offset`; the data read, or the status.
     RFID_STATUS Read(std::size_t index, MEMORY_BANK bank, uint16_t offset, uint16_t count,
                      std::vector<uint8_t> *data = nullptr, uint32_t password = 0)
@@ -115,12 +64,6 @@ protected:
         return (block ? RFID_BlockWrite : RFID_Write)(m_handle, epc.data(), static_cast<uint32_t>(epc.size()),
                                                       &write, nullptr, nullptr);
     }
-
-    TempFolder m_traces;
-    ReaderEnvironmentScope m_environment{m_traces.path()};
-    sim::ReaderEmulator m_reader;
-    RFID_HANDLE32 m_handle = 0;
-    TAG_DATA *m_tag = nullptr;
 };
 
 TEST_F(AccessTest, SingleTagOperationsGiveTheTagsOutcome)

@@ -1,9 +1,7 @@
 // The chip commands through the public API against an emulated reader with
 // every vendor capability: each runs on a tag of its chip with its effect
 // on the tag and the value it returns, and fails on a tag of another chip.
-#include "api/api_fixture.h"
-
-#include "sim/sim_config.h"
+#include "api/tag_access_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,64 +16,20 @@ namespace {
 
 constexpr std::size_t kNxp = 0, kFujitsu = 1, kImpinj = 2, kGeneric = 3;
 
-sim::EmulatorOptions VendorReader()
+// Tags 0 to 2 of the chips whose commands they take, 3 and 4 generic.
+std::vector<sim::Gen2Tag> ChipTags()
 {
-    sim::EmulatorOptions options;
-    options.capabilities = *sim::ProfileCapabilities("fixed");
-    options.capabilities.vendor->fujitsu = true;
-    options.timeScale = 0.02;
-    options.roundInterval = 2ms;
-    return options;
+    std::vector<sim::Gen2Tag> tags = sim::TagPopulation::Generate(5, 4);
+    tags[kNxp].SetChip(sim::ChipKind::Nxp);
+    tags[kFujitsu].SetChip(sim::ChipKind::Fujitsu);
+    tags[kImpinj].SetChip(sim::ChipKind::Impinj);
+    return tags;
 }
 
-class VendorAccessTest : public ::testing::Test {
+class VendorAccessTest : public TagAccessTest {
 protected:
-    VendorAccessTest() : m_reader(VendorReader())
-    {
-        std::vector<sim::Gen2Tag> tags = sim::TagPopulation::Generate(5, 4);
-        tags[kNxp].SetChip(sim::ChipKind::Nxp);
-        tags[kFujitsu].SetChip(sim::ChipKind::Fujitsu);
-        tags[kImpinj].SetChip(sim::ChipKind::Impinj);
-        m_reader.Tags().Set(std::move(tags));
-    }
-    void SetUp() override
-    {
-        std::string error;
-        ASSERT_TRUE(m_reader.Start(&error)) << error;
-        CONNECTION_INFO info{};
-        info.version = 1;
-        ASSERT_EQ(RFID_ConnectW(&m_handle, L"127.0.0.1", m_reader.Port(), 0, &info), RFID_API_SUCCESS);
-        m_tag = RFID_AllocateTag(m_handle);
-    }
-    void TearDown() override
-    {
-        RFID_DeallocateTag(m_handle, m_tag);
-        RFID_Disconnect(m_handle);
-    }
-    std::vector<uint8_t> Epc(std::size_t index)
-    {
-        std::vector<uint8_t> bytes;
-        m_reader.Tags().Access(index, [&](sim::Gen2Tag &tag) {
-            for (uint16_t w : tag.Epc()) {
-                bytes.push_back(static_cast<uint8_t>(w >> 8));
-                bytes.push_back(static_cast<uint8_t>(w));
-            }
-        });
-        return bytes;
-    }
-    template <class T> T OnTag(std::size_t index, const std::function<T(const sim::Gen2Tag &)> &read)
-    {
-        T value{};
-        m_reader.Tags().Access(index, [&](sim::Gen2Tag &tag) { value = read(tag); });
-        return value;
-    }
+    VendorAccessTest() : TagAccessTest(ChipTags()) {}
     uint16_t ResultValue() const { return m_tag->accessResult ? m_tag->accessResult->resultValue : 0xFFFF; }
-
-    TempFolder m_traces;
-    ReaderEnvironmentScope m_environment{m_traces.path()};
-    sim::ReaderEmulator m_reader;
-    RFID_HANDLE32 m_handle = 0;
-    TAG_DATA *m_tag = nullptr;
 };
 
 TEST_F(VendorAccessTest, EachChipCommandActsOnATagOfItsChip)
