@@ -18,6 +18,7 @@
 #include "rfidlink/event.h"
 #include "rfidlink/event_data.h"
 #include "rfidlink/filters.h"
+#include "rfidlink/management.h"
 #include "rfidlink/operation.h"
 #include "rfidlink/reader_config.h"
 #include "rfidlink/stats.h"
