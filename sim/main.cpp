@@ -1,9 +1,11 @@
 // rfidlink-sim: an LLRP reader emulator to develop and test against.
 //
 // Serves one client at a time on the given address and port (or connects out
-// to a client with --connect), until SIGINT or SIGTERM.
+// to a client with --connect), until SIGINT or SIGTERM. With --rm-xml-port it
+// also serves reader management of the XML family over HTTP or HTTPS.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <pthread.h>
@@ -11,6 +13,7 @@
 #include <CLI/CLI.hpp>
 
 #include "sim/reader_server.h"
+#include "sim/rm/rm_xml_emulator.h"
 #include "sim/sim_config.h"
 
 using namespace rfidlink::sim;
@@ -96,7 +99,40 @@ int main(int argc, char **argv)
            "GPI changes played from the start of every connection, one a line: \"time_ms port state\" "
            "(state 0, 1, low or high; # starts a comment)")
         ->check(CLI::ExistingFile);
+    uint16_t rmPort = 0;
+    std::string rmPasswordEnv;
+    rm::RmXmlEmulatorOptions rmOptions;
+    app.add_option("--rm-xml-port", rmPort,
+                   "also serve reader management (RM XML posted to /Control) on this TCP port; 0: off")
+        ->capture_default_str();
+    CLI::Option *certOption = app.add_option("--rm-tls-cert", rmOptions.certFile,
+                                             "with --rm-tls-key: serve HTTPS with this PEM certificate")
+                                  ->check(CLI::ExistingFile);
+    CLI::Option *keyOption =
+        app.add_option("--rm-tls-key", rmOptions.keyFile, "the PEM private key of --rm-tls-cert")
+            ->check(CLI::ExistingFile);
+    certOption->needs(keyOption);
+    keyOption->needs(certOption);
+    app.add_option("--rm-user", rmOptions.userName, "the user name reader management accepts")
+        ->capture_default_str();
+    app.add_option(
+        "--rm-password-env", rmPasswordEnv,
+        "the environment variable holding the password reader management accepts (default: \"change\")");
+    app.add_option("--rm-ftp-root", rmOptions.ftpRoot,
+                   "the folder an FTP server serves as the reader's FTP root (read by processResponseFile)")
+        ->check(CLI::ExistingDirectory);
     CLI11_PARSE(app, argc, argv);
+    if (!rmPasswordEnv.empty()) {
+        const char *password = std::getenv(rmPasswordEnv.c_str());
+        if (password == nullptr) {
+            std::cerr << "rfidlink-sim: the environment variable named by --rm-password-env is not set\n";
+            return 2;
+        }
+        rmOptions.password = password;
+    }
+    rmOptions.secure = !rmOptions.certFile.empty();
+    rmOptions.address = server.address;
+    rmOptions.log = [](const std::string &line) { std::cerr << "rfidlink-sim: rm: " << line << "\n"; };
 
     SimConfig config;
     if (!profile.empty())
@@ -160,6 +196,12 @@ int main(int argc, char **argv)
         std::cerr << "rfidlink-sim: " << error << "\n";
         return 1;
     }
+    rm::RmXmlEmulator management(std::move(rmOptions));
+    if (rmPort != 0 && !management.Start(rmPort)) {
+        std::cerr << "rfidlink-sim: cannot serve reader management on port " << rmPort << "\n";
+        reader.Stop();
+        return 1;
+    }
     if (!portFile.empty() && !WritePortFile(portFile, reader.Port())) {
         std::cerr << "rfidlink-sim: cannot write " << portFile << "\n";
         reader.Stop();
@@ -168,6 +210,7 @@ int main(int argc, char **argv)
     int received = 0;
     sigwait(&signals, &received);
     std::cerr << "rfidlink-sim: stopping on signal " << received << "\n";
+    management.Stop();
     reader.Stop();
     return 0;
 }
