@@ -13,7 +13,8 @@ namespace rfidlink::sim::rm {
 namespace {
 
 constexpr std::size_t kMaxUrlBytes = 1024;
-constexpr std::size_t kMaxResponseFileBytes = 64 * 1024; // read at most this much of Response.txt
+constexpr std::size_t kMaxResponseFileBytes =
+    std::size_t{64} * 1024; // read at most this much of Response.txt
 
 void StartUpdate(RmUpdateState &update, std::string imageName)
 {

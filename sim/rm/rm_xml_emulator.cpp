@@ -7,6 +7,7 @@
 #include "sim/rm/rm_xml_request_reader.h"
 
 #include <httplib.h>
+#include <libxml/parser.h>
 
 #include <cstdio>
 #include <optional>
@@ -71,6 +72,8 @@ bool RmXmlEmulator::Start(uint16_t port)
 {
     if (m_server)
         return false;
+    // libxml2 sets up its globals once, before the serving threads use it.
+    xmlInitParser();
     std::unique_ptr<httplib::Server> server;
     if (m_options.secure)
         server = std::make_unique<httplib::SSLServer>(m_options.certFile.c_str(), m_options.keyFile.c_str());
@@ -158,7 +161,7 @@ std::map<std::string, int> RmXmlEmulator::CommandCounts() const
     return m_counts;
 }
 
-void RmXmlEmulator::Log(std::string line)
+void RmXmlEmulator::Log(const std::string &line)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -206,7 +209,7 @@ void RmXmlEmulator::Handle(const httplib::Request &request, httplib::Response &r
             }
         }
     }
-    Log(std::move(line));
+    Log(line);
 }
 
 } // namespace rfidlink::sim::rm

@@ -86,7 +86,7 @@ private:
     };
 
     void Handle(const httplib::Request &request, httplib::Response &response);
-    void Log(std::string line); // with m_mutex not held
+    void Log(const std::string &line); // with m_mutex not held
 
     const RmXmlEmulatorOptions m_options;
     mutable std::mutex m_mutex; // guards everything below but the server and thread

@@ -287,6 +287,19 @@ TEST_F(RmXmlEmulatorTest, UpdatesProgressPerPollAndReadsTheResponseFile)
         EXPECT_EQ(line.find("ftp-pass"), std::string::npos) << line;
 }
 
+// Runs openssl with `arguments` in the folder `dir`, quietly; true when it succeeded.
+bool OpenSsl(const std::string &dir, const char *arguments)
+{
+    std::string command = "cd ";
+    command += dir;
+    command += " && ";
+    command += RFIDLINK_OPENSSL_PROGRAM;
+    command += ' ';
+    command += arguments;
+    command += " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
 // A throw-away CA and a server certificate for 127.0.0.1 it signed.
 class RmXmlEmulatorHttpsTest : public ::testing::Test {
 protected:
@@ -294,21 +307,17 @@ protected:
     {
         s_folder = std::make_unique<TempFolder>();
         const std::string dir = s_folder->path().string();
-        const std::string openssl = RFIDLINK_OPENSSL_PROGRAM;
-        const std::string key = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
-        std::ofstream(dir + "/server.ext") << "subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\n";
-        for (const std::string &command :
-             {openssl + " req -x509" + key +
-                  " -days 2 -addext basicConstraints=critical,CA:TRUE -subj /CN=rfidlink-rm-test-ca "
-                  "-keyout " +
-                  dir + "/ca.key -out " + dir + "/ca.pem",
-              openssl + " req" + key + " -subj /CN=127.0.0.1 -keyout " + dir + "/server.key -out " + dir +
-                  "/server.csr",
-              openssl + " x509 -req -days 2 -in " + dir + "/server.csr -CA " + dir + "/ca.pem -CAkey " + dir +
-                  "/ca.key -CAcreateserial -extfile " + dir + "/server.ext -out " + dir + "/server.pem"}) {
-            const std::string quiet = command + " >/dev/null 2>&1";
-            ASSERT_EQ(std::system(quiet.c_str()), 0) << command;
-        }
+        std::ofstream(s_folder->path() / "server.ext")
+            << "subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\n";
+        for (const char *arguments :
+             {"req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2"
+              " -addext basicConstraints=critical,CA:TRUE -subj /CN=rfidlink-rm-test-ca -keyout ca.key -out "
+              "ca.pem",
+              "req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=127.0.0.1"
+              " -keyout server.key -out server.csr",
+              "x509 -req -days 2 -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -extfile server.ext"
+              " -out server.pem"})
+            ASSERT_TRUE(OpenSsl(dir, arguments)) << arguments;
     }
     static void TearDownTestSuite() { s_folder.reset(); }
     static std::string File(const char *name) { return (s_folder->path() / name).string(); }
