@@ -10,10 +10,26 @@
 
 #include "llrp/codec/type_registry.h"
 #include "platform/string_table.h"
+#include "rm/handler_settings.h"
+#include "rm/unsupported_handler.h"
+#include "rm/xml_handler.h"
 
 namespace rfidlink::api {
 
 namespace {
+
+// The management handler of each reader family.
+void InstallHandlerFamilies(CReaderRegistry &registry)
+{
+    registry.SetRmHandlerFactory(RmReaderType::XmlFamily, [](const std::wstring &host, const ReaderRef &) {
+        return std::make_shared<rm::CProxyCommandHandlerVELTRA>(host, rm::CurrentRmHandlerSettings());
+    });
+    for (RmReaderType family : {RmReaderType::CgiFamily, RmReaderType::HandheldEngine})
+        registry.SetRmHandlerFactory(family, [](const std::wstring &host, const ReaderRef &) {
+            return std::make_shared<rm::CUnsupportedFamilyHandler>(host,
+                                                                   rm::CurrentRmHandlerSettings().initialTraceLevel);
+        });
+}
 
 CReaderRegistry &BuildRegistry()
 {
@@ -22,6 +38,7 @@ CReaderRegistry &BuildRegistry()
     core::HandheldModelCodes();
     core::CurrentReaderEnvironment();
     static CReaderRegistry registry;
+    InstallHandlerFamilies(registry);
     return registry;
 }
 

@@ -154,8 +154,11 @@ RmHandlerRef CReaderRegistry::CreateRmHandler(uint32_t type, std::wstring_view h
         std::shared_ptr<RmHandler> handler = factory(std::wstring(host), bound);
         if (!handler)
             return nullptr;
-        auto entry =
-            std::make_shared<RmHandlerEntry>(RmHandlerEntry{handle, family, std::wstring(host), handler});
+        auto entry = std::make_shared<RmHandlerEntry>();
+        entry->handle = handle;
+        entry->type = family;
+        entry->hostName = std::wstring(host);
+        entry->handler = std::move(handler);
         std::lock_guard lock(m_lock);
         m_rmHandlers.push_back(entry);
         return entry;

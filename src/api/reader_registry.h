@@ -21,6 +21,7 @@
 
 #include "core/generic_reader.h"
 #include "log/error_manager.h"
+#include "rm/command_handler.h"
 
 #include <rfidlink/types.h>
 
@@ -51,16 +52,8 @@ struct ReaderEntry {
 using ReaderRef = std::shared_ptr<ReaderEntry>;
 
 // A reader-management command handler as the registry and the export frame
-// see it; the handlers themselves implement the whole command interface.
-class RmHandler {
-public:
-    virtual ~RmHandler() = default;
-    // The handler's lock, held by each management export for its whole call.
-    virtual std::recursive_mutex &Lock() = 0;
-    // The handler's trace and last-error object (a bound reader's for the handheld handler).
-    virtual log::CErrorManager &Errors() = 0;
-    virtual RFID_STATUS SetTraceLevel(uint32_t mask) = 0;
-};
+// see it: the handler interface of the management subsystem.
+using RmHandler = rm::CCommandHandlerBase;
 
 // Reader-management families, the reader type given at login.
 enum class RmReaderType : uint32_t {
@@ -76,10 +69,12 @@ using RmHandlerFactory =
     std::function<std::shared_ptr<RmHandler>(const std::wstring &host, ReaderRef boundReader)>;
 
 struct RmHandlerEntry {
-    RFID_HANDLE32 handle;
-    RmReaderType type;
+    RFID_HANDLE32 handle = 0;
+    RmReaderType type = RmReaderType::XmlFamily;
     std::wstring hostName;
     std::shared_ptr<RmHandler> handler;
+    // Set by logout under the handler's lock: calls that waited for the lock then give up.
+    std::atomic<bool> loggedOut{false};
 };
 using RmHandlerRef = std::shared_ptr<RmHandlerEntry>;
 

@@ -56,7 +56,12 @@ private:
 
 TEST(RegistryTest, HandlersAreMadeByFamilyAndUnknownFamiliesGetNone)
 {
-    EXPECT_EQ(Registry().CreateRmHandler(0, L"reader-a"), nullptr); // no family installed yet
+    {
+        // A family without a factory gets no handler.
+        const RmHandlerFactory previous = Registry().SetRmHandlerFactory(RmReaderType::CgiFamily, nullptr);
+        EXPECT_EQ(Registry().CreateRmHandler(0, L"reader-a"), nullptr);
+        Registry().SetRmHandlerFactory(RmReaderType::CgiFamily, previous);
+    }
     FakeFactories factories;
     const RmHandlerRef cgi = Registry().CreateRmHandler(0, L"reader-a");
     const RmHandlerRef xml = Registry().CreateRmHandler(1, L"reader-a");

@@ -1,0 +1,31 @@
+// Settings of the reader-management handlers that do not come from the
+// caller's calls: transport bounds, the reader's FTP port and the trace
+// level a new session starts with.
+//
+// The FTP port is 21 unless the environment names another in
+// RFIDLINK_RM_FTP_PORT. A process may replace the whole set for the
+// handlers made after it (tests point them at their own servers and trace
+// every session from its first line).
+#pragma once
+
+#include "rm/http_client.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace rfidlink::rm {
+
+inline constexpr uint16_t kDefaultFtpPort = 21;
+
+struct RmHandlerSettings {
+    HttpClientSettings http;
+    uint16_t ftpPort = kDefaultFtpPort;
+    uint32_t initialTraceLevel = 0;
+};
+
+// The settings for a handler made now.
+RmHandlerSettings CurrentRmHandlerSettings();
+// Replaces them for later handlers (nullopt: back to the defaults); returns the previous replacement.
+std::optional<RmHandlerSettings> SetRmHandlerSettings(std::optional<RmHandlerSettings> settings);
+
+} // namespace rfidlink::rm

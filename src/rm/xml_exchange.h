@@ -1,0 +1,72 @@
+// One command round trip with a reader of the XML family: the request
+// document built, posted to the reader's "Control" resource, the reply read
+// and mapped onto a status.
+//
+// The exchange owns the handler's HTTP client and the session identifier.
+// Exports and the update monitor's progress polls share them, so one lock
+// serialises whole round trips; it is held only for the round trip itself,
+// never while waiting for anything else, so the monitor can always finish a
+// poll while an export waits for it to stop.
+#pragma once
+
+#include "log/error_manager.h"
+#include "rm/http_client.h"
+#include "rm/rm_xml_reply.h"
+#include "rm/rm_xml_request.h"
+#include "rm/rm_xml_result.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace rfidlink::rm {
+
+// Which envelope a command travels in.
+enum class RmEnvelope {
+    Standard,           // EPCglobal commands, no session
+    Vendor,             // vendor commands without the session
+    VendorWithSession,  // vendor commands carrying the session identifier
+};
+
+struct RmXmlRequest {
+    RmEnvelope envelope;
+    uint32_t id;
+    RmTarget target;
+    std::string_view targetName;
+    std::span<const RmXmlCommand> commands;
+};
+
+struct RmXmlOutcome {
+    RFID_STATUS status = RFID_API_SUCCESS;
+    // The reply, when one was read (also when it was refused).
+    std::optional<CRmXmlReply> reply;
+};
+
+class CXmlExchange {
+public:
+    CXmlExchange(log::CErrorManager &errors, HttpClientSettings settings);
+
+    // A new HTTP client in command mode for `host`, replacing any earlier one.
+    RFID_STATUS Open(const std::wstring &host, uint16_t port, bool secure);
+
+    // Builds, sends and evaluates one request. `rules` decide what the reply's
+    // result means; a failing round trip is recorded in the error manager.
+    RmXmlOutcome Exchange(const RmXmlRequest &request, const RmResponseRules &rules = {});
+
+    void SetSession(std::string session);
+    std::string Session() const;
+
+private:
+    // The transport half: 0, or the status of the failed step, recorded.
+    RFID_STATUS ProcessRequest(const std::string &body, std::string_view commandName);
+
+    log::CErrorManager &m_errors;
+    HttpClientSettings m_settings;
+    mutable std::mutex m_lock; // one round trip at a time; guards everything below
+    std::unique_ptr<CHttpClient> m_http;
+    std::string m_session;
+};
+
+} // namespace rfidlink::rm
