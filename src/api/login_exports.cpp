@@ -21,7 +21,8 @@ void WipeLogin(LOGIN_INFO &login)
         bytes[i] = 0;
 }
 
-RFID_STATUS Login(RFID_HANDLE32 *phReaderMgmt, const LOGIN_INFO *loginInfo, uint32_t readerType, BOOLEAN secure)
+RFID_STATUS Login(RFID_HANDLE32 *phReaderMgmt, const LOGIN_INFO *loginInfo, uint32_t readerType,
+                  BOOLEAN secure)
 {
     const log::CallSite site = RFIDLINK_SITE("RFID_LoginW");
     if (phReaderMgmt == nullptr)
@@ -83,8 +84,8 @@ RFIDLINK_API RFID_STATUS RFID_LoginW(RFID_HANDLE32 *phReaderMgmt, LOGIN_INFO *pL
     return api::detail::Guarded([&] { return Login(phReaderMgmt, pLoginInfo, readerType, secureMode); });
 }
 
-RFIDLINK_API RFID_STATUS RFID_LoginA(RFID_HANDLE32 *phReaderMgmt, LOGIN_INFOA *pLoginInfo, uint32_t readerType,
-                                     BOOLEAN secureMode)
+RFIDLINK_API RFID_STATUS RFID_LoginA(RFID_HANDLE32 *phReaderMgmt, LOGIN_INFOA *pLoginInfo,
+                                     uint32_t readerType, BOOLEAN secureMode)
 {
     return api::detail::Guarded([&]() -> RFID_STATUS {
         if (phReaderMgmt == nullptr)

@@ -9,39 +9,44 @@
 
 using namespace rfidlink;
 
+// The arguments are a type and a parameter name: they cannot be parenthesised.
+// NOLINTBEGIN(bugprone-macro-parentheses)
+
 // An export of one record: refused with "<param> is NULL" without it.
-#define RFIDLINK_RECORD_EXPORT(exportName, operation, Record, param)                                           \
-    RFIDLINK_API RFID_STATUS exportName(RFID_HANDLE32 hReaderMgmt, Record *param)                              \
-    {                                                                                                          \
-        return api::ManagementExport(RFIDLINK_SITE(#exportName), hReaderMgmt,                                  \
-                                     {{param != nullptr, #param " is NULL"}},                                  \
-                                     [&](api::RmHandler &handler) { return handler.operation(*param); });     \
+#define RFIDLINK_RECORD_EXPORT(exportName, operation, Record, param)                                         \
+    RFIDLINK_API RFID_STATUS exportName(RFID_HANDLE32 hReaderMgmt, Record *param)                            \
+    {                                                                                                        \
+        return api::ManagementExport(RFIDLINK_SITE(#exportName), hReaderMgmt,                                \
+                                     {{param != nullptr, #param " is NULL"}},                                \
+                                     [&](api::RmHandler &handler) { return handler.operation(*param); });    \
     }
 
 // An export of a selector (read point, or reserved) and one record.
-#define RFIDLINK_SELECTOR_RECORD_EXPORT(exportName, operation, Record, param)                                  \
-    RFIDLINK_API RFID_STATUS exportName(RFID_HANDLE32 hReaderMgmt, uint32_t selector, Record *param)           \
-    {                                                                                                          \
-        return api::ManagementExport(                                                                          \
-            RFIDLINK_SITE(#exportName), hReaderMgmt, {{param != nullptr, #param " is NULL"}},                   \
-            [&](api::RmHandler &handler) { return handler.operation(selector, *param); });                     \
+#define RFIDLINK_SELECTOR_RECORD_EXPORT(exportName, operation, Record, param)                                \
+    RFIDLINK_API RFID_STATUS exportName(RFID_HANDLE32 hReaderMgmt, uint32_t selector, Record *param)         \
+    {                                                                                                        \
+        return api::ManagementExport(                                                                        \
+            RFIDLINK_SITE(#exportName), hReaderMgmt, {{param != nullptr, #param " is NULL"}},                \
+            [&](api::RmHandler &handler) { return handler.operation(selector, *param); });                   \
     }
 
 // An export of one value, passed on unchecked.
-#define RFIDLINK_VALUE_EXPORT(exportName, operation, Value)                                                    \
-    RFIDLINK_API RFID_STATUS exportName(RFID_HANDLE32 hReaderMgmt, Value value)                                \
-    {                                                                                                          \
-        return api::ManagementExport(RFIDLINK_SITE(#exportName), hReaderMgmt,                                  \
-                                     [&](api::RmHandler &handler) { return handler.operation(value); });       \
+#define RFIDLINK_VALUE_EXPORT(exportName, operation, Value)                                                  \
+    RFIDLINK_API RFID_STATUS exportName(RFID_HANDLE32 hReaderMgmt, Value value)                              \
+    {                                                                                                        \
+        return api::ManagementExport(RFIDLINK_SITE(#exportName), hReaderMgmt,                                \
+                                     [&](api::RmHandler &handler) { return handler.operation(value); });     \
     }
 
 // An export without parameters.
-#define RFIDLINK_PLAIN_EXPORT(exportName, operation)                                                           \
-    RFIDLINK_API RFID_STATUS exportName(RFID_HANDLE32 hReaderMgmt)                                             \
-    {                                                                                                          \
-        return api::ManagementExport(RFIDLINK_SITE(#exportName), hReaderMgmt,                                  \
-                                     [&](api::RmHandler &handler) { return handler.operation(); });            \
+#define RFIDLINK_PLAIN_EXPORT(exportName, operation)                                                         \
+    RFIDLINK_API RFID_STATUS exportName(RFID_HANDLE32 hReaderMgmt)                                           \
+    {                                                                                                        \
+        return api::ManagementExport(RFIDLINK_SITE(#exportName), hReaderMgmt,                                \
+                                     [&](api::RmHandler &handler) { return handler.operation(); });          \
     }
+
+// NOLINTEND(bugprone-macro-parentheses)
 
 extern "C" {
 
@@ -79,9 +84,9 @@ RFIDLINK_PLAIN_EXPORT(RFID_DisconnectLLRPConnectionFromReader, DisconnectLLRPCon
 
 RFIDLINK_API RFID_STATUS RFID_EnableReadPoint(RFID_HANDLE32 hReaderMgmt, uint32_t readPoint, BOOLEAN enable)
 {
-    return api::ManagementExport(RFIDLINK_SITE("RFID_EnableReadPoint"), hReaderMgmt, [&](api::RmHandler &handler) {
-        return handler.EnableReadPoint(readPoint, enable != 0);
-    });
+    return api::ManagementExport(
+        RFIDLINK_SITE("RFID_EnableReadPoint"), hReaderMgmt,
+        [&](api::RmHandler &handler) { return handler.EnableReadPoint(readPoint, enable != 0); });
 }
 
 } // extern "C"

@@ -14,7 +14,8 @@ namespace rfidlink::api {
 
 // `operation` is called as operation(RmHandler &).
 template <class Operation>
-RFID_STATUS ManagementExport(log::CallSite site, RFID_HANDLE32 handle, ParamChecks checks, Operation &&operation)
+RFID_STATUS ManagementExport(log::CallSite site, RFID_HANDLE32 handle, ParamChecks checks,
+                             Operation &&operation)
 {
     return detail::Guarded([&]() -> RFID_STATUS {
         RmHandlerRef entry = Registry().LookupRmHandler(handle);

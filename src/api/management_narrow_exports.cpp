@@ -20,16 +20,17 @@ template <class Wide, Direction direction, class Narrow, class Operation>
 RFID_STATUS ConvertedExport(log::CallSite site, RFID_HANDLE32 handle, Narrow *record, const char *nullDetail,
                             Operation &&operation)
 {
-    return api::ManagementExport(site, handle, {{record != nullptr, nullDetail}}, [&](api::RmHandler &handler) {
-        Wide wide{};
-        if constexpr (direction == Direction::In)
-            api::ToWide(*record, wide);
-        const RFID_STATUS status = operation(handler, wide);
-        if constexpr (direction == Direction::Out)
-            if (status == RFID_API_SUCCESS)
-                api::ToNarrow(wide, *record);
-        return status;
-    });
+    return api::ManagementExport(site, handle, {{record != nullptr, nullDetail}},
+                                 [&](api::RmHandler &handler) {
+                                     Wide wide{};
+                                     if constexpr (direction == Direction::In)
+                                         api::ToWide(*record, wide);
+                                     const RFID_STATUS status = operation(handler, wide);
+                                     if constexpr (direction == Direction::Out)
+                                         if (status == RFID_API_SUCCESS)
+                                             api::ToNarrow(wide, *record);
+                                     return status;
+                                 });
 }
 
 // A text that is not UTF-8 cannot name a profile or a file.
@@ -45,20 +46,19 @@ RFID_STATUS ProfilePairExport(log::CallSite site, RFID_HANDLE32 handle, const ch
                               Operation &&operation)
 {
     const std::size_t total = api::NarrowTextLength(name) + api::NarrowTextLength(path);
-    return api::ManagementExport(
-        site, handle,
-        {{name != nullptr, "pProfileName is NULL"},
-         {path != nullptr, "pProfilePath is NULL"},
-         {total <= MAX_PATH, kPathTooLong}},
-        [&](api::RmHandler &handler) {
-            std::wstring wideName;
-            std::wstring widePath;
-            if (!api::NarrowTextToWide(name, wideName))
-                return RefuseText(handler, site, "pProfileName");
-            if (!api::NarrowTextToWide(path, widePath))
-                return RefuseText(handler, site, "pProfilePath");
-            return operation(handler, wideName, widePath);
-        });
+    return api::ManagementExport(site, handle,
+                                 {{name != nullptr, "pProfileName is NULL"},
+                                  {path != nullptr, "pProfilePath is NULL"},
+                                  {total <= MAX_PATH, kPathTooLong}},
+                                 [&](api::RmHandler &handler) {
+                                     std::wstring wideName;
+                                     std::wstring widePath;
+                                     if (!api::NarrowTextToWide(name, wideName))
+                                         return RefuseText(handler, site, "pProfileName");
+                                     if (!api::NarrowTextToWide(path, widePath))
+                                         return RefuseText(handler, site, "pProfilePath");
+                                     return operation(handler, wideName, widePath);
+                                 });
 }
 
 // The exports that take one name (a profile, or a radio update file).
@@ -83,34 +83,37 @@ extern "C" {
 RFIDLINK_API RFID_STATUS RFID_ExportProfileToReaderA(RFID_HANDLE32 hReaderMgmt, const char *pProfileName,
                                                      const char *pProfilePath, BOOLEAN activate)
 {
-    return ProfilePairExport(RFIDLINK_SITE("RFID_ExportProfileToReaderA"), hReaderMgmt, pProfileName, pProfilePath,
-                             [&](api::RmHandler &handler, const std::wstring &name, const std::wstring &path) {
-                                 return handler.ExportProfileToReader(name, path, activate != 0);
-                             });
+    return ProfilePairExport(
+        RFIDLINK_SITE("RFID_ExportProfileToReaderA"), hReaderMgmt, pProfileName, pProfilePath,
+        [&](api::RmHandler &handler, const std::wstring &name, const std::wstring &path) {
+            return handler.ExportProfileToReader(name, path, activate != 0);
+        });
 }
 
 RFIDLINK_API RFID_STATUS RFID_ImportProfileFromReaderA(RFID_HANDLE32 hReaderMgmt, const char *pProfileName,
                                                        const char *pProfilePath)
 {
-    return ProfilePairExport(RFIDLINK_SITE("RFID_ImportProfileFromReaderA"), hReaderMgmt, pProfileName,
-                             pProfilePath,
-                             [&](api::RmHandler &handler, const std::wstring &name, const std::wstring &path) {
-                                 return handler.ImportProfileFromReader(name, path);
-                             });
+    return ProfilePairExport(
+        RFIDLINK_SITE("RFID_ImportProfileFromReaderA"), hReaderMgmt, pProfileName, pProfilePath,
+        [&](api::RmHandler &handler, const std::wstring &name, const std::wstring &path) {
+            return handler.ImportProfileFromReader(name, path);
+        });
 }
 
 RFIDLINK_API RFID_STATUS RFID_SetActiveProfileA(RFID_HANDLE32 hReaderMgmt, const char *pProfileName)
 {
-    return NameExport(RFIDLINK_SITE("RFID_SetActiveProfileA"), hReaderMgmt, pProfileName, "pProfileName",
-                      "pProfileName is NULL", kPathTooLong,
-                      [](api::RmHandler &handler, const std::wstring &name) { return handler.SetActiveProfile(name); });
+    return NameExport(
+        RFIDLINK_SITE("RFID_SetActiveProfileA"), hReaderMgmt, pProfileName, "pProfileName",
+        "pProfileName is NULL", kPathTooLong,
+        [](api::RmHandler &handler, const std::wstring &name) { return handler.SetActiveProfile(name); });
 }
 
 RFIDLINK_API RFID_STATUS RFID_DeleteProfileA(RFID_HANDLE32 hReaderMgmt, const char *pProfileName)
 {
-    return NameExport(RFIDLINK_SITE("RFID_DeleteProfileA"), hReaderMgmt, pProfileName, "pProfileName",
-                      "pProfileName is NULL", kPathTooLong,
-                      [](api::RmHandler &handler, const std::wstring &name) { return handler.DeleteProfile(name); });
+    return NameExport(
+        RFIDLINK_SITE("RFID_DeleteProfileA"), hReaderMgmt, pProfileName, "pProfileName",
+        "pProfileName is NULL", kPathTooLong,
+        [](api::RmHandler &handler, const std::wstring &name) { return handler.DeleteProfile(name); });
 }
 
 // The narrow radio updates do not start the progress monitor.
@@ -181,8 +184,9 @@ RFIDLINK_API RFID_STATUS RFID_GetLLRPConnectionConfigA(RFID_HANDLE32 hReaderMgmt
 {
     return ConvertedExport<LLRP_CONNECTION_CONFIG, Direction::Out>(
         RFIDLINK_SITE("RFID_GetLLRPConnectionConfigA"), hReaderMgmt, lpLLRPConnectionConfig,
-        "lpLLRPConnectionConfig is NULL",
-        [](api::RmHandler &handler, LLRP_CONNECTION_CONFIG &config) { return handler.GetLLRPConnectionConfig(config); });
+        "lpLLRPConnectionConfig is NULL", [](api::RmHandler &handler, LLRP_CONNECTION_CONFIG &config) {
+            return handler.GetLLRPConnectionConfig(config);
+        });
 }
 
 RFIDLINK_API RFID_STATUS RFID_SetLLRPConnectionConfigA(RFID_HANDLE32 hReaderMgmt,
@@ -190,8 +194,9 @@ RFIDLINK_API RFID_STATUS RFID_SetLLRPConnectionConfigA(RFID_HANDLE32 hReaderMgmt
 {
     return ConvertedExport<LLRP_CONNECTION_CONFIG, Direction::In>(
         RFIDLINK_SITE("RFID_SetLLRPConnectionConfigA"), hReaderMgmt, lpLLRPConnectionConfig,
-        "lpLLRPConnectionConfig is NULL",
-        [](api::RmHandler &handler, LLRP_CONNECTION_CONFIG &config) { return handler.SetLLRPConnectionConfig(config); });
+        "lpLLRPConnectionConfig is NULL", [](api::RmHandler &handler, LLRP_CONNECTION_CONFIG &config) {
+            return handler.SetLLRPConnectionConfig(config);
+        });
 }
 
 } // extern "C"

@@ -29,8 +29,8 @@ RFIDLINK_API RFID_STATUS RFID_ExportProfileToReaderW(RFID_HANDLE32 hReaderMgmt, 
                                   {pProfilePath != nullptr, "pProfilePath is NULL"},
                                   {total <= MAX_PATH, kPathTooLong}},
                                  [&](api::RmHandler &handler) {
-                                     return handler.ExportProfileToReader(View(pProfileName), View(pProfilePath),
-                                                                          activate != 0);
+                                     return handler.ExportProfileToReader(View(pProfileName),
+                                                                          View(pProfilePath), activate != 0);
                                  });
 }
 
@@ -43,7 +43,8 @@ RFIDLINK_API RFID_STATUS RFID_ImportProfileFromReaderW(RFID_HANDLE32 hReaderMgmt
                                   {pProfilePath != nullptr, "pProfilePath is NULL"},
                                   {total <= MAX_PATH, kPathTooLong}},
                                  [&](api::RmHandler &handler) {
-                                     return handler.ImportProfileFromReader(View(pProfileName), View(pProfilePath));
+                                     return handler.ImportProfileFromReader(View(pProfileName),
+                                                                            View(pProfilePath));
                                  });
 }
 
@@ -67,11 +68,11 @@ RFIDLINK_API RFID_STATUS RFID_DeleteProfileW(RFID_HANDLE32 hReaderMgmt, const WC
 
 RFIDLINK_API RFID_STATUS RFID_UpdateSoftwareW(RFID_HANDLE32 hReaderMgmt, FTP_LOGIN_INFO *lpFtpLoginInfo)
 {
-    return api::ManagementExport(RFIDLINK_SITE("RFID_UpdateSoftwareW"), hReaderMgmt,
-                                 {{lpFtpLoginInfo != nullptr, "lpFtpLoginInfo is NULL"}},
-                                 [&](api::RmHandler &handler) {
-                                     return api::StartMonitorAfter(handler, handler.UpdateSoftware(*lpFtpLoginInfo));
-                                 });
+    return api::ManagementExport(
+        RFIDLINK_SITE("RFID_UpdateSoftwareW"), hReaderMgmt,
+        {{lpFtpLoginInfo != nullptr, "lpFtpLoginInfo is NULL"}}, [&](api::RmHandler &handler) {
+            return api::StartMonitorAfter(handler, handler.UpdateSoftware(*lpFtpLoginInfo));
+        });
 }
 
 RFIDLINK_API RFID_STATUS RFID_GetUpdateStatusW(RFID_HANDLE32 hReaderMgmt, UPDATE_STATUS_INFO *lpStatus)
@@ -83,24 +84,24 @@ RFIDLINK_API RFID_STATUS RFID_GetUpdateStatusW(RFID_HANDLE32 hReaderMgmt, UPDATE
 
 RFIDLINK_API RFID_STATUS RFID_UpdateRadioFirmwareW(RFID_HANDLE32 hReaderMgmt, const WCHAR *pFileName)
 {
-    return api::ManagementExport(RFIDLINK_SITE("RFID_UpdateRadioFirmwareW"), hReaderMgmt,
-                                 {{pFileName != nullptr, "pFileName is NULL"},
-                                  {api::CallerTextLength(pFileName) <= MAX_PATH, "pFileName exceeded MAX_PATH"}},
-                                 [&](api::RmHandler &handler) {
-                                     return api::StartMonitorAfter(handler,
-                                                                   handler.UpdateRadioFirmware(View(pFileName)));
-                                 });
+    return api::ManagementExport(
+        RFIDLINK_SITE("RFID_UpdateRadioFirmwareW"), hReaderMgmt,
+        {{pFileName != nullptr, "pFileName is NULL"},
+         {api::CallerTextLength(pFileName) <= MAX_PATH, "pFileName exceeded MAX_PATH"}},
+        [&](api::RmHandler &handler) {
+            return api::StartMonitorAfter(handler, handler.UpdateRadioFirmware(View(pFileName)));
+        });
 }
 
 RFIDLINK_API RFID_STATUS RFID_UpdateRadioConfigW(RFID_HANDLE32 hReaderMgmt, const WCHAR *pFileName)
 {
-    return api::ManagementExport(RFIDLINK_SITE("RFID_UpdateRadioConfigW"), hReaderMgmt,
-                                 {{pFileName != nullptr, "pFileName is NULL"},
-                                  {api::CallerTextLength(pFileName) <= MAX_PATH, "pFileName exceeded MAX_PATH"}},
-                                 [&](api::RmHandler &handler) {
-                                     return api::StartMonitorAfter(handler,
-                                                                   handler.UpdateRadioConfig(View(pFileName)));
-                                 });
+    return api::ManagementExport(
+        RFIDLINK_SITE("RFID_UpdateRadioConfigW"), hReaderMgmt,
+        {{pFileName != nullptr, "pFileName is NULL"},
+         {api::CallerTextLength(pFileName) <= MAX_PATH, "pFileName exceeded MAX_PATH"}},
+        [&](api::RmHandler &handler) {
+            return api::StartMonitorAfter(handler, handler.UpdateRadioConfig(View(pFileName)));
+        });
 }
 
 } // extern "C"

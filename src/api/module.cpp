@@ -26,8 +26,7 @@ void InstallHandlerFamilies(CReaderRegistry &registry)
     });
     for (RmReaderType family : {RmReaderType::CgiFamily, RmReaderType::HandheldEngine})
         registry.SetRmHandlerFactory(family, [](const std::wstring &host, const ReaderRef &) {
-            return std::make_shared<rm::CUnsupportedFamilyHandler>(host,
-                                                                   rm::CurrentRmHandlerSettings().initialTraceLevel);
+            return std::make_shared<rm::CUnsupportedFamilyHandler>(host, rm::CurrentRmHandlerSettings());
         });
 }
 

@@ -34,17 +34,50 @@ RFID_STATUS CCommandHandlerBase::NotSupported(const char *function)
 // Each default names the operation the caller asked for.
 #define RFIDLINK_NOT_SUPPORTED(operation) return NotSupported("CCommandHandlerBase::" #operation)
 
-RFID_STATUS CCommandHandlerBase::LogIn(const LOGIN_INFO *, bool) { RFIDLINK_NOT_SUPPORTED(LogIn); }
-RFID_STATUS CCommandHandlerBase::Logout() { RFIDLINK_NOT_SUPPORTED(Logout); }
-RFID_STATUS CCommandHandlerBase::Restart() { RFIDLINK_NOT_SUPPORTED(Restart); }
-RFID_STATUS CCommandHandlerBase::GetReaderStats(uint32_t, READER_STATS &) { RFIDLINK_NOT_SUPPORTED(GetReaderStats); }
-RFID_STATUS CCommandHandlerBase::ClearReaderStats() { RFIDLINK_NOT_SUPPORTED(ClearReaderStats); }
-RFID_STATUS CCommandHandlerBase::GetReaderSystemInfo(SYSTEM_INFO &) { RFIDLINK_NOT_SUPPORTED(GetReaderSystemInfo); }
-RFID_STATUS CCommandHandlerBase::GetHealthStatus(uint32_t, HEALTH_STATUS &) { RFIDLINK_NOT_SUPPORTED(GetHealthStatus); }
-RFID_STATUS CCommandHandlerBase::SetAntennaMode(uint32_t) { RFIDLINK_NOT_SUPPORTED(SetAntennaMode); }
-RFID_STATUS CCommandHandlerBase::GetAntennaMode(uint32_t &) { RFIDLINK_NOT_SUPPORTED(GetAntennaMode); }
-RFID_STATUS CCommandHandlerBase::EnableReadPoint(uint32_t, bool) { RFIDLINK_NOT_SUPPORTED(EnableReadPoint); }
-RFID_STATUS CCommandHandlerBase::GetReadPointStatus(uint32_t, BOOLEAN &) { RFIDLINK_NOT_SUPPORTED(GetReadPointStatus); }
+RFID_STATUS CCommandHandlerBase::LogIn(const LOGIN_INFO *, bool)
+{
+    RFIDLINK_NOT_SUPPORTED(LogIn);
+}
+RFID_STATUS CCommandHandlerBase::Logout()
+{
+    RFIDLINK_NOT_SUPPORTED(Logout);
+}
+RFID_STATUS CCommandHandlerBase::Restart()
+{
+    RFIDLINK_NOT_SUPPORTED(Restart);
+}
+RFID_STATUS CCommandHandlerBase::GetReaderStats(uint32_t, READER_STATS &)
+{
+    RFIDLINK_NOT_SUPPORTED(GetReaderStats);
+}
+RFID_STATUS CCommandHandlerBase::ClearReaderStats()
+{
+    RFIDLINK_NOT_SUPPORTED(ClearReaderStats);
+}
+RFID_STATUS CCommandHandlerBase::GetReaderSystemInfo(SYSTEM_INFO &)
+{
+    RFIDLINK_NOT_SUPPORTED(GetReaderSystemInfo);
+}
+RFID_STATUS CCommandHandlerBase::GetHealthStatus(uint32_t, HEALTH_STATUS &)
+{
+    RFIDLINK_NOT_SUPPORTED(GetHealthStatus);
+}
+RFID_STATUS CCommandHandlerBase::SetAntennaMode(uint32_t)
+{
+    RFIDLINK_NOT_SUPPORTED(SetAntennaMode);
+}
+RFID_STATUS CCommandHandlerBase::GetAntennaMode(uint32_t &)
+{
+    RFIDLINK_NOT_SUPPORTED(GetAntennaMode);
+}
+RFID_STATUS CCommandHandlerBase::EnableReadPoint(uint32_t, bool)
+{
+    RFIDLINK_NOT_SUPPORTED(EnableReadPoint);
+}
+RFID_STATUS CCommandHandlerBase::GetReadPointStatus(uint32_t, BOOLEAN &)
+{
+    RFIDLINK_NOT_SUPPORTED(GetReadPointStatus);
+}
 RFID_STATUS CCommandHandlerBase::ExportProfileToReader(std::wstring_view, std::wstring_view, bool)
 {
     RFIDLINK_NOT_SUPPORTED(ExportProfileToReader);
@@ -53,33 +86,78 @@ RFID_STATUS CCommandHandlerBase::ImportProfileFromReader(std::wstring_view, std:
 {
     RFIDLINK_NOT_SUPPORTED(ImportProfileFromReader);
 }
-RFID_STATUS CCommandHandlerBase::SetActiveProfile(std::wstring_view) { RFIDLINK_NOT_SUPPORTED(SetActiveProfile); }
-RFID_STATUS CCommandHandlerBase::DeleteProfile(std::wstring_view) { RFIDLINK_NOT_SUPPORTED(DeleteProfile); }
+RFID_STATUS CCommandHandlerBase::SetActiveProfile(std::wstring_view)
+{
+    RFIDLINK_NOT_SUPPORTED(SetActiveProfile);
+}
+RFID_STATUS CCommandHandlerBase::DeleteProfile(std::wstring_view)
+{
+    RFIDLINK_NOT_SUPPORTED(DeleteProfile);
+}
 RFID_STATUS CCommandHandlerBase::ReadProfileList(std::vector<std::wstring> &, std::wstring &)
 {
     RFIDLINK_NOT_SUPPORTED(GetProfileList);
 }
-RFID_STATUS CCommandHandlerBase::UpdateSoftware(const FTP_LOGIN_INFO &) { RFIDLINK_NOT_SUPPORTED(UpdateSoftware); }
-RFID_STATUS CCommandHandlerBase::GetUpdateStatus(UPDATE_STATUS_INFO &) { RFIDLINK_NOT_SUPPORTED(GetUpdateStatus); }
-RFID_STATUS CCommandHandlerBase::UpdateRadioFirmware(std::wstring_view) { RFIDLINK_NOT_SUPPORTED(UpdateRadioFirmware); }
-RFID_STATUS CCommandHandlerBase::UpdateRadioConfig(std::wstring_view) { RFIDLINK_NOT_SUPPORTED(UpdateRadioConfig); }
-RFID_STATUS CCommandHandlerBase::GetUSBOperationMode(USB_OPERATION_INFO &) { RFIDLINK_NOT_SUPPORTED(GetUSBOperationMode); }
+RFID_STATUS CCommandHandlerBase::UpdateSoftware(const FTP_LOGIN_INFO &)
+{
+    RFIDLINK_NOT_SUPPORTED(UpdateSoftware);
+}
+RFID_STATUS CCommandHandlerBase::GetUpdateStatus(UPDATE_STATUS_INFO &)
+{
+    RFIDLINK_NOT_SUPPORTED(GetUpdateStatus);
+}
+RFID_STATUS CCommandHandlerBase::UpdateRadioFirmware(std::wstring_view)
+{
+    RFIDLINK_NOT_SUPPORTED(UpdateRadioFirmware);
+}
+RFID_STATUS CCommandHandlerBase::UpdateRadioConfig(std::wstring_view)
+{
+    RFIDLINK_NOT_SUPPORTED(UpdateRadioConfig);
+}
+RFID_STATUS CCommandHandlerBase::GetUSBOperationMode(USB_OPERATION_INFO &)
+{
+    RFIDLINK_NOT_SUPPORTED(GetUSBOperationMode);
+}
 RFID_STATUS CCommandHandlerBase::SetUSBOperationMode(const USB_OPERATION_INFO &)
 {
     RFIDLINK_NOT_SUPPORTED(SetUSBOperationMode);
 }
-RFID_STATUS CCommandHandlerBase::GetGPIDebounceTime(uint32_t &) { RFIDLINK_NOT_SUPPORTED(GetGPIDebounceTime); }
-RFID_STATUS CCommandHandlerBase::SetGPIDebounceTime(uint32_t) { RFIDLINK_NOT_SUPPORTED(SetGPIDebounceTime); }
-RFID_STATUS CCommandHandlerBase::SetUserLED(const LED_INFO &) { RFIDLINK_NOT_SUPPORTED(SetUserLED); }
-RFID_STATUS CCommandHandlerBase::GetLocalTime(SYSTEMTIME &) { RFIDLINK_NOT_SUPPORTED(GetLocalTime); }
-RFID_STATUS CCommandHandlerBase::SetLocalTime(const SYSTEMTIME &) { RFIDLINK_NOT_SUPPORTED(SetLocalTime); }
+RFID_STATUS CCommandHandlerBase::GetGPIDebounceTime(uint32_t &)
+{
+    RFIDLINK_NOT_SUPPORTED(GetGPIDebounceTime);
+}
+RFID_STATUS CCommandHandlerBase::SetGPIDebounceTime(uint32_t)
+{
+    RFIDLINK_NOT_SUPPORTED(SetGPIDebounceTime);
+}
+RFID_STATUS CCommandHandlerBase::SetUserLED(const LED_INFO &)
+{
+    RFIDLINK_NOT_SUPPORTED(SetUserLED);
+}
+RFID_STATUS CCommandHandlerBase::GetLocalTime(SYSTEMTIME &)
+{
+    RFIDLINK_NOT_SUPPORTED(GetLocalTime);
+}
+RFID_STATUS CCommandHandlerBase::SetLocalTime(const SYSTEMTIME &)
+{
+    RFIDLINK_NOT_SUPPORTED(SetLocalTime);
+}
 RFID_STATUS CCommandHandlerBase::ReadTimeZoneList(std::vector<std::wstring> &, uint32_t &)
 {
     RFIDLINK_NOT_SUPPORTED(GetTimeZoneList);
 }
-RFID_STATUS CCommandHandlerBase::SetTimeZone(uint32_t) { RFIDLINK_NOT_SUPPORTED(SetTimeZone); }
-RFID_STATUS CCommandHandlerBase::SetReaderInfo(const READER_INFO &) { RFIDLINK_NOT_SUPPORTED(SetReaderInfo); }
-RFID_STATUS CCommandHandlerBase::GetReaderInfo(READER_INFO &) { RFIDLINK_NOT_SUPPORTED(GetReaderInfo); }
+RFID_STATUS CCommandHandlerBase::SetTimeZone(uint32_t)
+{
+    RFIDLINK_NOT_SUPPORTED(SetTimeZone);
+}
+RFID_STATUS CCommandHandlerBase::SetReaderInfo(const READER_INFO &)
+{
+    RFIDLINK_NOT_SUPPORTED(SetReaderInfo);
+}
+RFID_STATUS CCommandHandlerBase::GetReaderInfo(READER_INFO &)
+{
+    RFIDLINK_NOT_SUPPORTED(GetReaderInfo);
+}
 RFID_STATUS CCommandHandlerBase::SetLLRPConnectionConfig(const LLRP_CONNECTION_CONFIG &)
 {
     RFIDLINK_NOT_SUPPORTED(SetLLRPConnectionConfig);

@@ -1,6 +1,6 @@
 // Settings of the reader-management handlers that do not come from the
 // caller's calls: transport bounds, the reader's FTP port and the trace
-// level a new session starts with.
+// level and folder a new session starts with.
 //
 // The FTP port is 21 unless the environment names another in
 // RFIDLINK_RM_FTP_PORT. A process may replace the whole set for the
@@ -8,6 +8,7 @@
 // every session from its first line).
 #pragma once
 
+#include "log/trace_writer.h"
 #include "rm/http_client.h"
 
 #include <cstdint>
@@ -21,6 +22,7 @@ struct RmHandlerSettings {
     HttpClientSettings http;
     uint16_t ftpPort = kDefaultFtpPort;
     uint32_t initialTraceLevel = 0;
+    log::TraceOptions trace; // where the session's trace files go
 };
 
 // The settings for a handler made now.

@@ -33,7 +33,9 @@ bool EndsWithNoCase(std::wstring_view text, std::wstring_view ending)
         return false;
     const std::wstring_view tail = text.substr(text.size() - ending.size());
     return std::equal(tail.begin(), tail.end(), ending.begin(), [](wchar_t a, wchar_t b) {
-        auto lower = [](wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
+        auto lower = [](wchar_t c) {
+            return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+        };
         return lower(a) == lower(b);
     });
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "rm/command_handler.h"
+#include "rm/handler_settings.h"
 
 #include <string>
 
@@ -11,9 +12,10 @@ namespace rfidlink::rm {
 
 class CUnsupportedFamilyHandler final : public CCommandHandlerBase {
 public:
-    explicit CUnsupportedFamilyHandler(const std::wstring &host, uint32_t traceLevel)
+    CUnsupportedFamilyHandler(const std::wstring &host, const RmHandlerSettings &settings)
+        : m_errors(settings.trace)
     {
-        m_errors.InitTrace((host + L"_RM").c_str(), traceLevel);
+        m_errors.InitTrace((host + L"_RM").c_str(), settings.initialTraceLevel);
     }
     std::recursive_mutex &Lock() override { return m_lock; }
     log::CErrorManager &Errors() override { return m_errors; }

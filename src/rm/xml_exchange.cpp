@@ -64,8 +64,8 @@ RFID_STATUS CXmlExchange::ProcessRequest(const std::string &body, std::string_vi
     }
     if (m_http->ReadResponse() != 0) {
         const std::string name(commandName);
-        m_errors.SetError(RFID_API_RECEIVE_FAILED, kProcessRequest, "Cannot get command response for %s (%ls)",
-                          name.c_str(), m_http->LastErrorText());
+        m_errors.SetError(RFID_API_RECEIVE_FAILED, kProcessRequest,
+                          "Cannot get command response for %s (%ls)", name.c_str(), m_http->LastErrorText());
         return RFID_API_RECEIVE_FAILED;
     }
     return RFID_API_SUCCESS;
@@ -93,8 +93,8 @@ RmXmlOutcome CXmlExchange::Exchange(const RmXmlRequest &request, const RmRespons
         outcome.status = built.status;
         return outcome;
     }
-    const std::string_view commandName = request.commands.empty() ? std::string_view("request")
-                                                                  : request.commands.front().name;
+    const std::string_view commandName =
+        request.commands.empty() ? std::string_view("request") : request.commands.front().name;
     outcome.status = ProcessRequest(body, commandName);
     if (outcome.status != RFID_API_SUCCESS)
         return outcome;

@@ -25,9 +25,9 @@ namespace rfidlink::rm {
 
 // Which envelope a command travels in.
 enum class RmEnvelope {
-    Standard,           // EPCglobal commands, no session
-    Vendor,             // vendor commands without the session
-    VendorWithSession,  // vendor commands carrying the session identifier
+    Standard,          // EPCglobal commands, no session
+    Vendor,            // vendor commands without the session
+    VendorWithSession, // vendor commands carrying the session identifier
 };
 
 struct RmXmlRequest {

@@ -100,8 +100,8 @@ private:
     RFID_STATUS Upload(const std::wstring &folder, const std::string &fileName);
 
     std::recursive_mutex m_lock;
-    log::CErrorManager m_errors;
     RmHandlerSettings m_settings;
+    log::CErrorManager m_errors;
     std::wstring m_host;     // as given at login
     std::wstring m_hostName; // without the port
     uint16_t m_httpPort = 0;

@@ -48,20 +48,22 @@ RFID_STATUS CProxyCommandHandlerVELTRA::ExportProfileToReader(std::wstring_view 
     const std::uintmax_t size = std::filesystem::file_size(file, error);
     std::ifstream in(file, std::ios::binary);
     if (error || !in)
-        return Refuse("CProxyCommandHandlerVELTRA::ExportProfileToReader", "Config file not found in given path");
+        return Refuse("CProxyCommandHandlerVELTRA::ExportProfileToReader",
+                      "Config file not found in given path");
     if (size > kMaxProfileBytes)
         return Refuse("CProxyCommandHandlerVELTRA::ExportProfileToReader", "Config file is too large");
     const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string profileName = ReaderProfileName(name);
     const std::string_view flag = RmXmlBool(activate);
     const RmXmlArgument arguments[] = {
-        {"ProfileName", profileName}, {"ProfileData", data},       {"doSetActive", flag},
+        {"ProfileName", profileName}, {"ProfileData", data},      {"doSetActive", flag},
         {"doSaveChange", flag},       {"doForceOverwrite", flag},
     };
     return Vendor(kIdProfileTransfer, "importProfileToReader", arguments).status;
 }
 
-RFID_STATUS CProxyCommandHandlerVELTRA::ImportProfileFromReader(std::wstring_view name, std::wstring_view path)
+RFID_STATUS CProxyCommandHandlerVELTRA::ImportProfileFromReader(std::wstring_view name,
+                                                                std::wstring_view path)
 {
     const std::string profileName = ReaderProfileName(name);
     const RmXmlArgument arguments[] = {{"ProfileName", profileName}};
@@ -73,22 +75,26 @@ RFID_STATUS CProxyCommandHandlerVELTRA::ImportProfileFromReader(std::wstring_vie
                              data);
     std::ofstream out(ProfileFile(path, name), std::ios::binary | std::ios::trunc);
     if (!out)
-        return Refuse("CProxyCommandHandlerVELTRA::ImportProfileFromReader", "Profile Path could not be opened");
+        return Refuse("CProxyCommandHandlerVELTRA::ImportProfileFromReader",
+                      "Profile Path could not be opened");
     out.write(data.data(), static_cast<std::streamsize>(data.size()));
     out.close();
     if (!out)
-        return Refuse("CProxyCommandHandlerVELTRA::ImportProfileFromReader", "Profile file could not be written");
+        return Refuse("CProxyCommandHandlerVELTRA::ImportProfileFromReader",
+                      "Profile file could not be written");
     return RFID_API_SUCCESS;
 }
 
-RFID_STATUS CProxyCommandHandlerVELTRA::ReadProfileList(std::vector<std::wstring> &names, std::wstring &active)
+RFID_STATUS CProxyCommandHandlerVELTRA::ReadProfileList(std::vector<std::wstring> &names,
+                                                        std::wstring &active)
 {
     RmXmlOutcome outcome = Vendor(kIdProfileList, "getReaderProfileList");
     if (outcome.status != RFID_API_SUCCESS)
         return outcome.status;
     WCHAR activeName[MAX_PATH] = {};
-    outcome.reply->ReadValue({"g1:reply", "g3:readerDevice", "g3:getReaderProfileList", "g3:activeProfileName"},
-                             activeName, MAX_PATH);
+    outcome.reply->ReadValue(
+        {"g1:reply", "g3:readerDevice", "g3:getReaderProfileList", "g3:activeProfileName"}, activeName,
+        MAX_PATH);
     active = activeName;
     names = outcome.reply->ReadList(
         {"g1:reply", "g3:readerDevice", "g3:getReaderProfileList", "g3:returnValue", "g3:list", "g3:value"},

@@ -45,8 +45,8 @@ uint32_t DeviceNumber(const CRmXmlReply &reply, const char *prefix, std::string_
 }
 
 // A text under the reader device element of `command` into a record field; false when absent.
-bool DeviceText(const CRmXmlReply &reply, const char *prefix, std::string_view command, std::string_view element,
-                WCHAR *field)
+bool DeviceText(const CRmXmlReply &reply, const char *prefix, std::string_view command,
+                std::string_view element, WCHAR *field)
 {
     const std::string device = std::string(prefix) + ":readerDevice";
     const std::string commandPath = std::string(prefix) + ":" + std::string(command);
@@ -95,18 +95,19 @@ RFID_STATUS CProxyCommandHandlerVELTRA::GetReaderSystemInfo(SYSTEM_INFO &info)
         return ticks.status;
     const uint32_t seconds = DeviceNumber(*ticks.reply, "g3", "getTimeTicks", "returnValue");
     char text[MAX_PATH];
-    std::snprintf(text, sizeof text, "%d Days %d  Hours %d  Minutes %d  Seconds", static_cast<int>(seconds / 86400),
-                  static_cast<int>(seconds / 3600 % 24), static_cast<int>(seconds / 60 % 60),
-                  static_cast<int>(seconds % 60));
+    std::snprintf(text, sizeof text, "%d Days %d  Hours %d  Minutes %d  Seconds",
+                  static_cast<int>(seconds / 86400), static_cast<int>(seconds / 3600 % 24),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
     FormatInto(filled.upTime, text);
 
     RmXmlOutcome version = Vendor(kIdVersion, "getReaderVersionInfo", {}, RmEnvelope::Vendor);
     if (version.status != RFID_API_SUCCESS)
         return version.status;
-    std::snprintf(text, sizeof text, "%d.%d.%d",
-                  static_cast<int>(DeviceNumber(*version.reply, "g3", "getReaderVersionInfo", "MajorVersion")),
-                  static_cast<int>(DeviceNumber(*version.reply, "g3", "getReaderVersionInfo", "MinorVersion")),
-                  static_cast<int>(DeviceNumber(*version.reply, "g3", "getReaderVersionInfo", "BuildNumber")));
+    std::snprintf(
+        text, sizeof text, "%d.%d.%d",
+        static_cast<int>(DeviceNumber(*version.reply, "g3", "getReaderVersionInfo", "MajorVersion")),
+        static_cast<int>(DeviceNumber(*version.reply, "g3", "getReaderVersionInfo", "MinorVersion")),
+        static_cast<int>(DeviceNumber(*version.reply, "g3", "getReaderVersionInfo", "BuildNumber")));
     FormatInto(filled.softwareVersion, text);
 
     RmXmlOutcome name = Vendor(kIdName, "getName", {}, RmEnvelope::Vendor);
@@ -147,7 +148,8 @@ RFID_STATUS CProxyCommandHandlerVELTRA::GetHealthStatus(uint32_t, HEALTH_STATUS 
     if (llrp.status != RFID_API_SUCCESS)
         return llrp.status;
     std::string running;
-    llrp.reply->ReadValue({"g1:reply", "g3:readerDevice", "g3:isLLRPRunning", "g3:isLLRPRunning"}, running, 16);
+    llrp.reply->ReadValue({"g1:reply", "g3:readerDevice", "g3:isLLRPRunning", "g3:isLLRPRunning"}, running,
+                          16);
     filled.llrpRunning = running == "true" ? TRUE : FALSE;
     filled.llrpStartStatus = DeviceNumber(*llrp.reply, "g3", "isLLRPRunning", "LLRPStartStatus");
     status = filled;

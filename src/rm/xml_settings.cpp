@@ -32,11 +32,13 @@ std::string ReadPointName(uint32_t readPoint)
 }
 
 // The vendor reply value `element` of `command`.
-bool VendorValue(const CRmXmlReply &reply, std::string_view command, std::string_view element, std::string &out)
+bool VendorValue(const CRmXmlReply &reply, std::string_view command, std::string_view element,
+                 std::string &out)
 {
     const std::string commandPath = "g3:" + std::string(command);
     const std::string elementPath = "g3:" + std::string(element);
-    return reply.ReadValue({"g1:reply", "g3:readerDevice", commandPath, elementPath}, out, MAX_PATH * 4);
+    return reply.ReadValue({"g1:reply", "g3:readerDevice", commandPath, elementPath}, out,
+                           std::size_t{MAX_PATH} * 4);
 }
 
 uint32_t VendorNumber(const CRmXmlReply &reply, std::string_view command, std::string_view element)
@@ -181,8 +183,8 @@ RFID_STATUS CProxyCommandHandlerVELTRA::SetLocalTime(const SYSTEMTIME &time)
     if (!IsValidTime(time))
         return Refuse("CProxyCommandHandlerVELTRA::SetLocalTime", "lpSystemTime is not a valid time");
     char value[64];
-    std::snprintf(value, sizeof value, kTimeFormat, time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute,
-                  time.wSecond);
+    std::snprintf(value, sizeof value, kTimeFormat, time.wYear, time.wMonth, time.wDay, time.wHour,
+                  time.wMinute, time.wSecond);
     const RmXmlArgument arguments[] = {{"dateTime", value}};
     return Vendor(kIdDevice, "setLocalTime", arguments).status;
 }
@@ -192,8 +194,8 @@ RFID_STATUS CProxyCommandHandlerVELTRA::ReadTimeZoneList(std::vector<std::wstrin
     RmXmlOutcome outcome = Vendor(kIdDevice, "getTimeZones");
     if (outcome.status != RFID_API_SUCCESS)
         return outcome.status;
-    zones = outcome.reply->ReadList({"g1:reply", "g3:readerDevice", "g3:getTimeZones", "g3:TimeZoneDescription"},
-                                    MAX_PATH - 1);
+    zones = outcome.reply->ReadList(
+        {"g1:reply", "g3:readerDevice", "g3:getTimeZones", "g3:TimeZoneDescription"}, MAX_PATH - 1);
     if (zones.size() > kMaxTimeZones)
         zones.resize(kMaxTimeZones);
     current = VendorNumber(*outcome.reply, "getTimeZones", "currentTimeZone");
@@ -214,11 +216,8 @@ RFID_STATUS CProxyCommandHandlerVELTRA::SetLLRPConnectionConfig(const LLRP_CONNE
     const std::string port = std::to_string(config.port);
     const std::string server = FieldUtf8(config.serverAddress);
     const RmXmlArgument arguments[] = {
-        {"portNum", port},
-        {"IsSecure", "false"},
-        {"IsClient", RmXmlBool(config.isClient != 0)},
-        {"serverIP", server},
-        {"ShouldReconnect", "false"},
+        {"portNum", port},    {"IsSecure", "false"},        {"IsClient", RmXmlBool(config.isClient != 0)},
+        {"serverIP", server}, {"ShouldReconnect", "false"},
     };
     return ThenSave(Vendor(kIdLlrp, "setLLRPConfig", arguments).status);
 }

@@ -35,7 +35,9 @@ constexpr const char *kFixedUploads[] = {"FlashUpdateUtility.dll", "OSUpdVeltra.
 
 bool ContainsNoCase(std::wstring_view text, std::wstring_view part)
 {
-    auto lower = [](wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
+    auto lower = [](wchar_t c) {
+        return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+    };
     return std::search(text.begin(), text.end(), part.begin(), part.end(),
                        [&](wchar_t a, wchar_t b) { return lower(a) == lower(b); }) != text.end();
 }
@@ -90,7 +92,8 @@ RFID_STATUS CProxyCommandHandlerVELTRA::Upload(const std::wstring &folder, const
     const int result = FtpPut(endpoint, local, fileName);
     std::fill(endpoint.password.begin(), endpoint.password.end(), '\0');
     if (result != 0) {
-        m_errors.SetError(RFID_API_RM_COMMAND_FAILED, RFIDLINK_SITE("CProxyCommandHandlerVELTRA::UpdateSoftware"),
+        m_errors.SetError(RFID_API_RM_COMMAND_FAILED,
+                          RFIDLINK_SITE("CProxyCommandHandlerVELTRA::UpdateSoftware"),
                           "Upload of file %s is failed", fileName.c_str());
         return RFID_API_RM_COMMAND_FAILED;
     }
@@ -109,7 +112,8 @@ RFID_STATUS CProxyCommandHandlerVELTRA::UpdateFromFolder(const std::wstring &fol
         {"g1:reply", "g3:readerDevice", "g3:processResponseFile", "g3:returnValue", "g3:list", "g3:value"},
         MAX_PATH - 1);
     if (listed.size() > kMaxUpdateFiles) {
-        m_errors.SetError(RFID_API_RM_COMMAND_FAILED, RFIDLINK_SITE("CProxyCommandHandlerVELTRA::UpdateSoftware"),
+        m_errors.SetError(RFID_API_RM_COMMAND_FAILED,
+                          RFIDLINK_SITE("CProxyCommandHandlerVELTRA::UpdateSoftware"),
                           "The reader asked for %zu files, more than %zu", listed.size(), kMaxUpdateFiles);
         return RFID_API_RM_COMMAND_FAILED;
     }
@@ -118,9 +122,9 @@ RFID_STATUS CProxyCommandHandlerVELTRA::UpdateFromFolder(const std::wstring &fol
     for (const std::wstring &name : listed) {
         std::string narrow;
         if (!platform::WideToUtf8(name, narrow) || !IsPlainFileName(narrow)) {
-            m_errors.SetError(RFID_API_RM_COMMAND_FAILED,
-                              RFIDLINK_SITE("CProxyCommandHandlerVELTRA::UpdateSoftware"),
-                              "The reader asked for a file that is not a plain file name: %s", narrow.c_str());
+            m_errors.SetError(
+                RFID_API_RM_COMMAND_FAILED, RFIDLINK_SITE("CProxyCommandHandlerVELTRA::UpdateSoftware"),
+                "The reader asked for a file that is not a plain file name: %s", narrow.c_str());
             return RFID_API_RM_COMMAND_FAILED;
         }
         uploads.push_back(std::move(narrow));

@@ -101,8 +101,8 @@ RFID_STATUS CProxyCommandHandlerVELTRA::GetReaderStats(uint32_t readPoint, READE
         for (const bool successes : {true, false}) {
             const RmXmlArgument arguments[] = {{"successCount", RmXmlBool(successes)}};
             const RmXmlCommand commands[] = {{RmVocabulary::QuonRm, group.command, arguments}};
-            RmXmlOutcome outcome = m_exchange.Exchange(
-                {RmEnvelope::VendorWithSession, kIdVendorCounts, RmTarget::AntennaReadPoint, target, commands});
+            RmXmlOutcome outcome = m_exchange.Exchange({RmEnvelope::VendorWithSession, kIdVendorCounts,
+                                                        RmTarget::AntennaReadPoint, target, commands});
             if (outcome.status != RFID_API_SUCCESS) {
                 // Older readers lack some groups: their counters stay 0.
                 RFIDLINK_TRACE_INFO(m_errors, "CProxyCommandHandlerVELTRA::GetReaderStats",
