@@ -5,6 +5,7 @@
 
 #include "platform/registry_store.h"
 #include "platform/temp_folder.h"
+#include "support/test_certificates.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -421,39 +422,17 @@ class HttpsClientTest : public HttpClientTest {
 protected:
     static void SetUpTestSuite()
     {
-        s_folder = std::make_unique<TempFolder>();
-        const std::string dir = s_folder->path().string();
-        const std::string openssl = RFIDLINK_OPENSSL_PROGRAM;
-        const std::string key = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
-        const std::string ca = " -days 2 -addext basicConstraints=critical,CA:TRUE"
-                               " -addext keyUsage=critical,keyCertSign,cRLSign";
-        std::ofstream(dir + "/server.ext")
-            << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n";
-        const std::vector<std::string> commands = {
-            openssl + " req -x509" + key + ca + " -subj /CN=rfidlink-test-ca -keyout " + dir +
-                "/ca.key -out " + dir + "/ca.pem",
-            openssl + " req -x509" + key + ca + " -subj /CN=rfidlink-other-ca -keyout " + dir +
-                "/other.key -out " + dir + "/other.pem",
-            openssl + " req" + key + " -subj /CN=127.0.0.1 -keyout " + dir + "/server.key -out " + dir +
-                "/server.csr",
-            openssl + " x509 -req -days 2 -in " + dir + "/server.csr -CA " + dir + "/ca.pem -CAkey " + dir +
-                "/ca.key -CAcreateserial -extfile " + dir + "/server.ext -out " + dir + "/server.pem",
-            "mkdir " + dir + "/capath && cp " + dir + "/ca.pem " + dir + "/capath/$(" + openssl +
-                " x509 -hash -noout -in " + dir + "/ca.pem).0",
-        };
-        for (const std::string &command : commands) {
-            const std::string quiet = command + " >/dev/null 2>&1";
-            ASSERT_EQ(std::system(quiet.c_str()), 0) << command;
-        }
+        s_certificates = std::make_unique<rfidlink::testing::TestCertificates>();
+        ASSERT_TRUE(s_certificates->Ok()) << s_certificates->Error();
     }
-    static void TearDownTestSuite() { s_folder.reset(); }
+    static void TearDownTestSuite() { s_certificates.reset(); }
 
-    static std::string File(const char *name) { return (s_folder->path() / name).string(); }
+    static std::string File(const char *name) { return s_certificates->File(name); }
 
-    static std::unique_ptr<TempFolder> s_folder;
+    static std::unique_ptr<rfidlink::testing::TestCertificates> s_certificates;
 };
 
-std::unique_ptr<TempFolder> HttpsClientTest::s_folder;
+std::unique_ptr<rfidlink::testing::TestCertificates> HttpsClientTest::s_certificates;
 
 TEST_F(HttpsClientTest, VerifiesTheServerAgainstTheNamedCa)
 {

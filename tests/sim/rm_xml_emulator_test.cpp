@@ -7,6 +7,7 @@
 #include "platform/temp_folder.h"
 #include "rm/rm_xml_reply.h"
 #include "rm/rm_xml_request.h"
+#include "support/test_certificates.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -287,45 +288,21 @@ TEST_F(RmXmlEmulatorTest, UpdatesProgressPerPollAndReadsTheResponseFile)
         EXPECT_EQ(line.find("ftp-pass"), std::string::npos) << line;
 }
 
-// Runs openssl with `arguments` in the folder `dir`, quietly; true when it succeeded.
-bool OpenSsl(const std::string &dir, const char *arguments)
-{
-    std::string command = "cd ";
-    command += dir;
-    command += " && ";
-    command += RFIDLINK_OPENSSL_PROGRAM;
-    command += ' ';
-    command += arguments;
-    command += " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
 // A throw-away CA and a server certificate for 127.0.0.1 it signed.
 class RmXmlEmulatorHttpsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_folder = std::make_unique<TempFolder>();
-        const std::string dir = s_folder->path().string();
-        std::ofstream(s_folder->path() / "server.ext")
-            << "subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\n";
-        for (const char *arguments :
-             {"req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2"
-              " -addext basicConstraints=critical,CA:TRUE -subj /CN=rfidlink-rm-test-ca -keyout ca.key -out "
-              "ca.pem",
-              "req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=127.0.0.1"
-              " -keyout server.key -out server.csr",
-              "x509 -req -days 2 -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -extfile server.ext"
-              " -out server.pem"})
-            ASSERT_TRUE(OpenSsl(dir, arguments)) << arguments;
+        s_certificates = std::make_unique<rfidlink::testing::TestCertificates>();
+        ASSERT_TRUE(s_certificates->Ok()) << s_certificates->Error();
     }
-    static void TearDownTestSuite() { s_folder.reset(); }
-    static std::string File(const char *name) { return (s_folder->path() / name).string(); }
+    static void TearDownTestSuite() { s_certificates.reset(); }
+    static std::string File(const char *name) { return s_certificates->File(name); }
 
-    static std::unique_ptr<TempFolder> s_folder;
+    static std::unique_ptr<rfidlink::testing::TestCertificates> s_certificates;
 };
 
-std::unique_ptr<TempFolder> RmXmlEmulatorHttpsTest::s_folder;
+std::unique_ptr<rfidlink::testing::TestCertificates> RmXmlEmulatorHttpsTest::s_certificates;
 
 TEST_F(RmXmlEmulatorHttpsTest, ServesOverTls)
 {
