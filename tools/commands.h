@@ -21,5 +21,7 @@ void AddLockCommand(CLI::App &app, int &exitCode);
 void AddKillCommand(CLI::App &app, int &exitCode);
 // Registers `config`: prints a reader's current settings, or changes them (`config HOST set KEY=VALUE...`).
 void AddConfigCommand(CLI::App &app, int &exitCode);
+// Registers `mgmt`: logs in to a reader's management and runs one management subcommand.
+void AddMgmtCommand(CLI::App &app, int &exitCode);
 
 } // namespace rfidlink::tool

@@ -14,6 +14,7 @@ int main(int argc, char **argv)
     rfidlink::tool::AddLockCommand(app, exitCode);
     rfidlink::tool::AddKillCommand(app, exitCode);
     rfidlink::tool::AddConfigCommand(app, exitCode);
+    rfidlink::tool::AddMgmtCommand(app, exitCode);
     CLI11_PARSE(app, argc, argv);
     return exitCode;
 }
