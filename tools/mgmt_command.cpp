@@ -140,8 +140,10 @@ int RunMgmt(const Subcommands &sub, const MgmtArguments &args)
             ReadPassword(kPasswordVariable, "Password for " + args.user + "@" + args.host + ": ", password))
         return *refused;
     if (sub.update->parsed() && IsFtpSource(args.source))
-        if (auto refused =
-                ReadPassword(kFtpPasswordVariable, "FTP password for " + args.ftpUser + ": ", ftpPassword))
+        if (auto refused = ReadPassword(kFtpPasswordVariable,
+                                        args.ftpUser.empty() ? std::string("FTP password: ")
+                                                             : "FTP password for " + args.ftpUser + ": ",
+                                        ftpPassword))
             return *refused;
 
     LOGIN_INFOA login{};
