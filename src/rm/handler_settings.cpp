@@ -36,6 +36,10 @@ RmHandlerSettings CurrentRmHandlerSettings()
         return *g_replacement;
     RmHandlerSettings settings;
     settings.ftpPort = FtpPortFromEnvironment();
+    if (const char *user = std::getenv("RFIDLINK_RM_ADMIN_USER"); user != nullptr)
+        settings.adminUser = user;
+    if (const char *password = std::getenv("RFIDLINK_RM_ADMIN_PASSWORD"); password != nullptr)
+        settings.adminPassword = password;
     return settings;
 }
 

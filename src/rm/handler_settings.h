@@ -3,7 +3,10 @@
 // level and folder a new session starts with.
 //
 // The FTP port is 21 unless the environment names another in
-// RFIDLINK_RM_FTP_PORT. A process may replace the whole set for the
+// RFIDLINK_RM_FTP_PORT. The CGI family's readers restart their web session
+// during a software update; the handler then logs in again with the reader's
+// administrator account: "admin" / "change" unless RFIDLINK_RM_ADMIN_USER and
+// RFIDLINK_RM_ADMIN_PASSWORD name another. A process may replace the whole set for the
 // handlers made after it (tests point them at their own servers and trace
 // every session from its first line).
 #pragma once
@@ -13,6 +16,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace rfidlink::rm {
 
@@ -22,6 +26,8 @@ struct RmHandlerSettings {
     HttpClientSettings http;
     uint16_t ftpPort = kDefaultFtpPort;
     uint32_t initialTraceLevel = 0;
+    std::string adminUser = "admin";
+    std::string adminPassword = "change";
     log::TraceOptions trace; // where the session's trace files go
 };
 
