@@ -10,6 +10,7 @@
 
 #include "llrp/codec/type_registry.h"
 #include "platform/string_table.h"
+#include "rm/handheld_handler.h"
 #include "rm/handler_settings.h"
 #include "rm/unsupported_handler.h"
 #include "rm/xml_handler.h"
@@ -24,9 +25,20 @@ void InstallHandlerFamilies(CReaderRegistry &registry)
     registry.SetRmHandlerFactory(RmReaderType::XmlFamily, [](const std::wstring &host, const ReaderRef &) {
         return std::make_shared<rm::CProxyCommandHandlerVELTRA>(host, rm::CurrentRmHandlerSettings());
     });
-    for (RmReaderType family : {RmReaderType::CgiFamily, RmReaderType::HandheldEngine})
-        registry.SetRmHandlerFactory(family, [](const std::wstring &host, const ReaderRef &) {
-            return std::make_shared<rm::CUnsupportedFamilyHandler>(host, rm::CurrentRmHandlerSettings());
+    registry.SetRmHandlerFactory(RmReaderType::CgiFamily, [](const std::wstring &host, const ReaderRef &) {
+        return std::make_shared<rm::CUnsupportedFamilyHandler>(host, rm::CurrentRmHandlerSettings());
+    });
+    // The engine's handler borrows the application's reader of the same host:
+    // the entry stays alive while the handler holds it, and its closing flag
+    // tells the handler that the application disconnected it.
+    registry.SetRmHandlerFactory(
+        RmReaderType::HandheldEngine, [](const std::wstring &, const ReaderRef &bound) {
+            rm::BoundReader reader;
+            if (bound) {
+                reader.reader = std::shared_ptr<core::CGenericReader>(bound, &bound->reader);
+                reader.usable = [bound] { return !bound->closing.load(); };
+            }
+            return std::make_shared<rm::CDeviceCmdHandlerQIRA>(std::move(reader));
         });
 }
 

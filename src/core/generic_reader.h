@@ -19,9 +19,12 @@
 #include "llrp/reader_data.h"
 #include "log/error_manager.h"
 
+#include <rfidlink/management.h>
+
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rfidlink::core {
@@ -71,6 +74,12 @@ public:
     // Antenna check, then the reader's antenna properties.
     RFID_STATUS GetPhysicalAntennaProperties(uint16_t antenna, BOOLEAN *connected, int32_t *gain);
     bool IsHandheldReader() const;
+
+    // The terminal engine's radio updates through the LLRP session (UTF-8
+    // file names of the engine), and their progress.
+    RFID_STATUS UpdateRadioFirmware(std::string_view path);
+    RFID_STATUS UpdateRadioConfig(std::string_view path);
+    RFID_STATUS GetRadioUpdateStatus(UPDATE_STATUS_INFO &status);
 
     // The reader lock: recursive, held by each export for its whole call.
     std::recursive_mutex &Lock()

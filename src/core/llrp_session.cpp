@@ -147,6 +147,12 @@ public:
     RFID_STATUS setDutyCycle(uint16_t index) override { return m_fw.setDutyCycle(index); }
     RFID_STATUS getRadioPowerState(bool &on) override { return m_fw.getRadioPowerState(on); }
     RFID_STATUS setRadioPowerState(bool on) override { return m_fw.setRadioPowerState(on); }
+    RFID_STATUS updateRadioFirmware(std::string_view path) override { return m_fw.updateRadioFirmware(path); }
+    RFID_STATUS updateRadioConfig(std::string_view path) override { return m_fw.updateRadioConfig(path); }
+    RFID_STATUS getRadioUpdateStatus(llrp::RadioUpdateStatus &status) override
+    {
+        return m_fw.getUpdateStatus(status);
+    }
     RFID_STATUS getGPOState(uint16_t port, bool &state) override { return m_fw.getGPOState(port, state); }
     RFID_STATUS setGPOState(uint16_t port, bool state) override { return m_fw.setGPOState(port, state); }
     RFID_STATUS getGPIState(uint16_t port, uint16_t &state, bool &enabled) override

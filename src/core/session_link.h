@@ -20,13 +20,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace rfidlink::events {
 class CRfidGlobalData;
 }
 namespace rfidlink::llrp {
 struct LlrpReaderData;
-}
+struct RadioUpdateStatus;
+} // namespace rfidlink::llrp
 
 namespace rfidlink::core {
 
@@ -164,6 +166,19 @@ public:
     virtual RFID_STATUS resetToFactoryDefaults() { return RFID_API_FEATURE_NOT_SUPPORTED; }
     // What connect registers on the reader, again (after a factory reset).
     virtual RFID_STATUS registerNotificationsAgain() { return RFID_API_FEATURE_NOT_SUPPORTED; }
+    // The terminal engine's radio updates: a file of the engine's own, and the progress.
+    virtual RFID_STATUS updateRadioFirmware(std::string_view /*path*/)
+    {
+        return RFID_API_FEATURE_NOT_SUPPORTED;
+    }
+    virtual RFID_STATUS updateRadioConfig(std::string_view /*path*/)
+    {
+        return RFID_API_FEATURE_NOT_SUPPORTED;
+    }
+    virtual RFID_STATUS getRadioUpdateStatus(llrp::RadioUpdateStatus & /*status*/)
+    {
+        return RFID_API_FEATURE_NOT_SUPPORTED;
+    }
 };
 
 // Time-outs of new sessions; tests shorten them.

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <mutex>
+#include <set>
+#include <string>
 
 namespace rfidlink::rm {
 
@@ -31,8 +34,22 @@ RFID_STATUS CCommandHandlerBase::NotSupported(const char *function)
     return RFID_API_FEATURE_NOT_SUPPORTED;
 }
 
+RFID_STATUS CCommandHandlerBase::Refused(const char *operation)
+{
+    // Trace sites keep their function name's address: each name is made once
+    // and kept for the life of the process.
+    static std::mutex namesLock;
+    static std::set<std::string> names;
+    const char *function = nullptr;
+    {
+        std::lock_guard lock(namesLock);
+        function = names.insert(std::string(ClassName()) + "::" + operation).first->c_str();
+    }
+    return NotSupported(function);
+}
+
 // Each default names the operation the caller asked for.
-#define RFIDLINK_NOT_SUPPORTED(operation) return NotSupported("CCommandHandlerBase::" #operation)
+#define RFIDLINK_NOT_SUPPORTED(operation) return Refused(#operation)
 
 RFID_STATUS CCommandHandlerBase::LogIn(const LOGIN_INFO *, bool)
 {

@@ -8,8 +8,8 @@
 // calls from its own thread without the lock.
 //
 // Every operation has a default that refuses with
-// RFID_API_FEATURE_NOT_SUPPORTED (recorded under the operation's name), so a
-// family implements what it can do and the rest answers clearly.
+// RFID_API_FEATURE_NOT_SUPPORTED, recorded under "<handler class>::<operation>",
+// so a family implements what it can do and the rest answers clearly.
 //
 // The list operations hand the caller pointers to names the handler keeps:
 // one list per form (wide and narrow), replaced by the next call of that form.
@@ -117,8 +117,13 @@ protected:
     virtual RFID_STATUS ReadTimeZoneList(std::vector<std::wstring> &zones, uint32_t &current);
     // Records RFID_API_FEATURE_NOT_SUPPORTED for `function` and returns it.
     RFID_STATUS NotSupported(const char *function);
+    // The class name the defaults record their refusals under.
+    virtual const char *ClassName() const { return "CCommandHandlerBase"; }
 
 private:
+    // The default of `operation`: NotSupported under ClassName()::operation.
+    RFID_STATUS Refused(const char *operation);
+
     OwnedTextList<WCHAR> m_profilesWide;
     OwnedTextList<char> m_profilesNarrow;
     OwnedTextList<WCHAR> m_timeZonesWide;

@@ -78,6 +78,7 @@ public:
     uint16_t HttpPort() const { return m_httpPort; }
 
 protected:
+    const char *ClassName() const override { return "CProxyCommandHandlerVELTRA"; }
     RFID_STATUS ReadProfileList(std::vector<std::wstring> &names, std::wstring &active) override;
     RFID_STATUS ReadTimeZoneList(std::vector<std::wstring> &zones, uint32_t &current) override;
 

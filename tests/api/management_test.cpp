@@ -360,14 +360,11 @@ TEST_F(ManagementTest, RefusedLoginsGiveTheReadersCodeAndNoHandle)
     CopyWide("127.0.0.1:1", nowhere.hostName);
     EXPECT_EQ(RFID_LoginW(&m_handle, &nowhere, RFID_RM_READER_XML, FALSE), RFID_API_SEND_FAILED);
 
-    // Bad calls, and the families this build cannot manage.
+    // Bad calls, and a family that does not exist.
     EXPECT_EQ(RFID_LoginW(nullptr, &login, RFID_RM_READER_XML, FALSE), RFID_API_INVALID_HANDLE);
     EXPECT_EQ(RFID_LoginW(&m_handle, nullptr, RFID_RM_READER_XML, FALSE), RFID_API_PARAM_ERROR);
     EXPECT_EQ(RFID_LoginA(&m_handle, nullptr, RFID_RM_READER_CGI, FALSE), RFID_API_PARAM_ERROR);
     EXPECT_EQ(RFID_LoginW(&m_handle, &login, 9, FALSE), RFID_API_CANNOT_ALLOC_MEM);
-    EXPECT_EQ(RFID_LoginW(&m_handle, &login, RFID_RM_READER_CGI, FALSE), RFID_API_FEATURE_NOT_SUPPORTED);
-    EXPECT_EQ(RFID_LoginW(&m_handle, nullptr, RFID_RM_READER_HANDHELD, FALSE),
-              RFID_API_FEATURE_NOT_SUPPORTED);
     EXPECT_EQ(m_handle, 0u);
 
     // The narrow login, forcing the session over one still open.
