@@ -215,6 +215,18 @@ typedef struct _PROFILE_LISTA {
     const char *const *pProfileNames;
 } PROFILE_LISTA;
 
+/*
+ * The reader's profiles in one record, for components that cannot follow
+ * pointers: the names joined by ':' in list order (names that would not fit
+ * are left out), and the position of the active one (0xFFFF: none listed).
+ */
+#define RFID_FLAT_PROFILE_NAMES 5220
+typedef struct _FLAT_PROFILE_LIST {
+    uint16_t numProfiles;
+    WCHAR profileNames[RFID_FLAT_PROFILE_NAMES];
+    uint16_t activeProfileIndex;
+} FLAT_PROFILE_LIST;
+
 /* The reader's time zones, owned as the profile names are; RFID_SetTimeZone takes a position. */
 typedef struct _TIME_ZONE_LIST {
     uint32_t numTimeZones;
@@ -308,6 +320,7 @@ RFIDLINK_API RFID_STATUS RFID_ImportProfileFromReaderA(RFID_HANDLE32 hReaderMgmt
                                                        const char *pProfilePath);
 RFIDLINK_API RFID_STATUS RFID_GetProfileListW(RFID_HANDLE32 hReaderMgmt, PROFILE_LIST *lpProfileList);
 RFIDLINK_API RFID_STATUS RFID_GetProfileListA(RFID_HANDLE32 hReaderMgmt, PROFILE_LISTA *lpProfileList);
+RFIDLINK_API RFID_STATUS rfid_GetProfileList(RFID_HANDLE32 hReaderMgmt, FLAT_PROFILE_LIST *lpProfileList);
 RFIDLINK_API RFID_STATUS RFID_SetActiveProfileW(RFID_HANDLE32 hReaderMgmt, const WCHAR *pProfileName);
 RFIDLINK_API RFID_STATUS RFID_SetActiveProfileA(RFID_HANDLE32 hReaderMgmt, const char *pProfileName);
 RFIDLINK_API RFID_STATUS RFID_DeleteProfileW(RFID_HANDLE32 hReaderMgmt, const WCHAR *pProfileName);

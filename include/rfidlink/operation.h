@@ -176,6 +176,13 @@ typedef struct _PORTAL_DIRECTIONALITY_PARAMS {
     uint32_t confidenceThreshold;
 } PORTAL_DIRECTIONALITY_PARAMS;
 
+/* The portal engine's tuning, in the reader's own units. */
+typedef struct _PORTAL_DIR_ENG_PARAMS {
+    uint32_t timeSinceFirst;
+    uint32_t timeSinceLast;
+    uint32_t generic;
+} PORTAL_DIR_ENG_PARAMS;
+
 /*
  * Starts an inventory. The filter limits the tags reported; a filter with
  * pattern A makes the reader read each tag's PC word too. Statuses besides
@@ -205,6 +212,14 @@ RFIDLINK_API RFID_STATUS RFID_PerformPortalDirectionality(
     RFID_HANDLE32 hReader, PORTAL_DIRECTIONALITY_PARAMS *lpPortalDirectionalityParams,
     TRIGGER_INFO *pTriggerInfo);
 RFIDLINK_API RFID_STATUS RFID_StopPortalDirectionality(RFID_HANDLE32 hReader);
+/*
+ * The portal engine's tuning, for the portal directionality engine itself:
+ * RFID_API_FEATURE_NOT_SUPPORTED on readers without portal directionality.
+ */
+RFIDLINK_API RFID_STATUS rfid_GetPortalDirEngParams(RFID_HANDLE32 hReader,
+                                                    PORTAL_DIR_ENG_PARAMS *lpPorlaDirEngParams);
+RFIDLINK_API RFID_STATUS rfid_SetPortalDirEngParams(RFID_HANDLE32 hReader,
+                                                    PORTAL_DIR_ENG_PARAMS *lpPorlaDirEngParams);
 
 /*
  * Empties the reader's tag event state and its buffered tags (readers with

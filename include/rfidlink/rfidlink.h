@@ -26,6 +26,7 @@
 #include "rfidlink/tag_access.h"
 #include "rfidlink/tag_data.h"
 #include "rfidlink/types.h"
+#include "rfidlink/version.h"
 
 #ifdef __cplusplus
 extern "C" {

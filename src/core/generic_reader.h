@@ -20,6 +20,7 @@
 #include "log/error_manager.h"
 
 #include <rfidlink/management.h>
+#include <rfidlink/operation.h>
 
 #include <memory>
 #include <mutex>
@@ -80,6 +81,9 @@ public:
     RFID_STATUS UpdateRadioFirmware(std::string_view path);
     RFID_STATUS UpdateRadioConfig(std::string_view path);
     RFID_STATUS GetRadioUpdateStatus(UPDATE_STATUS_INFO &status);
+    // The portal directionality engine's tuning (8 recorded on readers without portal directionality).
+    RFID_STATUS GetPortalDirEngParams(PORTAL_DIR_ENG_PARAMS &params);
+    RFID_STATUS SetPortalDirEngParams(const PORTAL_DIR_ENG_PARAMS &params);
 
     // The reader lock: recursive, held by each export for its whole call.
     std::recursive_mutex &Lock()

@@ -153,6 +153,14 @@ public:
     {
         return m_fw.getUpdateStatus(status);
     }
+    RFID_STATUS getPortalEngineerParams(llrp::PortalEngineerParams &params) override
+    {
+        return m_fw.getQuonPortalDirEngParams(params);
+    }
+    RFID_STATUS setPortalEngineerParams(const llrp::PortalEngineerParams &params) override
+    {
+        return m_fw.setQuonPortalDirEngParams(&params);
+    }
     RFID_STATUS getGPOState(uint16_t port, bool &state) override { return m_fw.getGPOState(port, state); }
     RFID_STATUS setGPOState(uint16_t port, bool state) override { return m_fw.setGPOState(port, state); }
     RFID_STATUS getGPIState(uint16_t port, uint16_t &state, bool &enabled) override

@@ -28,6 +28,7 @@ class CRfidGlobalData;
 namespace rfidlink::llrp {
 struct LlrpReaderData;
 struct RadioUpdateStatus;
+struct PortalEngineerParams;
 } // namespace rfidlink::llrp
 
 namespace rfidlink::core {
@@ -176,6 +177,15 @@ public:
         return RFID_API_FEATURE_NOT_SUPPORTED;
     }
     virtual RFID_STATUS getRadioUpdateStatus(llrp::RadioUpdateStatus & /*status*/)
+    {
+        return RFID_API_FEATURE_NOT_SUPPORTED;
+    }
+    // The portal directionality engine's tuning.
+    virtual RFID_STATUS getPortalEngineerParams(llrp::PortalEngineerParams & /*params*/)
+    {
+        return RFID_API_FEATURE_NOT_SUPPORTED;
+    }
+    virtual RFID_STATUS setPortalEngineerParams(const llrp::PortalEngineerParams & /*params*/)
     {
         return RFID_API_FEATURE_NOT_SUPPORTED;
     }

@@ -430,6 +430,12 @@ TEST_F(ManagementTest, ProfilesGoToTheReaderAndComeBackUnchanged)
     ASSERT_EQ(list.numProfiles, 2u);
     EXPECT_STREQ(list.activeProfileName, L"dock");
     EXPECT_STREQ(list.pProfileNames[1], L"dock");
+    // The same list in one record, for components that cannot follow pointers.
+    FLAT_PROFILE_LIST flat{};
+    ASSERT_EQ(rfid_GetProfileList(m_handle, &flat), RFID_API_SUCCESS);
+    EXPECT_EQ(flat.numProfiles, 2u);
+    EXPECT_STREQ(flat.profileNames, L"Default:dock");
+    EXPECT_EQ(flat.activeProfileIndex, 1u);
 
     const std::filesystem::path back = files.path() / "back";
     std::filesystem::create_directory(back);
