@@ -1,6 +1,8 @@
 // rfidlink: command-line tool over the public API, the program a user runs first.
 #include "commands.h"
 
+#include <iostream>
+
 int main(int argc, char **argv)
 {
     CLI::App app{"rfidlink: talk to UHF RFID readers over LLRP"};
@@ -15,6 +17,14 @@ int main(int argc, char **argv)
     rfidlink::tool::AddKillCommand(app, exitCode);
     rfidlink::tool::AddConfigCommand(app, exitCode);
     rfidlink::tool::AddMgmtCommand(app, exitCode);
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError &error) {
+        // Help is a success; any other parse failure is a usage error: one line and a hint, exit 2.
+        if (error.get_exit_code() == 0)
+            return app.exit(error);
+        std::cerr << "rfidlink: " << error.what() << "\nTry 'rfidlink --help' for more information.\n";
+        return 2;
+    }
     return exitCode;
 }
