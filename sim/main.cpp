@@ -58,6 +58,7 @@ int main(int argc, char **argv)
 {
     CLI::App app{
         "rfidlink-sim: an LLRP 1.0.1 reader emulator (EPC Class 1 Gen2 tags) serving one client at a time"};
+    app.set_version_flag("--version", "rfidlink-sim " RFIDLINK_SIM_VERSION);
     ServerOptions server;
     std::string portFile, connect, configPath, gpiScriptPath, status = "success";
     std::size_t tagCount = 0;

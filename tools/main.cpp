@@ -1,12 +1,18 @@
 // rfidlink: command-line tool over the public API, the program a user runs first.
 #include "commands.h"
 
+#include <rfidlink/rfidlink.h>
+
 #include <iostream>
+#include <string>
 
 int main(int argc, char **argv)
 {
     CLI::App app{"rfidlink: talk to UHF RFID readers over LLRP"};
     app.require_subcommand(1);
+    char version[RFID_VERSION_TEXT_LENGTH] = {};
+    RFID_GetDllVersionInfoA(version);
+    app.set_version_flag("--version", std::string("rfidlink ") + version);
     int exitCode = 0;
     rfidlink::tool::AddConnectCommand(app, exitCode);
     rfidlink::tool::AddCapsCommand(app, exitCode);

@@ -2,9 +2,11 @@
 # The tool connects to the emulator program and reports it; a reader that is
 # not there gives a failure exit and the library's text. `caps` prints what a
 # reader with vendor capabilities announced, readably and as JSON, with the
-# control characters of a reader's texts escaped.
+# control characters of a reader's texts escaped. Both programs tell their version.
 set -euo pipefail
 sim=$1 tool=$2
+[ "$("$tool" --version)" = "rfidlink 5.2.0.10" ] || { "$tool" --version; exit 1; }
+[ "$("$sim" --version)" = "rfidlink-sim 5.2.0.10" ] || { "$sim" --version; exit 1; }
 work=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 "$sim" --port 0 --port-file "$work/port" 2>"$work/sim.log" &
