@@ -10,6 +10,7 @@
 
 #include "llrp/codec/type_registry.h"
 #include "platform/string_table.h"
+#include "rm/cgi_handler.h"
 #include "rm/handheld_handler.h"
 #include "rm/handler_settings.h"
 #include "rm/unsupported_handler.h"
@@ -26,7 +27,7 @@ void InstallHandlerFamilies(CReaderRegistry &registry)
         return std::make_shared<rm::CProxyCommandHandlerVELTRA>(host, rm::CurrentRmHandlerSettings());
     });
     registry.SetRmHandlerFactory(RmReaderType::CgiFamily, [](const std::wstring &host, const ReaderRef &) {
-        return std::make_shared<rm::CUnsupportedFamilyHandler>(host, rm::CurrentRmHandlerSettings());
+        return std::make_shared<rm::CProxyCommandHandlerZQ>(host, rm::CurrentRmHandlerSettings());
     });
     // The engine's handler borrows the application's reader of the same host:
     // the entry stays alive while the handler holds it, and its closing flag
