@@ -13,7 +13,6 @@
 #include "rm/cgi_handler.h"
 #include "rm/handheld_handler.h"
 #include "rm/handler_settings.h"
-#include "rm/unsupported_handler.h"
 #include "rm/xml_handler.h"
 
 namespace rfidlink::api {
