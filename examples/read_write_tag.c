@@ -1,0 +1,196 @@
+/*
+ * Single-tag access: connects to the reader at HOST:PORT, takes the first tag
+ * an inventory reports, reads that tag's whole EPC bank, writes one word of
+ * its user memory and reads the word back. A call given a tag ID works on
+ * that one tag and returns its result (RFID_API_TAG_NOT_FOUND when it did
+ * not answer).
+ *
+ *     read_write_tag HOST:PORT
+ */
+#define _POSIX_C_SOURCE 200809L
+
+#include <rfidlink/rfidlink.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#define SEARCH_MILLISECONDS 5000u
+
+/* Prints the status text and the reader's detail of the failure. */
+static int fail(RFID_HANDLE32 reader, const char *what, RFID_STATUS status)
+{
+    const WCHAR *text = RFID_GetErrorDescriptionW(status);
+    ERROR_INFOA info;
+    fprintf(stderr, "%s failed: %ls (%u)\n", what, text != NULL ? text : L"unknown status", status);
+    if (reader != 0 && RFID_GetLastErrorInfoA(reader, &info) == RFID_API_SUCCESS &&
+        info.vendorMessage[0] != '\0')
+        fprintf(stderr, "  detail: %s\n", info.vendorMessage);
+    return EXIT_FAILURE;
+}
+
+/* Splits "HOST:PORT"; the host keeps everything before the last colon. */
+static int parse_address(const char *address, char *host, size_t hostSize, uint32_t *port)
+{
+    const char *colon = strrchr(address, ':');
+    char *end = NULL;
+    unsigned long value;
+    if (colon == NULL || (size_t)(colon - address) >= hostSize)
+        return 0;
+    value = strtoul(colon + 1, &end, 10);
+    if (end == colon + 1 || *end != '\0' || value > 65535)
+        return 0;
+    memcpy(host, address, (size_t)(colon - address));
+    host[colon - address] = '\0';
+    *port = (uint32_t)value;
+    return 1;
+}
+
+static uint64_t now_ms(void)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (uint64_t)ts.tv_sec * 1000u + (uint64_t)ts.tv_nsec / 1000000u;
+}
+
+static uint32_t ms_left(uint64_t deadline)
+{
+    const uint64_t now = now_ms();
+    return now < deadline ? (uint32_t)(deadline - now) : 0u;
+}
+
+static void print_hex(const char *label, const uint8_t *bytes, uint32_t length)
+{
+    uint32_t i;
+    printf("%s", label);
+    for (i = 0; i < length; ++i)
+        printf("%02X", bytes[i]);
+    printf("\n");
+}
+
+/* Runs an inventory until one tag is read and copies its EPC. */
+static int find_tag(RFID_HANDLE32 reader, TAG_DATA *tag, uint8_t *epc, uint32_t *epcLength)
+{
+    const uint64_t deadline = now_ms() + SEARCH_MILLISECONDS;
+    RFID_EVENT_HANDLE event = RFID_CreateEvent(FALSE, FALSE);
+    RFID_STATUS status;
+    int found = 0;
+
+    if (event == NULL) {
+        fprintf(stderr, "RFID_CreateEvent failed\n");
+        return 0;
+    }
+    status = RFID_RegisterEventNotification(reader, TAG_READ_EVENT, event);
+    if (status == RFID_API_SUCCESS)
+        status = RFID_PerformInventory(reader, NULL, NULL, NULL);
+    if (status != RFID_API_SUCCESS) {
+        fail(reader, "starting the inventory", status);
+    } else {
+        while (!found && now_ms() < deadline) {
+            if (RFID_WaitForEvent(event, ms_left(deadline)) == RFID_WAIT_FAILED)
+                break;
+            if (RFID_GetReadTag(reader, tag) == RFID_API_SUCCESS && tag->epcLength <= tag->epcCapacity) {
+                *epcLength = tag->epcLength;
+                memcpy(epc, tag->epc, tag->epcLength);
+                found = 1;
+            }
+        }
+        status = RFID_StopInventory(reader);
+        if (status != RFID_API_SUCCESS) {
+            fail(reader, "RFID_StopInventory", status);
+            found = 0;
+        }
+        if (!found && status == RFID_API_SUCCESS)
+            fprintf(stderr, "no tag seen\n");
+    }
+    status = RFID_DeregisterEventNotification(reader, TAG_READ_EVENT);
+    if (status != RFID_API_SUCCESS) {
+        fail(reader, "RFID_DeregisterEventNotification", status);
+        found = 0;
+    }
+    RFID_CloseEvent(event);
+    return found;
+}
+
+static int access_tag(RFID_HANDLE32 reader, TAG_DATA *tag)
+{
+    uint8_t epc[TAG_STORAGE_MAX_SIZE_EPC];
+    uint32_t epcLength = 0;
+    uint8_t word[2] = {0xC0, 0xDE};
+    READ_ACCESS_PARAMS read;
+    WRITE_ACCESS_PARAMS write;
+    RFID_STATUS status;
+
+    if (!find_tag(reader, tag, epc, &epcLength))
+        return EXIT_FAILURE;
+    print_hex("Tag ", epc, epcLength);
+
+    /* The whole EPC bank: CRC, PC word and the EPC itself. */
+    memset(&read, 0, sizeof read);
+    read.memoryBank = MEMORY_BANK_EPC;
+    read.byteOffset = 0;
+    read.byteCount = 0;
+    status = RFID_Read(reader, epc, epcLength, &read, NULL, NULL, tag);
+    if (status != RFID_API_SUCCESS)
+        return fail(reader, "RFID_Read of the EPC bank", status);
+    print_hex("EPC bank ", tag->memoryData, tag->memoryDataLength);
+
+    /* One word (two bytes, big-endian) at the start of user memory. */
+    memset(&write, 0, sizeof write);
+    write.memoryBank = MEMORY_BANK_USER;
+    write.byteOffset = 0;
+    write.pWriteData = word;
+    write.writeDataLength = sizeof word;
+    status = RFID_Write(reader, epc, epcLength, &write, NULL, NULL);
+    if (status != RFID_API_SUCCESS)
+        return fail(reader, "RFID_Write of user memory", status);
+    print_hex("Wrote ", word, sizeof word);
+
+    memset(&read, 0, sizeof read);
+    read.memoryBank = MEMORY_BANK_USER;
+    read.byteOffset = 0;
+    read.byteCount = sizeof word;
+    status = RFID_Read(reader, epc, epcLength, &read, NULL, NULL, tag);
+    if (status != RFID_API_SUCCESS)
+        return fail(reader, "RFID_Read of user memory", status);
+    if (tag->memoryDataLength != sizeof word || memcmp(tag->memoryData, word, sizeof word) != 0) {
+        print_hex("Read back a different word: ", tag->memoryData, tag->memoryDataLength);
+        return EXIT_FAILURE;
+    }
+    print_hex("Read back ", tag->memoryData, tag->memoryDataLength);
+    printf("Read back %02X%02X matches\n", word[0], word[1]);
+    return EXIT_SUCCESS;
+}
+
+int main(int argc, char **argv)
+{
+    char host[MAX_PATH];
+    uint32_t port;
+    RFID_HANDLE32 reader = 0;
+    TAG_DATA *tag;
+    RFID_STATUS status;
+    int rc;
+
+    if (argc != 2 || !parse_address(argv[1], host, sizeof host, &port)) {
+        fprintf(stderr, "usage: %s HOST:PORT\n", argv[0]);
+        return 2;
+    }
+    status = RFID_ConnectA(&reader, host, port, 0, NULL);
+    if (status != RFID_API_SUCCESS)
+        return fail(0, "RFID_ConnectA", status);
+
+    tag = RFID_AllocateTag(reader);
+    if (tag == NULL) {
+        fprintf(stderr, "RFID_AllocateTag failed\n");
+        rc = EXIT_FAILURE;
+    } else {
+        rc = access_tag(reader, tag);
+        if ((status = RFID_DeallocateTag(reader, tag)) != RFID_API_SUCCESS)
+            rc = fail(reader, "RFID_DeallocateTag", status);
+    }
+    status = RFID_Disconnect(reader);
+    if (status != RFID_API_SUCCESS)
+        rc = fail(0, "RFID_Disconnect", status);
+    return rc;
+}
