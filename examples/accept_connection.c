@@ -10,8 +10,6 @@
  *
  * connect the two.
  */
-#define _POSIX_C_SOURCE 200809L
-
 #include <rfidlink/rfidlink.h>
 
 #include <arpa/inet.h>

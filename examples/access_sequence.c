@@ -8,8 +8,6 @@
  *
  *     access_sequence HOST:PORT
  */
-#define _POSIX_C_SOURCE 200809L
-
 #include <rfidlink/rfidlink.h>
 
 #include <stdio.h>
@@ -169,10 +167,9 @@ static int with_events(RFID_HANDLE32 reader, TAG_DATA *tag)
     if (events[0] == NULL || events[1] == NULL) {
         fprintf(stderr, "RFID_CreateEvent failed\n");
     } else if ((status = RFID_RegisterEventNotification(reader, ACCESS_STOP_EVENT, events[0])) !=
-               RFID_API_SUCCESS) {
-        fail(reader, "RFID_RegisterEventNotification", status);
-    } else if ((status = RFID_RegisterEventNotification(reader, TAG_READ_EVENT, events[1])) !=
-               RFID_API_SUCCESS) {
+                   RFID_API_SUCCESS ||
+               (status = RFID_RegisterEventNotification(reader, TAG_READ_EVENT, events[1])) !=
+                   RFID_API_SUCCESS) {
         fail(reader, "RFID_RegisterEventNotification", status);
     } else if ((status = RFID_InitializeAccessSequence(reader)) != RFID_API_SUCCESS) {
         fail(reader, "RFID_InitializeAccessSequence", status);

@@ -7,8 +7,6 @@
  *
  *     inventory_event HOST:PORT [MAX_TAGS]
  */
-#define _POSIX_C_SOURCE 200809L
-
 #include <rfidlink/rfidlink.h>
 
 #include <stdio.h>

@@ -8,8 +8,6 @@
  *
  *     inventory_poll HOST:PORT [MAX_TAGS]
  */
-#define _POSIX_C_SOURCE 200809L
-
 #include <rfidlink/rfidlink.h>
 
 #include <errno.h>

@@ -7,8 +7,6 @@
  *
  *     read_write_tag HOST:PORT
  */
-#define _POSIX_C_SOURCE 200809L
-
 #include <rfidlink/rfidlink.h>
 
 #include <stdio.h>

@@ -7,6 +7,10 @@
 # MODE llrp:   the emulator listens on a free port; the example gets HOST:PORT.
 # MODE accept: the example listens on a free port and prints it; the emulator
 #              connects to it (reader-initiated connection).
+# MODE reconnect: as llrp, but the example runs until SIGTERM; once it
+#              printed a tag the emulator is stopped and started again on
+#              the same port, and the example must print a tag after it
+#              reconnected before it is stopped.
 # MODE rm:     the emulator also serves reader management of the XML family;
 #              the example gets that HOST:PORT and the password in
 #              RFIDLINK_RM_PASSWORD, which must not appear in any output.
@@ -65,6 +69,36 @@ accept)
   [ -n "$listen" ] || { echo "example did not listen"; show; exit 1; }
   "$sim" --connect "$listen" --tags 5 2>"$work/sim.log" &
   pid=$!
+  wait "$example_pid" || rc=$?
+  example_pid=
+  ;;
+reconnect)
+  "$sim" --port 0 --port-file "$work/port" --tags 5 2>"$work/sim.log" &
+  pid=$!
+  wait_for_file "$work/port" "$pid" || { echo "emulator did not start"; show; exit 1; }
+  port=$(cat "$work/port")
+  "$example" "127.0.0.1:$port" "$@" >"$work/out" 2>"$work/err" &
+  example_pid=$!
+  # Waits (bounded) for a line matching $1 in the example's output, the
+  # line numbers after $2 only.
+  wait_for_line() {
+    for _ in $(seq 400); do
+      tail -n "+$2" "$work/out" 2>/dev/null | grep -Eq "$1" && return 0
+      kill -0 "$example_pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    tail -n "+$2" "$work/out" 2>/dev/null | grep -Eq "$1"
+  }
+  wait_for_line '^EPC ' 1 || { echo "no tag before the reader went away"; show; exit 1; }
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+  rm -f "$work/port"
+  "$sim" --port "$port" --port-file "$work/port" --tags 5 2>>"$work/sim.log" &
+  pid=$!
+  wait_for_file "$work/port" "$pid" || { echo "emulator did not start again"; show; exit 1; }
+  wait_for_line '^Reconnected after ' 1 || { echo "no reconnection"; show; exit 1; }
+  after=$(grep -n '^Reconnected after ' "$work/out" | tail -n 1 | cut -d: -f1)
+  wait_for_line '^EPC ' "$after" || { echo "no tag after the reconnection"; show; exit 1; }
+  kill -TERM "$example_pid"
   wait "$example_pid" || rc=$?
   example_pid=
   ;;
