@@ -26,16 +26,18 @@ template <typename Operation> RFID_STATUS WithHandle(RFID_HANDLE32 handle, Opera
 
 RFIDLINK_API RFID_STATUS RFID_GetCaps(RFID_HANDLE32 hHandle, RFID_CAPS_BLOCK *pCaps)
 {
-    std::shared_ptr<ReaderContext> context = LookupReader(hHandle);
-    if (!context)
+    if (!IsRegistered(hHandle, HandleKind::Reader))
         return RFID_INVALID_HANDLE;
     if (pCaps == nullptr)
         return RFID_PARAM_ERROR;
-    if (!context->shared->LockMonitor(500))
-        return RFID_ENGINE_BUSY;
-    std::memcpy(static_cast<void *>(pCaps), &context->shared->Caps(), sizeof *pCaps);
-    context->shared->UnlockMonitor();
-    return RFID_SUCCESS;
+    // The handle lock keeps the handle's attachment while the block is copied.
+    return WithHandle(hHandle, [&](ReaderContext &context) {
+        if (!context.shared->LockMonitor(500))
+            return RFID_ENGINE_BUSY;
+        std::memcpy(static_cast<void *>(pCaps), &context.shared->Caps(), sizeof *pCaps);
+        context.shared->UnlockMonitor();
+        return RFID_SUCCESS;
+    });
 }
 
 RFIDLINK_API RFID_STATUS RFID_GetCapList(RFID_HANDLE32 hHandle, uint32_t *pIds, uint32_t *pCount)

@@ -219,6 +219,8 @@ RFID_STATUS CapabilityStore::Info(uint32_t id, CAP_INFO *info)
 {
     if (info == nullptr)
         return RFID_PARAM_ERROR;
+    if ((id & kInternalAccess) != 0)
+        return RFID_CAP_NOT_SUPPORTED;
     const CapLookup lookup = LookupCap(id | kInternalAccess);
     if (lookup.status != RFID_SUCCESS)
         return lookup.status;

@@ -27,6 +27,12 @@ public:
             m_status = RFID_ENGINE_BUSY;
             return;
         }
+        // Looked up just before RFID_Close took the handle away.
+        if (m_context->closed) {
+            m_lock.unlock();
+            m_status = RFID_INVALID_HANDLE;
+            return;
+        }
         const bool open = m_context->shared->OpenFlag() != 0;
         if (check == OpenCheck::MustBeOpen && !open)
             m_status = RFID_PORT_OPEN_ERROR;

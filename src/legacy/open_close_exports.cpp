@@ -266,9 +266,12 @@ RFIDLINK_API RFID_STATUS RFID_Close(RFID_HANDLE32 *phHandle)
     try {
         // Unregistered: no new call can reach the handle; wait for the one running.
         std::unique_lock lock(context->handleMutex, kOpenWait);
-        if (lock.owns_lock() && context->readerOpen)
-            CloseReaderLocked(*context);
-        context->shared.reset();
+        if (lock.owns_lock()) {
+            if (context->readerOpen)
+                CloseReaderLocked(*context);
+            context->closed = true;
+            context->shared.reset();
+        }
     } catch (...) {
         // The handle is gone either way.
     }

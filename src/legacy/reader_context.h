@@ -19,6 +19,7 @@ namespace rfidlink::legacy {
 struct ReaderContext {
     RFID_HANDLE32 handle = 0; // the legacy handle
     HandleLock handleMutex;   // held by every legacy call of the handle
+    bool closed = false;      // set under the handle lock by RFID_Close
     std::unique_ptr<SharedState> shared;
     CapabilityStore caps;
     // Valid while the reader is open (readerOpen).

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -283,6 +284,18 @@ TEST_F(LegacyTest, OpensTheEmulatedReaderOnceInTheSystem)
         ASSERT_EQ(RFID_GetAntennaConfig(first, 1, &receive, &transmit, &frequency), RFID_API_SUCCESS);
         EXPECT_EQ(transmit, attenuation == 255 ? 0 : readerCaps.transmitPowerLevelTable.numValues - 1);
     }
+    // The receive attenuation sets the receive sensitivity of every antenna (element 0 is antenna 0: all).
+    ASSERT_GT(readerCaps.receiveSensitivityTable.numValues, 1u);
+    const uint8_t receiveAttenuation = 0;
+    EXPECT_EQ(RFID_SetCapCurrValue(first, RFID_READCAP_RF_ATTENUATION, 1, 1, &receiveAttenuation),
+              RFID_SUCCESS);
+    uint16_t receive = 0;
+    uint16_t transmit = 0;
+    uint16_t frequency = 0;
+    ASSERT_EQ(RFID_GetAntennaConfig(first, 1, &receive, &transmit, &frequency), RFID_API_SUCCESS);
+    EXPECT_EQ(receive, readerCaps.receiveSensitivityTable.numValues - 1);
+    ASSERT_EQ(RFID_GetCaps(second, &caps), RFID_SUCCESS);
+    EXPECT_EQ(caps.attenuation, 0u);
 
     EXPECT_EQ(RFID_CloseReader(second), RFID_PORT_OPEN_ERROR);
     EXPECT_EQ(RFID_CloseReader(first), RFID_SUCCESS);
@@ -291,6 +304,55 @@ TEST_F(LegacyTest, OpensTheEmulatedReaderOnceInTheSystem)
     EXPECT_EQ(caps.openFlag, 0u);
     EXPECT_EQ(RFID_OpenReader(second, 0xFFFF),
               RFID_COMM_OPEN_ERROR); // nothing listens on port 3000 of localhost
+}
+
+TEST_F(LegacyTest, CallsRacingTheCloseOfTheirHandleAreRefusedCleanly)
+{
+    RFID_HANDLE32 &handle = Open();
+    const RFID_HANDLE32 value = handle;
+    std::atomic<int> started{0};
+    auto hammer = [&] {
+        bool announced = false;
+        for (;;) {
+            const uint8_t q = 7;
+            const RFID_STATUS status = RFID_SetCapCurrValue(value, RFID_READCAP_G2_START_Q, 1, 1, &q);
+            RFID_STATUS readStatus = RFID_SUCCESS;
+            (void)GetU32(value, RFID_READCAP_G2_START_Q, &readStatus);
+            EXPECT_TRUE(status == RFID_SUCCESS || status == RFID_ENGINE_BUSY ||
+                        status == RFID_INVALID_HANDLE);
+            if (!announced) {
+                started.fetch_add(1);
+                announced = true;
+            }
+            if (status == RFID_INVALID_HANDLE && readStatus == RFID_INVALID_HANDLE)
+                return;
+        }
+    };
+    std::thread one(hammer);
+    std::thread two(hammer);
+    while (started.load() < 2)
+        std::this_thread::yield();
+    EXPECT_EQ(RFID_Close(&handle), RFID_SUCCESS);
+    one.join();
+    two.join();
+}
+
+TEST_F(LegacyTest, CallsNotCarriedOutAnswerUnknownCommandWithoutTouchingAnything)
+{
+    const RFID_HANDLE32 handle = Open();
+    const std::vector<RFID_STATUS> answers = {
+        RFID_ReadTagInventory(handle, nullptr, TRUE),
+        RFID_ReadTagInventoryEX(handle, nullptr, FALSE),
+        RFID_GetTagIDEX(handle, nullptr),
+        RFID_TagFilterAdd(handle, nullptr, 8, 0, nullptr, RFID_FILTER_MATCH_DROP, nullptr),
+        RFID_GetStats(handle, nullptr),
+        RFID_SetTagMaskEX(handle, nullptr),
+        RFID_KillTag(0, nullptr, 0, 0, 0, FALSE),
+        RFID_EnableTriggerCallback(nullptr, handle, TRUE, nullptr, 0),
+        RFID_EraseTag(),
+    };
+    for (const RFID_STATUS status : answers)
+        EXPECT_EQ(status, RFID_UNKNOWN_CMD_CODE);
 }
 
 // Waits for a forked child and tells whether it exited with 0.
