@@ -423,6 +423,31 @@ typedef void (*RFID_TRIGGER_CALLBACK)(uint32_t triggerStatus);
 
 RFIDLINK_API void RFID_SetWindowMessageCallback(RFID_WINDOW_MESSAGE_CALLBACK callback);
 
+/* ---- Named events ----------------------------------------------------- */
+
+/*
+ * Manual-reset events that every process of the machine reaches by name:
+ * the monitor events "RFIDStatsEvent" (statistics changed), "RFIDCapEvent"
+ * (capability summary changed) and "RFIDReadEvent" (a new tag list in the
+ * system-wide tag block), the read event an application names with
+ * RFID_READCAP_EVENTNAME, and "RFIDTriggerEvent", which a trigger library
+ * sets when the handheld's trigger changes. The library sets these events
+ * and never resets the monitor events: the application that waits resets
+ * them. A name is at most RFID_NAMED_EVENT_NAME_MAX characters.
+ */
+typedef struct RFID_NAMED_EVENT_OBJECT *RFID_NAMED_EVENT;
+#define RFID_NAMED_EVENT_NAME_MAX 63u
+
+/* Opens the event of that name, creating it (not set) when no process has it open; NULL on failure. */
+RFIDLINK_API RFID_NAMED_EVENT RFID_OpenNamedEvent(const WCHAR *name);
+RFIDLINK_API RFID_NAMED_EVENT RFID_OpenNamedEventA(const char *name);
+RFIDLINK_API BOOL RFID_SetNamedEvent(RFID_NAMED_EVENT event);
+RFIDLINK_API BOOL RFID_ResetNamedEvent(RFID_NAMED_EVENT event);
+/* RFID_WAIT_OBJECT_0 once set, RFID_WAIT_TIMEOUT, or RFID_WAIT_FAILED; INFINITE waits without limit. */
+RFIDLINK_API uint32_t RFID_WaitForNamedEvent(RFID_NAMED_EVENT event, uint32_t timeoutMilliseconds);
+/* The event goes away with the last process that has it open. */
+RFIDLINK_API void RFID_CloseNamedEvent(RFID_NAMED_EVENT event);
+
 /* ---- Open and close --------------------------------------------------- */
 
 RFIDLINK_API RFID_STATUS RFID_Open(RFID_HANDLE32 *phHandle);

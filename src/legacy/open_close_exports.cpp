@@ -1,8 +1,10 @@
 // Opening and closing legacy handles and their reader.
 #include "api/internal_entry_points.h"
+#include "legacy/bookkeeping_hooks.h"
 #include "legacy/capability_effects.h"
 #include "legacy/entry_frame.h"
 #include "legacy/legacy_status.h"
+#include "legacy/read_commands.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -129,12 +131,6 @@ void AfterConnect(ReaderContext &context, uint32_t readerNumber)
 
 } // namespace
 
-RFIDLINK_API void RFID_SetWindowMessageCallback(RFID_WINDOW_MESSAGE_CALLBACK callback)
-{
-    // Nothing in the library sends window messages yet; the callback is not kept.
-    (void)callback;
-}
-
 RFIDLINK_API RFID_STATUS RFID_Open(RFID_HANDLE32 *phHandle)
 {
     if (phHandle == nullptr)
@@ -154,6 +150,7 @@ RFIDLINK_API RFID_STATUS RFID_Open(RFID_HANDLE32 *phHandle)
             context->shared->ClearOpenFlag();
             FirstOpenSettings(*context);
         }
+        OpenBookkeeping(*context, context->shared->Created());
         const RFID_HANDLE32 handle = RegisterHandle(HandleKind::Reader, context);
         if (handle == 0)
             return RFID_NOMEM_ERROR;
@@ -183,8 +180,10 @@ RFIDLINK_API RFID_STATUS RFID_OpenReader(RFID_HANDLE32 hHandle, uint32_t readerN
         // Taken now, so that two handles opening at once cannot both succeed.
         if (!context.shared->TakeOpenFlag())
             return RFID_ENGINE_BUSY;
-        if (context.readerOpen)
+        if (context.readerOpen) {
+            StopReading(context);
             ReleaseReader(context);
+        }
         std::memset(static_cast<void *>(&context.shared->Tags()), 0, kTagBlockSize);
 
         uint32_t port = context.caps.Value(RFID_DEVCAP_IP_PORT);
@@ -213,6 +212,7 @@ RFIDLINK_API RFID_STATUS RFID_OpenReader(RFID_HANDLE32 hHandle, uint32_t readerN
                 ReleaseReader(context);
             } else {
                 AfterConnect(context, readerNumber);
+                StartReading(context);
             }
         }
         if (result != RFID_SUCCESS)
@@ -227,6 +227,7 @@ namespace {
 
 RFID_STATUS CloseReaderLocked(ReaderContext &context)
 {
+    StopReading(context);
     ReleaseReader(context);
     context.shared->ClearOpenFlag();
     context.caps.ResetToDefault(RFID_DEVCAP_DEVICETYPE | kInternalAccess);
@@ -267,6 +268,7 @@ RFIDLINK_API RFID_STATUS RFID_Close(RFID_HANDLE32 *phHandle)
         // Unregistered: no new call can reach the handle; wait for the one running.
         std::unique_lock lock(context->handleMutex, kOpenWait);
         if (lock.owns_lock()) {
+            CloseBookkeeping(*context);
             if (context->readerOpen)
                 CloseReaderLocked(*context);
             context->closed = true;

@@ -16,7 +16,16 @@
 
 namespace rfidlink::legacy {
 
+struct ReadMachinery;
+struct TagMaskState;
+struct HandleBookkeeping;
+
 struct ReaderContext {
+    ReaderContext();
+    ~ReaderContext();
+    ReaderContext(const ReaderContext &) = delete;
+    ReaderContext &operator=(const ReaderContext &) = delete;
+
     RFID_HANDLE32 handle = 0; // the legacy handle
     HandleLock handleMutex;   // held by every legacy call of the handle
     bool closed = false;      // set under the handle lock by RFID_Close
@@ -28,6 +37,10 @@ struct ReaderContext {
     READER_CAPS readerCaps{};
     TAG_DATA *tag = nullptr;
     std::array<RFID_EVENT_HANDLE, 3> events{}; // access stop, inventory stop, tag read
+
+    std::unique_ptr<ReadMachinery> reading;         // while the reader is open
+    std::unique_ptr<TagMaskState> masks;            // for the handle's life
+    std::unique_ptr<HandleBookkeeping> bookkeeping; // for the handle's life
 };
 
 // How long a legacy call waits for its handle.

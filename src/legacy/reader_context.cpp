@@ -1,0 +1,18 @@
+// Construction and destruction of a legacy handle's object, where the parts
+// it owns are complete types.
+#include "legacy/reader_context.h"
+
+#include "legacy/handle_bookkeeping.h"
+#include "legacy/read_machinery.h"
+#include "legacy/tag_mask_state.h"
+
+namespace rfidlink::legacy {
+
+ReaderContext::ReaderContext()
+    : masks(std::make_unique<TagMaskState>()), bookkeeping(std::make_unique<HandleBookkeeping>())
+{
+}
+
+ReaderContext::~ReaderContext() = default;
+
+} // namespace rfidlink::legacy
