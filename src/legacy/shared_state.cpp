@@ -1,6 +1,7 @@
 // Shared memory blocks and the robust monitor mutex of the legacy layer.
 #include "legacy/shared_state.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/mman.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 #include <thread>
 
 namespace rfidlink::legacy {
@@ -139,10 +141,28 @@ std::string SharedState::ObjectName(const char *name)
     return "/" + Prefix() + name;
 }
 
-void SharedState::UnlinkAll()
+namespace {
+
+void UnlinkBlocks()
 {
     for (const char *name : {kCapsName, kStatsName, kTagsName, kControlName})
-        ::shm_unlink(ObjectName(name).c_str());
+        ::shm_unlink(SharedState::ObjectName(name).c_str());
+}
+
+} // namespace
+
+void SharedState::UnlinkAll()
+{
+    UnlinkBlocks();
+    // The named events of the prefix, whoever left them.
+    const std::string events = Prefix() + "event.";
+    if (DIR *folder = ::opendir("/dev/shm")) {
+        while (const dirent *entry = ::readdir(folder)) {
+            if (std::string_view(entry->d_name).starts_with(events))
+                ::shm_unlink(("/" + std::string(entry->d_name)).c_str());
+        }
+        ::closedir(folder);
+    }
 }
 
 std::unique_ptr<SharedState> SharedState::Attach()
@@ -171,7 +191,7 @@ std::unique_ptr<SharedState> SharedState::Attach()
             state->m_tags = tags;
             if (control == nullptr || caps == nullptr || stats == nullptr || tags == nullptr ||
                 !InitMutex(&control->mutex)) {
-                UnlinkAll();
+                UnlinkBlocks();
                 return nullptr;
             }
             std::memset(static_cast<void *>(caps), 0, sizeof(RFID_CAPS_BLOCK));
@@ -225,7 +245,8 @@ SharedState::~SharedState()
     if (m_control != nullptr && LockRobust(&m_control->mutex, 2500)) {
         if (m_control->attachments > 0 && --m_control->attachments == 0) {
             m_control->removed = 1;
-            UnlinkAll();
+            // Named events are not among them: they live as long as their own openers.
+            UnlinkBlocks();
         }
         pthread_mutex_unlock(&m_control->mutex);
     }

@@ -45,7 +45,8 @@ public:
 
     // The object name of `name` under the current prefix.
     static std::string ObjectName(const char *name);
-    // Removes every object of the current prefix (tests, after a crashed process).
+    // Removes every object of the current prefix, named events included
+    // (tests, after a crashed process).
     static void UnlinkAll();
 
     struct Control;
