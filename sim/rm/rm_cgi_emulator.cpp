@@ -14,25 +14,6 @@ namespace {
 
 constexpr std::size_t kMaxLoggedBytes = 256;
 
-// Printable ASCII as it is, every other byte as \xNN; at most kMaxLoggedBytes of the text.
-std::string Escaped(const std::string &text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size() && i < kMaxLoggedBytes; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-            out += static_cast<char>(byte);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-            out += hex;
-        }
-    }
-    if (text.size() > kMaxLoggedBytes)
-        out += "...";
-    return out;
-}
-
 // The request target with the value of every "pswd" parameter replaced.
 std::string Redacted(const std::string &target)
 {
@@ -72,13 +53,6 @@ std::string Target(const httplib::Request &request)
     return target;
 }
 
-template <class T> void Keep(std::deque<T> &history, T item)
-{
-    if (history.size() == RmCgiEmulator::kMaxHistory)
-        history.pop_front();
-    history.push_back(std::move(item));
-}
-
 } // namespace
 
 RmCgiEmulator::RmCgiEmulator(RmCgiEmulatorOptions options) : m_options(std::move(options)) {}
@@ -90,57 +64,32 @@ RmCgiEmulator::~RmCgiEmulator()
 
 bool RmCgiEmulator::Start(uint16_t port)
 {
-    if (m_server)
-        return false;
-    std::unique_ptr<httplib::Server> server;
-    if (m_options.secure)
-        server = std::make_unique<httplib::SSLServer>(m_options.certFile.c_str(), m_options.keyFile.c_str());
-    else
-        server = std::make_unique<httplib::Server>();
-    if (!server->is_valid()) {
-        Log("cannot load the TLS certificate or key");
-        return false;
-    }
-    server->Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
-        Handle(request, response);
-    });
-    int bound = -1;
-    if (port == 0)
-        bound = server->bind_to_any_port(m_options.address);
-    else if (server->bind_to_port(m_options.address, port))
-        bound = port;
-    if (bound <= 0) {
-        Log("cannot listen on " + Escaped(m_options.address) + " port " + std::to_string(port));
+    std::string error;
+    const bool started = m_http.Start(
+        m_options, port,
+        [this](httplib::Server &server) {
+            server.Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
+                Handle(request, response);
+            });
+        },
+        error);
+    if (!started) {
+        Log(error);
         return false;
     }
-    m_port = static_cast<uint16_t>(bound);
-    m_server = std::move(server);
-    m_listenEnded = false;
-    m_thread = std::thread([this] {
-        m_server->listen_after_bind();
-        m_listenEnded = true;
-    });
-    // stop() only ends an accept loop that has begun.
-    while (!m_server->is_running() && !m_listenEnded)
-        std::this_thread::yield();
     Log(std::string(m_options.secure ? "HTTPS" : "HTTP") + " CGI reader management on port " +
-        std::to_string(m_port));
+        std::to_string(m_http.Port()));
     return true;
 }
 
 uint16_t RmCgiEmulator::Port() const
 {
-    return m_port;
+    return m_http.Port();
 }
 
 void RmCgiEmulator::Stop()
 {
-    if (!m_server)
-        return;
-    m_server->stop();
-    if (m_thread.joinable())
-        m_thread.join();
-    m_server.reset();
+    m_http.Stop();
 }
 
 void RmCgiEmulator::InjectCode(const std::string &name, long code, int times)
@@ -179,7 +128,7 @@ void RmCgiEmulator::Log(const std::string &line)
 {
     {
         std::lock_guard lock(m_mutex);
-        Keep(m_log, line);
+        KeepRecent(m_log, line, kMaxHistory);
     }
     if (m_options.log)
         m_options.log(line);
@@ -194,11 +143,11 @@ void RmCgiEmulator::Handle(const httplib::Request &request, httplib::Response &r
     if (const auto oper = params.find("oper"); oper != params.end())
         name = oper->second;
     const std::string target = Target(request);
-    std::string line = "GET " + Escaped(Redacted(target));
+    std::string line = "GET " + EscapedForLog(Redacted(target), kMaxLoggedBytes);
     {
         std::lock_guard lock(m_mutex);
-        Keep(m_requests, target);
-        Keep(m_names, name);
+        KeepRecent(m_requests, target, kMaxHistory);
+        KeepRecent(m_names, name, kMaxHistory);
         if (auto injected = m_injections.find(name); injected != m_injections.end()) {
             response.set_content(injected->second.first, "text/html");
             line += " -> injected reply";

@@ -10,31 +10,26 @@
 // of every password parameter replaced by "***".
 #pragma once
 
+#include "sim/rm/http_service.h"
 #include "sim/rm/rm_cgi_model.h"
 
-#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 namespace httplib {
-class Server;
 struct Request;
 struct Response;
 } // namespace httplib
 
 namespace rfidlink::sim::rm {
 
-struct RmCgiEmulatorOptions {
-    bool secure = false; // HTTPS with certFile/keyFile (PEM)
-    std::string certFile, keyFile;
-    std::string address = "127.0.0.1";
+struct RmCgiEmulatorOptions : HttpServiceOptions {
     std::function<void(const std::string &)> log; // also receives every log line, when set
 };
 
@@ -72,17 +67,14 @@ private:
     void Log(const std::string &line); // with m_mutex not held
 
     const RmCgiEmulatorOptions m_options;
-    mutable std::mutex m_mutex; // guards everything below but the server and thread
+    mutable std::mutex m_mutex; // guards everything below but the server
     CgiModel m_model;
     std::map<std::string, std::pair<std::string, int>> m_injections; // name -> page, times left
     std::deque<std::string> m_requests;
     std::deque<std::string> m_names;
     std::deque<std::string> m_log;
 
-    std::unique_ptr<httplib::Server> m_server;
-    std::thread m_thread; // runs the server's accept loop; joined by Stop
-    std::atomic<bool> m_listenEnded{false};
-    uint16_t m_port = 0;
+    HttpService m_http;
 };
 
 } // namespace rfidlink::sim::rm

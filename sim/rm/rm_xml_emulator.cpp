@@ -18,32 +18,6 @@ namespace {
 
 constexpr std::size_t kMaxLoggedBytes = 64;
 
-// Printable ASCII as it is, every other byte as \xNN; at most kMaxLoggedBytes of the text.
-std::string Escaped(const std::string &text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size() && i < kMaxLoggedBytes; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-            out += static_cast<char>(byte);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-            out += hex;
-        }
-    }
-    if (text.size() > kMaxLoggedBytes)
-        out += "...";
-    return out;
-}
-
-template <class T> void Keep(std::deque<T> &history, T item)
-{
-    if (history.size() == RmXmlEmulator::kMaxHistory)
-        history.pop_front();
-    history.push_back(std::move(item));
-}
-
 void AnswerInjected(const RmInjectedReply &reply, httplib::Response &response)
 {
     if (reply.empty)
@@ -70,68 +44,42 @@ RmXmlEmulator::~RmXmlEmulator()
 
 bool RmXmlEmulator::Start(uint16_t port)
 {
-    if (m_server)
+    if (m_http.Running())
         return false;
     // libxml2 sets up its globals once, before the serving threads use it.
     xmlInitParser();
-    std::unique_ptr<httplib::Server> server;
-    if (m_options.secure)
-        server = std::make_unique<httplib::SSLServer>(m_options.certFile.c_str(), m_options.keyFile.c_str());
-    else
-        server = std::make_unique<httplib::Server>();
-    if (!server->is_valid()) {
-        Log("cannot load the TLS certificate or key");
-        return false;
-    }
-    // Larger bodies are answered 413 before they reach the handler.
-    server->set_payload_max_length(kMaxRequestBytes);
-    server->Post("/Control", [this](const httplib::Request &request, httplib::Response &response) {
-        Handle(request, response);
-    });
-    const auto notAllowed = [](const httplib::Request &, httplib::Response &response) {
-        response.status = 405;
+    const auto routes = [this](httplib::Server &server) {
+        // Larger bodies are answered 413 before they reach the handler.
+        server.set_payload_max_length(kMaxRequestBytes);
+        server.Post("/Control", [this](const httplib::Request &request, httplib::Response &response) {
+            Handle(request, response);
+        });
+        const auto notAllowed = [](const httplib::Request &, httplib::Response &response) {
+            response.status = 405;
+        };
+        server.Get("/Control", notAllowed);
+        server.Put("/Control", notAllowed);
+        server.Delete("/Control", notAllowed);
+        server.Patch("/Control", notAllowed);
     };
-    server->Get("/Control", notAllowed);
-    server->Put("/Control", notAllowed);
-    server->Delete("/Control", notAllowed);
-    server->Patch("/Control", notAllowed);
-    int bound = -1;
-    if (port == 0)
-        bound = server->bind_to_any_port(m_options.address);
-    else if (server->bind_to_port(m_options.address, port))
-        bound = port;
-    if (bound <= 0) {
-        Log("cannot listen on " + Escaped(m_options.address) + " port " + std::to_string(port));
+    std::string error;
+    if (!m_http.Start(m_options, port, routes, error)) {
+        Log(error);
         return false;
     }
-    m_port = static_cast<uint16_t>(bound);
-    m_server = std::move(server);
-    m_listenEnded = false;
-    m_thread = std::thread([this] {
-        m_server->listen_after_bind();
-        m_listenEnded = true;
-    });
-    // stop() only ends an accept loop that has begun.
-    while (!m_server->is_running() && !m_listenEnded)
-        std::this_thread::yield();
     Log(std::string(m_options.secure ? "HTTPS" : "HTTP") + " reader management on port " +
-        std::to_string(m_port));
+        std::to_string(m_http.Port()));
     return true;
 }
 
 uint16_t RmXmlEmulator::Port() const
 {
-    return m_port;
+    return m_http.Port();
 }
 
 void RmXmlEmulator::Stop()
 {
-    if (!m_server)
-        return;
-    m_server->stop();
-    if (m_thread.joinable())
-        m_thread.join();
-    m_server.reset();
+    m_http.Stop();
 }
 
 void RmXmlEmulator::InjectReply(const std::string &command, RmInjectedReply reply, int times)
@@ -165,7 +113,7 @@ void RmXmlEmulator::Log(const std::string &line)
 {
     {
         std::lock_guard lock(m_mutex);
-        Keep(m_log, line);
+        KeepRecent(m_log, line, kMaxHistory);
     }
     if (m_options.log)
         m_options.log(line);
@@ -178,7 +126,7 @@ void RmXmlEmulator::Handle(const httplib::Request &request, httplib::Response &r
     std::string line;
     {
         std::lock_guard lock(m_mutex);
-        Keep(m_bodies, request.body);
+        KeepRecent(m_bodies, request.body, kMaxHistory);
         line = "request " + std::to_string(++m_requestNumber) + ":";
         if (!command) {
             line += " refused (" + error + ")";
@@ -187,10 +135,10 @@ void RmXmlEmulator::Handle(const httplib::Request &request, httplib::Response &r
         } else {
             for (const RmRequestCommand &each : command->commands) {
                 ++m_counts[each.name];
-                line += " " + Escaped(each.name);
+                line += " " + EscapedForLog(each.name, kMaxLoggedBytes);
             }
             if (command->session)
-                line += " session=\"" + Escaped(*command->session) + "\"";
+                line += " session=\"" + EscapedForLog(*command->session, kMaxLoggedBytes) + "\"";
             auto injected = m_injections.end();
             for (const RmRequestCommand &each : command->commands)
                 if (injected = m_injections.find(each.name); injected != m_injections.end())

@@ -8,9 +8,9 @@
 // names and sessions, never a password or any other argument.
 #pragma once
 
+#include "sim/rm/http_service.h"
 #include "sim/rm/rm_xml_model.h"
 
-#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -19,26 +19,21 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 namespace httplib {
-class Server;
 struct Request;
 struct Response;
 } // namespace httplib
 
 namespace rfidlink::sim::rm {
 
-struct RmXmlEmulatorOptions {
-    bool secure = false; // HTTPS with certFile/keyFile (PEM)
-    std::string certFile, keyFile;
+struct RmXmlEmulatorOptions : HttpServiceOptions {
     std::string userName = "admin";
     std::string password = "change"; // only ever compared, never logged
     std::filesystem::path ftpRoot;   // the folder an FTP server of the test serves as the reader's FTP root
     uint32_t progressStep = 25;      // overallProgress added per getFirmwareUpdateProgress poll
-    std::string address = "127.0.0.1";
     std::function<void(const std::string &)> log; // also receives every log line, when set
 };
 
@@ -89,7 +84,7 @@ private:
     void Log(const std::string &line); // with m_mutex not held
 
     const RmXmlEmulatorOptions m_options;
-    mutable std::mutex m_mutex; // guards everything below but the server and thread
+    mutable std::mutex m_mutex; // guards everything below but the server
     RmXmlModel m_model;
     std::map<std::string, Injection> m_injections;
     std::deque<std::string> m_bodies;
@@ -97,10 +92,7 @@ private:
     std::map<std::string, int> m_counts;
     uint64_t m_requestNumber = 0;
 
-    std::unique_ptr<httplib::Server> m_server;
-    std::thread m_thread; // runs the server's accept loop; joined by Stop
-    std::atomic<bool> m_listenEnded{false};
-    uint16_t m_port = 0;
+    HttpService m_http;
 };
 
 } // namespace rfidlink::sim::rm
