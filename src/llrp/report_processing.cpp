@@ -156,8 +156,10 @@ uint32_t CLlrpFW::processOneTagReportData(const Element &tagReportData)
 
     const uint32_t operation = m_pGlobalData->currentOperation.load();
     const bool idle = operation == static_cast<uint32_t>(Operation::None);
-    if (mode == ReportMode::Inventory || idle ||
-        (mode == ReportMode::FilteredInventory && HasAccessSpec(accessSpecId))) {
+    // A filtered inventory's report that arrives after its end is still
+    // filtered: the mode stays until the next operation starts.
+    const bool filteredOut = mode == ReportMode::FilteredInventory && !HasAccessSpec(accessSpecId);
+    if (!filteredOut && (mode == ReportMode::Inventory || idle || mode == ReportMode::FilteredInventory)) {
         if (idle)
             LLRP_INFO("processOneTagReportData", "Tag Report arrived when Reader State is IDLE");
         events::CTagMemoryManager *tags = m_globalData.TagMemoryManager();

@@ -261,6 +261,16 @@ TEST_F(TagReportTest, AFilteredInventoryQueuesOnlyTagsOfItsAccessSpec)
     tags.TakeAll();
     ASSERT_EQ(tags.size(), 1u);
     EXPECT_EQ(EpcOfRecord(tags[0]), Epc96(3));
+
+    // A report that comes after the inventory ended is filtered the same way.
+    StartOperation(Operation::None, ReportMode::FilteredInventory);
+    Message late(Msg::RO_ACCESS_REPORT, 0);
+    AddBareTag(late, Epc96(4));
+    AddBareTag(late, Epc96(5)).Add(Param::AccessSpecID).Set(Field::AccessSpecID, uint32_t{5});
+    SendAndWait(late);
+    tags.TakeAll();
+    ASSERT_EQ(tags.size(), 2u);
+    EXPECT_EQ(EpcOfRecord(tags[1]), Epc96(5));
 }
 
 TEST_F(TagReportTest, AFilteredInventoryDropsTagsWhoseOperationFailedUnlessResultsAreReported)
