@@ -1,6 +1,7 @@
 // Opening and closing legacy handles and their reader.
 #include "api/internal_entry_points.h"
 #include "legacy/bookkeeping_hooks.h"
+#include "legacy/bookkeeping_store.h"
 #include "legacy/capability_effects.h"
 #include "legacy/entry_frame.h"
 #include "legacy/legacy_status.h"
@@ -215,8 +216,10 @@ RFIDLINK_API RFID_STATUS RFID_OpenReader(RFID_HANDLE32 hHandle, uint32_t readerN
                 StartReading(context);
             }
         }
-        if (result != RFID_SUCCESS)
+        if (result != RFID_SUCCESS) {
             context.shared->ClearOpenFlag();
+            RecordFailedOpen(port);
+        }
         return result;
     } catch (...) {
         return RFID_NOMEM_ERROR;

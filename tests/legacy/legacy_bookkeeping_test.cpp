@@ -1,0 +1,298 @@
+// The legacy bookkeeping: statistics and the capability summary kept in the
+// registry store and the backup file across restarts (forked children), the
+// one monitor of the system and its events in another process, and the small
+// reader calls against the emulated reader. Each test has shared-memory
+// objects and a home folder of its own.
+#include "api/api_fixture.h"
+#include "legacy/shared_state.h"
+#include "legacy/statistics.h"
+#include "platform/registry_store.h"
+
+#include <rfidlink/legacy.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using rfidlink::legacy::CountStat;
+using rfidlink::legacy::SharedState;
+using rfidlink::platform::RegistryRoot;
+using rfidlink::platform::RegistryStore;
+using rfidlink::platform::RegistryType;
+using rfidlink::platform::RegistryValue;
+
+// Generous: it only matters when something is broken.
+constexpr uint32_t kEventWaitMs = 10000;
+
+class LegacyBookkeepingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static std::atomic<int> counter{0};
+        const std::string prefix =
+            "rfidlink-bk-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".";
+        ::setenv("RFIDLINK_SHM_PREFIX", prefix.c_str(), 1);
+        UseHome(m_home.path());
+    }
+    void TearDown() override
+    {
+        for (RFID_HANDLE32 &handle : m_handles) {
+            if (handle != 0)
+                RFID_Close(&handle);
+        }
+        SharedState::UnlinkAll();
+        ::unsetenv("RFIDLINK_SHM_PREFIX");
+        ::unsetenv("RFIDLINK_HOME");
+    }
+
+    void UseHome(const std::filesystem::path &home)
+    {
+        m_current = home;
+        ::setenv("RFIDLINK_HOME", home.c_str(), 1);
+    }
+    std::filesystem::path BackupFile() const { return m_current / "Application" / "RFIDInfo.reg"; }
+    RegistryStore Store() const { return RegistryStore(m_current / "registry.db"); }
+
+    RFID_HANDLE32 &Open()
+    {
+        m_handles.push_back(0);
+        EXPECT_EQ(RFID_Open(&m_handles.back()), RFID_SUCCESS);
+        return m_handles.back();
+    }
+
+    TempFolder m_home;
+    std::filesystem::path m_current;
+    std::vector<RFID_HANDLE32> m_handles = [] {
+        std::vector<RFID_HANDLE32> handles;
+        handles.reserve(8);
+        return handles;
+    }();
+};
+
+// Waits for a forked child and tells whether it exited with 0.
+bool ChildSucceeded(pid_t child)
+{
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::vector<std::string> Lines(const std::filesystem::path &file)
+{
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::optional<uint32_t> StoredDword(RegistryStore &store, std::wstring_view path, std::wstring_view name)
+{
+    const auto key = store.OpenKey(RegistryRoot::LocalMachine, path);
+    if (!key.ok())
+        return std::nullopt;
+    const auto value = store.GetDword(key.value, name);
+    return value.ok() ? std::optional<uint32_t>(value.value) : std::nullopt;
+}
+
+TEST_F(LegacyBookkeepingTest, StatisticsSurviveARestartInTheStoreAndTheBackupFile)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        RFID_HANDLE32 handle = 0;
+        bool ok = RFID_Open(&handle) == RFID_SUCCESS;
+        {
+            std::unique_ptr<SharedState> shared = SharedState::Attach();
+            ok = ok && shared != nullptr;
+            if (ok) {
+                CountStat(*shared, &RFID_STATS_BLOCK::readAttempts, 5);
+                CountStat(*shared, &RFID_STATS_BLOCK::killFailErr, 3);
+                rfidlink::legacy::CountTagTypeRead(*shared, 4);
+                shared->Caps().commandSequence = 0x1234;
+                shared->Caps().deviceCount = 1;
+                shared->Caps().deviceTable[0] = 3u | (7u << 16);
+                std::wcsncpy(shared->Caps().firmware, L"fw \"9\"", 19);
+            }
+        }
+        ok = ok && RFID_Close(&handle) == RFID_SUCCESS;
+        ::_exit(ok ? 0 : 1);
+    }
+    ASSERT_TRUE(ChildSucceeded(child));
+
+    // A new system loads what the child's close saved.
+    const RFID_HANDLE32 handle = Open();
+    RFID_STATS_BLOCK stats{};
+    ASSERT_EQ(RFID_GetStats(handle, &stats), RFID_SUCCESS);
+    EXPECT_EQ(stats.version, 2u);
+    EXPECT_EQ(stats.readAttempts, 5u);
+    EXPECT_EQ(stats.killFailErr, 3u);
+    EXPECT_EQ(stats.tagTypeReadTotal[4], 1u);
+    RFID_CAPS_BLOCK caps{};
+    ASSERT_EQ(RFID_GetCaps(handle, &caps), RFID_SUCCESS);
+    EXPECT_EQ(caps.commandSequence, 0x1234u);
+    EXPECT_EQ(caps.deviceCount, 1u);
+    EXPECT_EQ(caps.deviceTable[0], 3u | (7u << 16));
+    EXPECT_STREQ(caps.firmware, L"fw \"9\"");
+    EXPECT_STREQ(caps.version, L"5.2.0.10");
+
+    RegistryStore store = Store();
+    EXPECT_EQ(StoredDword(store, L"Software\\VARNOK\\RFID", L"BackupForColdBoot"), 1u);
+    EXPECT_EQ(StoredDword(store, L"Software\\VARNOK\\RFID\\Stats", L"ReadAttempts"), 5u);
+    EXPECT_EQ(StoredDword(store, L"Software\\VARNOK\\RFID\\Stats", L"TagType4ReadTotal"), 1u);
+
+    const std::vector<std::string> lines = Lines(BackupFile());
+    ASSERT_EQ(lines.size(), 47u);
+    EXPECT_EQ(lines[0], "[HKEY_LOCAL_MACHINE\\SOFTWARE\\VARNOK\\RFID]");
+    EXPECT_EQ(lines[1], "[HKEY_LOCAL_MACHINE\\SOFTWARE\\VARNOK\\RFID\\Stats]");
+    EXPECT_EQ(lines[2], "\"Total_10MSOnTime\"=dword:00000000");
+    EXPECT_EQ(lines[21], "\"ReadAttempts\"=dword:00000005");
+    EXPECT_EQ(lines[37], "\"TagType4ReadTotal\"=dword:00000001");
+    EXPECT_EQ(lines[39], "\"Version\"=dword:00000002");
+    EXPECT_EQ(lines[40], "[HKEY_LOCAL_MACHINE\\SOFTWARE\\VARNOK\\RFID\\Caps]");
+    EXPECT_EQ(lines[41], "\"SerialInfo\"=\"\"");
+    EXPECT_EQ(lines[42], "\"Firmware Ver\"=\"fw \\\"9\\\"\""); // the reader's text cannot end the string
+    EXPECT_EQ(lines[44], "\"APIVersionString\"=\"5.2.0.10\"");
+    EXPECT_EQ(lines[45], "\"LastReaderCmdSeqNum\"=dword:00001234");
+    EXPECT_EQ(lines[46], "\"TagListSeqNum\"=dword:00000000");
+
+    // Clearing saves at once.
+    ASSERT_EQ(RFID_ClearStats(handle), RFID_SUCCESS);
+    EXPECT_EQ(StoredDword(store, L"Software\\VARNOK\\RFID\\Stats", L"ReadAttempts"), 0u);
+    ASSERT_EQ(RFID_GetStats(handle, &stats), RFID_SUCCESS);
+    EXPECT_EQ(stats.readAttempts, 0u);
+    EXPECT_EQ(stats.version, 2u);
+    EXPECT_EQ(RFID_GetStats(handle, nullptr), RFID_PARAM_ERROR);
+    EXPECT_EQ(RFID_GetStats(0x4321, &stats), RFID_INVALID_HANDLE);
+    EXPECT_EQ(RFID_ClearStats(0x4321), RFID_INVALID_HANDLE);
+}
+
+struct ColdBootCase {
+    const char *what;
+    std::optional<uint32_t> setting; // nullopt: absent
+    bool written;
+};
+
+TEST_F(LegacyBookkeepingTest, BackupForColdBootDecidesWhetherTheFileIsRewritten)
+{
+    const std::vector<ColdBootCase> cases = {
+        {"absent", std::nullopt, true},
+        {"off", 0, false},
+        {"on", 1, true},
+    };
+    for (const ColdBootCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path home = m_home.path() / c.what;
+        UseHome(home);
+        std::filesystem::create_directories(BackupFile().parent_path());
+        std::ofstream(BackupFile()) << "old\n";
+        if (c.setting) {
+            RegistryStore store = Store();
+            const auto key = store.CreateKey(RegistryRoot::LocalMachine, L"Software\\VARNOK\\RFID");
+            ASSERT_TRUE(key.ok());
+            ASSERT_EQ(store.SetDword(key.value, L"BackupForColdBoot", *c.setting),
+                      rfidlink::platform::RegistryStatus::Ok);
+        }
+        RFID_HANDLE32 &handle = Open();
+        ASSERT_EQ(RFID_Close(&handle), RFID_SUCCESS);
+        const std::vector<std::string> lines = Lines(BackupFile());
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0] != "old", c.written);
+        RegistryStore store = Store();
+        EXPECT_EQ(StoredDword(store, L"Software\\VARNOK\\RFID", L"BackupForColdBoot"), c.setting.value_or(1));
+        // The counters are saved either way; no temporary file is left beside the backup.
+        EXPECT_EQ(StoredDword(store, L"Software\\VARNOK\\RFID\\Stats", L"Version"), 2u);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(BackupFile().parent_path()),
+                                std::filesystem::directory_iterator{}),
+                  1);
+    }
+}
+
+struct DeviceCase {
+    std::wstring stored;
+    uint32_t number;
+};
+
+TEST_F(LegacyBookkeepingTest, DeviceEntriesOfTheStoreAreReadInEveryForm)
+{
+    const std::vector<DeviceCase> cases = {
+        {L"COM4:", 4}, {L"SER2:", 2}, {L"9", 9},           {L"COMX:", 0},
+        {L"LPT1:", 0}, {L"COM4", 0},  {L"99999999999", 0},
+    };
+    for (const DeviceCase &c : cases) {
+        SCOPED_TRACE(std::string(c.stored.begin(), c.stored.end()));
+        {
+            RegistryStore store = Store();
+            const auto key = store.CreateKey(RegistryRoot::LocalMachine, L"Software\\VARNOK\\RFID\\Caps");
+            ASSERT_TRUE(key.ok());
+            const std::vector<RegistryValue> values = {
+                {L"DeviceCount", RegistryType::Dword, 50, {}}, // more than the table holds
+                {L"Dev0", RegistryType::String, 0, c.stored},
+                {L"Type0", RegistryType::String, 0, L"6"},
+            };
+            ASSERT_EQ(store.SetValues(key.value, values), rfidlink::platform::RegistryStatus::Ok);
+        }
+        RFID_HANDLE32 &handle = Open();
+        RFID_CAPS_BLOCK caps{};
+        ASSERT_EQ(RFID_GetCaps(handle, &caps), RFID_SUCCESS);
+        EXPECT_EQ(caps.deviceCount, 10u);
+        EXPECT_EQ(caps.deviceTable[0], c.number | (6u << 16));
+        EXPECT_EQ(caps.deviceTable[1], 0u);
+        ASSERT_EQ(RFID_Close(&handle), RFID_SUCCESS);
+    }
+}
+
+TEST_F(LegacyBookkeepingTest, OneMonitorInTheSystemAndItsEventsReachOtherProcesses)
+{
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        RFID_NAMED_EVENT statsEvent = RFID_OpenNamedEventA("RFIDStatsEvent");
+        RFID_NAMED_EVENT capsEvent = RFID_OpenNamedEventA("RFIDCapEvent");
+        bool ok = statsEvent != nullptr && capsEvent != nullptr && ::write(ready[1], "x", 1) == 1;
+        ok = ok && RFID_WaitForNamedEvent(statsEvent, kEventWaitMs) == RFID_WAIT_OBJECT_0 &&
+             RFID_WaitForNamedEvent(capsEvent, kEventWaitMs) == RFID_WAIT_OBJECT_0;
+        // The parent's monitor is registered: this process gets none.
+        RFID_HANDLE32 handle = 0;
+        RFID_HANDLE32 monitor = 0;
+        ok = ok && RFID_Open(&handle) == RFID_SUCCESS &&
+             RFID_RegisterMonitorEvent(handle, &monitor) == RFID_ENGINE_BUSY && monitor == 0;
+        ok = ok && RFID_Close(&handle) == RFID_SUCCESS;
+        RFID_CloseNamedEvent(statsEvent);
+        RFID_CloseNamedEvent(capsEvent);
+        ::_exit(ok ? 0 : 1);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    RFID_HANDLE32 &first = Open();
+    const RFID_HANDLE32 second = Open();
+    RFID_HANDLE32 monitor = 0;
+    EXPECT_EQ(RFID_RegisterMonitorEvent(first, nullptr), RFID_PARAM_ERROR);
+    EXPECT_EQ(RFID_RegisterMonitorEvent(0x4321, &monitor), RFID_INVALID_HANDLE);
+    ASSERT_EQ(RFID_RegisterMonitorEvent(first, &monitor), RFID_SUCCESS);
+    EXPECT_EQ(monitor, first);
+    EXPECT_TRUE(ChildSucceeded(child));
+    RFID_HANDLE32 other = 0;
+    EXPECT_EQ(RFID_RegisterMonitorEvent(second, &other), RFID_ENGINE_BUSY);
+    EXPECT_EQ(RFID_RegisterMonitorEvent(first, &other), RFID_ENGINE_BUSY);
+    // The flag goes with the monitor's handle.
+    ASSERT_EQ(RFID_Close(&first), RFID_SUCCESS);
+    EXPECT_EQ(RFID_RegisterMonitorEvent(second, &other), RFID_SUCCESS);
+    EXPECT_EQ(other, second);
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
+} // namespace

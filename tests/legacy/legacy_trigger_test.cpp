@@ -1,0 +1,206 @@
+// The handheld's trigger through the older function set: a fake trigger
+// library (RFIDLINK_TRIGGER_LIB) that the test moves, and the status handed
+// to the application's callback or window, and what happens without the
+// library. Each test has shared-memory objects and a home folder of its own.
+#include "legacy/shared_state.h"
+#include "platform/temp_folder.h"
+
+#include <rfidlink/legacy.h>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Generous: it only matters when something is broken.
+constexpr auto kDeliveryWait = 10s;
+
+// What reached the application, from the trigger thread.
+struct Deliveries {
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::vector<uint32_t> statuses;
+    std::vector<std::pair<RFID_WINDOW, uint32_t>> windows;
+
+    void Add(uint32_t status, RFID_WINDOW window = nullptr, uint32_t message = 0)
+    {
+        {
+            std::lock_guard guard(lock);
+            statuses.push_back(status);
+            windows.emplace_back(window, message);
+        }
+        arrived.notify_all();
+    }
+    bool WaitFor(std::size_t count)
+    {
+        std::unique_lock guard(lock);
+        return arrived.wait_for(guard, kDeliveryWait, [&] { return statuses.size() >= count; });
+    }
+    void Clear()
+    {
+        std::lock_guard guard(lock);
+        statuses.clear();
+        windows.clear();
+    }
+};
+
+Deliveries g_deliveries;
+
+// The fake library looks these calls up in the program itself, so they must be linked in.
+[[gnu::used]] void *const g_namedEventCalls[] = {
+    reinterpret_cast<void *>(&RFID_OpenNamedEventA),
+    reinterpret_cast<void *>(&RFID_SetNamedEvent),
+    reinterpret_cast<void *>(&RFID_CloseNamedEvent),
+};
+
+void TriggerCallback(uint32_t status)
+{
+    g_deliveries.Add(status);
+}
+
+void WindowCallback(RFID_WINDOW window, uint32_t message, uintptr_t wParam, uintptr_t lParam)
+{
+    if (lParam == 0)
+        g_deliveries.Add(static_cast<uint32_t>(wParam), window, message);
+}
+
+// The fake library's own controls, found in the copy the library loaded.
+struct FakeTrigger {
+    int (*change)(uint32_t) = nullptr;
+    uint32_t (*mask)() = nullptr;
+    int (*opens)() = nullptr;
+    int (*registered)() = nullptr;
+};
+
+class LegacyTriggerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static std::atomic<int> counter{0};
+        const std::string prefix =
+            "rfidlink-trg-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".";
+        ::setenv("RFIDLINK_SHM_PREFIX", prefix.c_str(), 1);
+        ::setenv("RFIDLINK_HOME", m_home.path().c_str(), 1);
+        ::setenv("RFIDLINK_TRIGGER_LIB", FAKE_TRIGGER_LIBRARY, 1);
+        m_library = ::dlopen(FAKE_TRIGGER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(m_library, nullptr) << ::dlerror();
+        m_fake.change = reinterpret_cast<int (*)(uint32_t)>(::dlsym(m_library, "FakeTrigger_Change"));
+        m_fake.mask = reinterpret_cast<uint32_t (*)()>(::dlsym(m_library, "FakeTrigger_Mask"));
+        m_fake.opens = reinterpret_cast<int (*)()>(::dlsym(m_library, "FakeTrigger_Opens"));
+        m_fake.registered = reinterpret_cast<int (*)()>(::dlsym(m_library, "FakeTrigger_Registered"));
+        ASSERT_TRUE(m_fake.change && m_fake.mask && m_fake.opens && m_fake.registered);
+        g_deliveries.Clear();
+    }
+    void TearDown() override
+    {
+        if (m_handle != 0)
+            RFID_Close(&m_handle);
+        RFID_SetWindowMessageCallback(nullptr);
+        if (m_library != nullptr)
+            ::dlclose(m_library);
+        rfidlink::legacy::SharedState::UnlinkAll();
+        ::unsetenv("RFIDLINK_SHM_PREFIX");
+        ::unsetenv("RFIDLINK_HOME");
+        ::unsetenv("RFIDLINK_TRIGGER_LIB");
+    }
+
+    RFID_HANDLE32 Open()
+    {
+        EXPECT_EQ(RFID_Open(&m_handle), RFID_SUCCESS);
+        return m_handle;
+    }
+
+    TempFolder m_home;
+    void *m_library = nullptr;
+    FakeTrigger m_fake;
+    RFID_HANDLE32 m_handle = 0;
+};
+
+TEST_F(LegacyTriggerTest, TriggerChangesReachTheCallbackUntilDisabled)
+{
+    const RFID_HANDLE32 handle = Open();
+    RFID_HANDLE32 registration = 0;
+    EXPECT_EQ(RFID_EnableTriggerCallback(&registration, handle, TRUE, nullptr, 0), RFID_PARAM_ERROR);
+    EXPECT_EQ(RFID_EnableTriggerCallback(nullptr, handle, TRUE, TriggerCallback, 0), RFID_PARAM_ERROR);
+    EXPECT_EQ(RFID_EnableTriggerCallback(&registration, 0x4321, TRUE, TriggerCallback, 0),
+              RFID_INVALID_HANDLE);
+
+    ASSERT_EQ(RFID_EnableTriggerCallback(&registration, handle, TRUE, TriggerCallback, 0x123456FF),
+              RFID_SUCCESS);
+    EXPECT_EQ(registration, 0x5Au);
+    EXPECT_EQ(m_fake.mask(), 0x12345600u); // the low byte is not the library's business
+    RFID_HANDLE32 again = 7;
+    EXPECT_EQ(RFID_EnableTriggerCallback(&again, handle, TRUE, TriggerCallback, 0), RFID_PARAM_ERROR);
+
+    // Pressed, then released (low 16 bits 0): both reach the callback, in order.
+    ASSERT_EQ(m_fake.change(0x00010001u), 0);
+    ASSERT_TRUE(g_deliveries.WaitFor(1));
+    ASSERT_EQ(m_fake.change(0x00010000u), 0);
+    ASSERT_TRUE(g_deliveries.WaitFor(2));
+    {
+        std::lock_guard guard(g_deliveries.lock);
+        EXPECT_EQ(g_deliveries.statuses, (std::vector<uint32_t>{0x00010001u, 0x00010000u}));
+    }
+
+    EXPECT_EQ(RFID_EnableTriggerCallback(&registration, handle, FALSE, nullptr, 0), RFID_SUCCESS);
+    EXPECT_EQ(registration, 0u);
+    EXPECT_EQ(m_fake.registered(), 0);
+    EXPECT_EQ(m_fake.opens(), 0); // every TVX_Open was closed
+    EXPECT_EQ(RFID_EnableTriggerCallback(&registration, handle, FALSE, nullptr, 0), RFID_PARAM_ERROR);
+}
+
+TEST_F(LegacyTriggerTest, TriggerChangesReachTheWindowAndEndWithTheHandle)
+{
+    int window = 0;
+    RFID_SetWindowMessageCallback(WindowCallback);
+    const RFID_HANDLE32 handle = Open();
+    RFID_HANDLE32 registration = 0;
+    EXPECT_EQ(RFID_EnableTriggerMessage(&registration, handle, TRUE, nullptr, 0x8001, 0), RFID_PARAM_ERROR);
+    EXPECT_EQ(RFID_EnableTriggerMessage(&registration, handle, TRUE, &window, 0, 0), RFID_PARAM_ERROR);
+    EXPECT_EQ(RFID_EnableTriggerMessage(&registration, handle, FALSE, &window, 0x8001, 0), RFID_PARAM_ERROR);
+    ASSERT_EQ(RFID_EnableTriggerMessage(&registration, handle, TRUE, &window, 0x8001, 0), RFID_SUCCESS);
+    EXPECT_EQ(registration, 0x5Au);
+    EXPECT_EQ(RFID_EnableTriggerMessage(&registration, handle, TRUE, &window, 0x8001, 0), RFID_PARAM_ERROR);
+
+    ASSERT_EQ(m_fake.change(0x00000002u), 0);
+    ASSERT_TRUE(g_deliveries.WaitFor(1));
+    {
+        std::lock_guard guard(g_deliveries.lock);
+        EXPECT_EQ(g_deliveries.statuses[0], 2u);
+        EXPECT_EQ(g_deliveries.windows[0].first, &window);
+        EXPECT_EQ(g_deliveries.windows[0].second, 0x8001u);
+    }
+
+    // Closing the handle ends the thread and its registration.
+    EXPECT_EQ(RFID_Close(&m_handle), RFID_SUCCESS);
+    EXPECT_EQ(m_fake.registered(), 0);
+    EXPECT_EQ(m_fake.opens(), 0);
+}
+
+TEST_F(LegacyTriggerTest, WithoutTheLibraryMessagesAreRefusedAndCallbacksNeverCome)
+{
+    ::setenv("RFIDLINK_TRIGGER_LIB", (m_home.path() / "libmissing.so").c_str(), 1);
+    int window = 0;
+    const RFID_HANDLE32 handle = Open();
+    RFID_HANDLE32 registration = 7;
+    EXPECT_EQ(RFID_EnableTriggerMessage(&registration, handle, TRUE, &window, 0x8001, 0), RFID_PARAM_ERROR);
+    // The callback form starts, but nothing is registered with a library.
+    ASSERT_EQ(RFID_EnableTriggerCallback(&registration, handle, TRUE, TriggerCallback, 0), RFID_SUCCESS);
+    EXPECT_EQ(registration, 0u);
+    EXPECT_EQ(RFID_EnableTriggerCallback(&registration, handle, FALSE, nullptr, 0), RFID_SUCCESS);
+    EXPECT_EQ(RFID_EnableTriggerCallback(&registration, handle, FALSE, nullptr, 0), RFID_PARAM_ERROR);
+    EXPECT_EQ(m_fake.registered(), 0);
+}
+
+} // namespace
