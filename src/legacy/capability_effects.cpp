@@ -1,6 +1,8 @@
 // Effects of capabilities on the reader and on the shared capability block.
 #include "legacy/capability_effects.h"
 
+#include "legacy/read_commands.h"
+
 #include <algorithm>
 #include <cwctype>
 
@@ -90,6 +92,10 @@ void ApplyCap(ReaderContext &context, uint32_t id)
         shared.firstAntenna = static_cast<uint8_t>(first);
         break;
     }
+    case RFID_READCAP_READMODE:
+        if (context.readerOpen && (first == 0 || first == 1))
+            SendReadCommand(context, first == 1 ? ReadCommand::StartContinuous : ReadCommand::StopContinuous);
+        break;
     case RFID_DEVCAP_POWERSTATE:
         shared.powerState = first;
         break;
