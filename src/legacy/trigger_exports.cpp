@@ -67,7 +67,7 @@ RFIDLINK_API RFID_STATUS RFID_EnableTriggerCallback(RFID_HANDLE32 *phTrigger, RF
         TriggerSupport &trigger = context.bookkeeping->trigger;
         *phTrigger = 0;
         if (enable == FALSE) {
-            // Also refused from inside the callback, which cannot wait for itself.
+            // From inside the callback too: the thread ends once the callback returns.
             if (!trigger.Stop())
                 return RFID_PARAM_ERROR;
         } else {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <mutex>
 #include <string>
 #include <system_error>
 
@@ -23,6 +24,24 @@ constexpr std::chrono::seconds kRegistrationWait{5};
 
 } // namespace
 
+// What the thread uses; it keeps its own reference, so a thread left to end
+// on its own never reaches into the handle.
+struct TriggerSupport::ThreadState {
+    std::shared_ptr<const TriggerLibrary> library;
+    Delivery delivery;
+    std::function<void()> onRelease;
+    uint32_t mask = 0;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool started = false; // the registration is done, under `lock`
+    std::atomic<bool> stop{false};
+    std::atomic<uint32_t> registration{0};
+
+    bool StopRequested() { return stop.load(); }
+    void Run();
+    void Deliver(uint32_t status) const;
+};
+
 TriggerSupport::~TriggerSupport()
 {
     Stop();
@@ -30,110 +49,110 @@ TriggerSupport::~TriggerSupport()
 
 void TriggerSupport::LoadLibrary()
 {
-    if (!m_library.IsLoaded())
-        m_library = TriggerLibrary::Load();
+    if (!m_library)
+        m_library = std::make_shared<TriggerLibrary>(TriggerLibrary::Load());
 }
 
 void TriggerSupport::UnloadLibrary()
 {
     Stop();
-    m_library = TriggerLibrary{};
+    m_library.reset();
+}
+
+uint32_t TriggerSupport::Registration() const
+{
+    return m_state ? m_state->registration.load() : 0;
 }
 
 bool TriggerSupport::Start(uint32_t mask, Delivery delivery, std::function<void()> onRelease)
 {
     if (Running())
         return false;
-    m_delivery = delivery;
-    m_onRelease = std::move(onRelease);
-    m_stop.store(false);
-    m_registration.store(0);
-    m_registrationStatus.store(RFID_SUCCESS);
-    {
-        std::lock_guard lock(m_startLock);
-        m_started = false;
-    }
+    auto state = std::make_shared<ThreadState>();
+    state->library = m_library ? m_library : std::make_shared<TriggerLibrary>();
+    state->delivery = delivery;
+    state->onRelease = std::move(onRelease);
+    state->mask = mask;
     try {
-        m_thread = std::thread([this, mask] { Run(mask); });
+        m_thread = std::thread([state] { state->Run(); });
     } catch (const std::system_error &) {
-        m_delivery = {};
-        m_onRelease = nullptr;
         return false;
     }
-    std::unique_lock lock(m_startLock);
-    m_startDone.wait_for(lock, kRegistrationWait, [this] { return m_started; });
+    m_state = state;
+    std::unique_lock lock(state->lock);
+    state->changed.wait_for(lock, kRegistrationWait, [&] { return state->started; });
     return true;
 }
 
 bool TriggerSupport::Stop()
 {
-    if (!Running() || m_thread.get_id() == std::this_thread::get_id())
+    if (!Running())
         return false;
     {
-        std::lock_guard lock(m_startLock);
-        m_stop.store(true);
+        std::lock_guard lock(m_state->lock);
+        m_state->stop.store(true);
     }
-    m_startDone.notify_all();
-    m_thread.join();
-    m_delivery = {};
-    m_onRelease = nullptr;
+    m_state->changed.notify_all();
+    if (m_thread.get_id() == std::this_thread::get_id())
+        m_thread.detach(); // the callback that asked returns, then the thread ends
+    else
+        m_thread.join();
+    m_state.reset();
     return true;
 }
 
-void TriggerSupport::Run(uint32_t mask)
+void TriggerSupport::ThreadState::Run()
 {
     std::unique_ptr<NamedEvent> event = NamedEvent::Open(kTriggerEventName);
     if (event)
         event->Reset();
-    const uint32_t registerMask = mask & ~0xFFu;
-    if (m_library.open != nullptr)
-        m_library.open();
-    uint32_t registration = 0;
+    if (library->open != nullptr)
+        library->open();
+    uint32_t handle = 0;
     const std::string eventName(kTriggerEventName);
-    const bool registered = event && m_library.registerEvent != nullptr &&
-                            m_library.registerEvent(registerMask, 0, eventName.c_str(), &registration) == 0;
-    m_registration.store(registered ? registration : 0);
-    m_registrationStatus.store(registered ? RFID_SUCCESS : RFID_UNKNOWN_ERROR);
+    // The low byte of the mask is the library layer's own, not the trigger library's.
+    const bool registered = event && library->registerEvent != nullptr &&
+                            library->registerEvent(mask & ~0xFFu, 0, eventName.c_str(), &handle) == 0;
+    registration.store(registered ? handle : 0);
     {
-        std::lock_guard lock(m_startLock);
-        m_started = true;
+        std::lock_guard guard(lock);
+        started = true;
     }
-    m_startDone.notify_all();
+    changed.notify_all();
 
     if (!event) {
         // Nothing can ever arrive: wait for the stop request alone.
-        std::unique_lock lock(m_startLock);
-        m_startDone.wait(lock, [this] { return m_stop.load(); });
+        std::unique_lock guard(lock);
+        changed.wait(guard, [this] { return StopRequested(); });
     }
-    while (event && !m_stop.load()) {
+    while (event && !StopRequested()) {
         if (!event->Wait(kWaitSliceMs))
             continue;
         // Reset before the status is read, so that a change after the read
         // sets the event again instead of being lost.
         event->Reset();
         uint32_t status = 0;
-        if (m_library.lastStatus == nullptr || m_library.lastStatus(registration, &status) != 0)
+        if (library->lastStatus == nullptr || library->lastStatus(handle, &status) != 0)
             continue;
-        m_lastStatus.store(status);
-        if ((status & 0xFFFFu) == 0 && m_onRelease)
-            m_onRelease();
+        if ((status & 0xFFFFu) == 0 && onRelease)
+            onRelease();
         Deliver(status);
     }
 
-    if (registered && m_library.deregister != nullptr)
-        (void)m_library.deregister(registration);
-    m_registration.store(0);
+    if (registered && library->deregister != nullptr)
+        (void)library->deregister(handle);
+    registration.store(0);
     // Closed even when the registration failed, so every open is matched.
-    if (m_library.close != nullptr)
-        m_library.close();
+    if (library->close != nullptr)
+        library->close();
 }
 
-void TriggerSupport::Deliver(uint32_t status) const
+void TriggerSupport::ThreadState::Deliver(uint32_t status) const
 {
-    if (m_delivery.callback != nullptr)
-        m_delivery.callback(status);
+    if (delivery.callback != nullptr)
+        delivery.callback(status);
     else
-        (void)PostWindowMessage(m_delivery.window, m_delivery.message, status, 0);
+        (void)PostWindowMessage(delivery.window, delivery.message, status, 0);
 }
 
 } // namespace rfidlink::legacy

@@ -2,7 +2,10 @@
 // that waits for the library's named event "RFIDTriggerEvent", reads the
 // trigger status and hands it to the application (its callback, else its
 // window). The thread is owned here: Stop() (or the destructor) ends and
-// joins it.
+// joins it. Only a stop from the thread itself (the application's callback
+// disabling the trigger or closing the handle) cannot wait for the thread:
+// the thread then ends as soon as the callback returns, holding what it
+// still uses (the library included) until then.
 #pragma once
 
 #include "legacy/trigger_library.h"
@@ -10,11 +13,9 @@
 #include <rfidlink/legacy.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace rfidlink::legacy {
@@ -36,38 +37,25 @@ public:
     // At RFID_Open and RFID_Close (the thread is stopped first).
     void LoadLibrary();
     void UnloadLibrary();
-    bool HasLibrary() const { return m_library.IsLoaded(); }
+    bool HasLibrary() const { return m_library && m_library->IsLoaded(); }
 
     bool Running() const { return m_thread.joinable(); }
     // Starts the thread and waits until it registered with the library (or
     // failed to). `onRelease` runs on the thread each time the trigger is
     // released. False when the thread could not be made or one runs.
     bool Start(uint32_t mask, Delivery delivery, std::function<void()> onRelease);
-    // Ends the thread and waits for it. False when none runs, or when called
-    // from the thread itself (a callback cannot wait for its own return).
+    // Ends the thread; false when none runs.
     bool Stop();
 
-    // The library's registration (0 when it failed or there is no library).
-    uint32_t Registration() const { return m_registration.load(); }
-    // RFID_SUCCESS, or RFID_UNKNOWN_ERROR when the registration failed.
-    RFID_STATUS RegistrationStatus() const { return m_registrationStatus.load(); }
-    uint32_t LastStatus() const { return m_lastStatus.load(); }
+    // The library's registration (0 when it failed, there is no library or no thread).
+    uint32_t Registration() const;
+
+    struct ThreadState;
 
 private:
-    void Run(uint32_t mask);
-    void Deliver(uint32_t status) const;
-
-    TriggerLibrary m_library;
+    std::shared_ptr<TriggerLibrary> m_library;
+    std::shared_ptr<ThreadState> m_state; // shared with the running thread
     std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    Delivery m_delivery; // set before the thread starts, cleared after it ended
-    std::function<void()> m_onRelease;
-    std::mutex m_startLock;              // with m_started: the thread's registration is done
-    std::condition_variable m_startDone; // also wakes a thread without an event for the stop
-    bool m_started = false;
-    std::atomic<uint32_t> m_registration{0};
-    std::atomic<RFID_STATUS> m_registrationStatus{RFID_SUCCESS};
-    std::atomic<uint32_t> m_lastStatus{0};
 };
 
 } // namespace rfidlink::legacy

@@ -6,9 +6,12 @@
  * library does.
  */
 #include <dlfcn.h>
+#include <errno.h>
+#include <pthread.h>
 #include <stdatomic.h>
 #include <stdint.h>
 #include <string.h>
+#include <time.h>
 
 #define FAKE_EXPORT __attribute__((visibility("default")))
 
@@ -24,6 +27,16 @@ static atomic_uint g_mask;
 static atomic_int g_opens;
 static atomic_int g_registered;
 static char g_eventName[kNameCapacity];
+/* Signalled whenever the library is closed or a registration goes. */
+static pthread_mutex_t g_idleLock = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t g_idleChanged = PTHREAD_COND_INITIALIZER;
+
+static void SignalIdle(void)
+{
+    pthread_mutex_lock(&g_idleLock);
+    pthread_cond_broadcast(&g_idleChanged);
+    pthread_mutex_unlock(&g_idleLock);
+}
 
 /* A function of the program (ISO C has no cast from dlsym's pointer to a function pointer). */
 static void Lookup(const char *name, void *function, size_t size)
@@ -42,6 +55,7 @@ FAKE_EXPORT uint32_t TVX_Open(void)
 FAKE_EXPORT uint32_t TVX_Close(void)
 {
     atomic_fetch_sub(&g_opens, 1);
+    SignalIdle();
     return 0;
 }
 
@@ -69,6 +83,7 @@ FAKE_EXPORT uint32_t TVX_DeregisterTrigger(uint32_t registration)
 {
     if (registration != kRegistration || !atomic_exchange(&g_registered, 0))
         return 1;
+    SignalIdle();
     return 0;
 }
 
@@ -110,4 +125,24 @@ FAKE_EXPORT int FakeTrigger_Opens(void)
 FAKE_EXPORT int FakeTrigger_Registered(void)
 {
     return atomic_load(&g_registered);
+}
+
+/* Waits up to `timeoutMs` until no registration is held and every open was closed; 0 when so. */
+FAKE_EXPORT int FakeTrigger_WaitIdle(uint32_t timeoutMs)
+{
+    struct timespec deadline;
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    deadline.tv_sec += (time_t)(timeoutMs / 1000);
+    deadline.tv_nsec += (long)(timeoutMs % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_sec += 1;
+        deadline.tv_nsec -= 1000000000L;
+    }
+    int result = 0;
+    pthread_mutex_lock(&g_idleLock);
+    while ((atomic_load(&g_opens) != 0 || atomic_load(&g_registered) != 0) && result != ETIMEDOUT)
+        result = pthread_cond_timedwait(&g_idleChanged, &g_idleLock, &deadline);
+    const int idle = atomic_load(&g_opens) == 0 && atomic_load(&g_registered) == 0;
+    pthread_mutex_unlock(&g_idleLock);
+    return idle ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 // reader calls against the emulated reader. Each test has shared-memory
 // objects and a home folder of its own.
 #include "api/api_fixture.h"
+#include "api/internal_entry_points.h"
 #include "legacy/shared_state.h"
 #include "legacy/statistics.h"
 #include "platform/registry_store.h"
@@ -15,8 +16,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -293,6 +296,166 @@ TEST_F(LegacyBookkeepingTest, OneMonitorInTheSystemAndItsEventsReachOtherProcess
     EXPECT_EQ(other, second);
     ::close(ready[0]);
     ::close(ready[1]);
+}
+
+// Opens `handle`'s reader on the emulator at `port`.
+RFID_STATUS OpenReaderOn(RFID_HANDLE32 handle, uint32_t port)
+{
+    const std::wstring host = L"127.0.0.1";
+    std::vector<uint16_t> units(host.begin(), host.end());
+    if (RFID_SetCapCurrValue(handle, RFID_DEVCAP_IP_NAME, static_cast<uint32_t>(units.size()),
+                             static_cast<uint32_t>(units.size() * 2), units.data()) != RFID_SUCCESS ||
+        RFID_SetCapCurrValue(handle, RFID_DEVCAP_IP_PORT, 1, 4, &port) != RFID_SUCCESS)
+        return RFID_PARAM_ERROR;
+    return RFID_OpenReader(handle, 3);
+}
+
+struct StandardCase {
+    uint16_t standard; // the reader's communication standard
+    uint8_t readerType;
+    RFID_STATUS selectChannel;
+    RFID_STATUS dutyCycle;
+};
+
+TEST_F(LegacyBookkeepingTest, TheReaderTypeDecidesTheChannelAndDutyCycleCalls)
+{
+    TempFolder traces;
+    rfidlink::api::testing::ReaderEnvironmentScope environment(traces.path());
+    const std::vector<StandardCase> cases = {
+        {1, 0, RFID_UNKNOWN_CMD_CODE, RFID_UNKNOWN_CMD_CODE},
+        {2, 2, RFID_SUCCESS, RFID_UNKNOWN_CMD_CODE},
+        {3, 1, RFID_UNKNOWN_CMD_CODE, RFID_SUCCESS},
+    };
+    for (const StandardCase &c : cases) {
+        SCOPED_TRACE(c.standard);
+        rfidlink::sim::EmulatorOptions options;
+        options.capabilities.communicationsStandard = c.standard;
+        rfidlink::sim::ReaderEmulator emulator(options);
+        std::string error;
+        ASSERT_TRUE(emulator.Start(&error)) << error;
+        RFID_HANDLE32 &handle = Open();
+        ASSERT_EQ(OpenReaderOn(handle, emulator.Port()), RFID_SUCCESS);
+        RFID_CAPS_BLOCK caps{};
+        ASSERT_EQ(RFID_GetCaps(handle, &caps), RFID_SUCCESS);
+        EXPECT_EQ(caps.readerType, c.readerType);
+
+        EXPECT_EQ(RFID_SelectTxChannel(handle, 5), c.selectChannel);
+        std::array<uint32_t, 6> duty{};
+        duty.fill(0xFFFFFFFFu);
+        EXPECT_EQ(RFID_GetDutyCycleStats(handle, duty.data()), c.dutyCycle);
+        if (c.dutyCycle == RFID_SUCCESS) {
+            EXPECT_EQ(duty, (std::array<uint32_t, 6>{}));
+            EXPECT_EQ(RFID_GetDutyCycleStats(handle, nullptr), RFID_PARAM_ERROR);
+        }
+        if (c.selectChannel == RFID_SUCCESS) {
+            EXPECT_EQ(RFID_SelectTxChannel(handle, 16), RFID_PARAM_ERROR);
+            EXPECT_EQ(RFID_SelectTxChannel(handle, 0), RFID_PARAM_ERROR);
+            ASSERT_EQ(RFID_GetCaps(handle, &caps), RFID_SUCCESS);
+            EXPECT_EQ(caps.txChannel, 5u);
+        }
+        ASSERT_EQ(RFID_CloseReader(handle), RFID_SUCCESS);
+        if (c.selectChannel == RFID_SUCCESS) {
+            EXPECT_EQ(RFID_SelectTxChannel(handle, 5), RFID_PORT_OPEN_ERROR);
+        }
+        ASSERT_EQ(RFID_Close(&handle), RFID_SUCCESS);
+    }
+}
+
+TEST_F(LegacyBookkeepingTest, TheReadersOwnCountersReplaceTheirsOnlyWhileItIsOpen)
+{
+    TempFolder traces;
+    rfidlink::api::testing::ReaderEnvironmentScope environment(traces.path());
+    rfidlink::sim::ReaderEmulator emulator;
+    std::string error;
+    ASSERT_TRUE(emulator.Start(&error)) << error;
+    const RFID_HANDLE32 handle = Open();
+    std::unique_ptr<SharedState> shared = SharedState::Attach();
+    ASSERT_NE(shared, nullptr);
+    shared->Stats().killAttempts = 99;
+    shared->Stats().packetsTX = 11;
+
+    RFID_STATS_BLOCK before{};
+    ASSERT_EQ(RFID_GetStats(handle, &before), RFID_SUCCESS);
+    RFID_STATS_BLOCK again{};
+    ASSERT_EQ(RFID_GetStats(handle, &again), RFID_SUCCESS);
+    EXPECT_EQ(std::memcmp(&before, &again, sizeof before), 0);
+    EXPECT_EQ(before.killAttempts, 99u);
+
+    ASSERT_EQ(OpenReaderOn(handle, emulator.Port()), RFID_SUCCESS);
+    RFID_PRIVATE_STATS own{};
+    ASSERT_EQ(rfidlink::api::rfid_GetRfidPrivateStats(handle, &own), RFID_API_SUCCESS);
+    RFID_STATS_BLOCK stats{};
+    ASSERT_EQ(RFID_GetStats(handle, &stats), RFID_SUCCESS);
+    EXPECT_EQ(stats.killAttempts, own.killCalls);
+    EXPECT_GE(stats.totalTX, own.responsesMatched);
+    EXPECT_GT(stats.totalTX, 0u);
+    EXPECT_EQ(stats.packetsTX, 11u); // not a counter the reader keeps
+}
+
+TEST_F(LegacyBookkeepingTest, SmallReaderCallsAnswerAsTheOpenReaderAllows)
+{
+    TempFolder traces;
+    rfidlink::api::testing::ReaderEnvironmentScope environment(traces.path());
+    rfidlink::sim::EmulatorOptions options;
+    options.capabilities.vendor = rfidlink::sim::VendorCapabilities{}; // with radio power control
+    rfidlink::sim::ReaderEmulator emulator(options);
+    std::string error;
+    ASSERT_TRUE(emulator.Start(&error)) << error;
+    const RFID_HANDLE32 handle = Open();
+    uint8_t byte = 0;
+    uint32_t word = 7;
+    EXPECT_EQ(RFID_GetPowerState(handle, &byte), RFID_PORT_OPEN_ERROR);
+    EXPECT_EQ(RFID_SetTXMessage(handle, &word, 1), RFID_PORT_OPEN_ERROR);
+    EXPECT_EQ(RFID_SetRFPowerState(handle), RFID_PORT_OPEN_ERROR);
+
+    // A reader that cannot be reached leaves its device entries in the store.
+    rfidlink::api::testing::LoopbackSocket closed(false);
+    EXPECT_EQ(OpenReaderOn(handle, closed.port()), RFID_COMM_OPEN_ERROR);
+    RegistryStore store = Store();
+    EXPECT_EQ(StoredDword(store, L"Software\\VARNOK\\RFID\\Devices", L"DeviceCount"), 0u);
+    EXPECT_EQ(StoredDword(store, L"Software\\VARNOK\\RFID\\Devices\\Reader00", L"Port"), closed.port());
+
+    ASSERT_EQ(OpenReaderOn(handle, emulator.Port()), RFID_SUCCESS);
+    EXPECT_EQ(RFID_GetPowerState(handle, nullptr), RFID_PARAM_ERROR);
+    EXPECT_EQ(RFID_GetPowerState(handle, &byte), RFID_SUCCESS);
+    EXPECT_EQ(byte, 1u);
+    // Only the low byte of the state counts.
+    EXPECT_EQ(RFID_SetPowerState(handle, 0x100), RFID_SUCCESS);
+    EXPECT_EQ(RFID_GetPowerState(handle, &byte), RFID_SUCCESS);
+    EXPECT_EQ(byte, 0u);
+    EXPECT_EQ(RFID_SetPowerState(handle, 0x101), RFID_SUCCESS);
+    EXPECT_EQ(RFID_SetRFPowerState(handle), RFID_DEVICE_NOT_POWERED);
+    EXPECT_EQ(RFID_GetRFPowerState(handle, &word), RFID_SUCCESS);
+    EXPECT_EQ(word, 0u);
+    EXPECT_EQ(RFID_GetReaderNumber(handle, &word), RFID_SUCCESS);
+    EXPECT_EQ(word, 1u); // the reader number RFID_OpenReader set
+    EXPECT_EQ(RFID_SetReaderNumber(handle), RFID_SUCCESS);
+    EXPECT_EQ(RFID_SetTXMessage(handle, &word, 1), RFID_SUCCESS);
+    EXPECT_EQ(RFID_SetRXMessage(handle, &word, 2), RFID_SUCCESS);
+    EXPECT_EQ(RFID_SetStatusMessage(handle, &word, 3), RFID_SUCCESS);
+    EXPECT_EQ(RFID_FlashFirmware(handle, nullptr), RFID_PARAM_ERROR);
+    EXPECT_EQ(RFID_FlashFirmware(handle, L"reader.bin"), RFID_UNKNOWN_ERROR); // nothing is flashed
+    EXPECT_EQ(RFID_FlashFirmwareStop(handle), RFID_SUCCESS);
+    RFID_EVENT_HANDLE gpi = RFID_CreateEvent(FALSE, FALSE);
+    EXPECT_EQ(RFID_SetGPIDetection(handle, gpi, 0x5), RFID_SUCCESS);
+
+    // The transmit attenuation goes to the reader: 255 is the first power index.
+    EXPECT_EQ(RFID_SetRFAttenuation(handle, 255), RFID_SUCCESS);
+    uint16_t receive = 0;
+    uint16_t transmit = 9;
+    uint16_t frequency = 0;
+    ASSERT_EQ(RFID_GetAntennaConfig(handle, 1, &receive, &transmit, &frequency), RFID_API_SUCCESS);
+    EXPECT_EQ(transmit, 0u);
+    EXPECT_EQ(RFID_GetRFAttenuation(handle, nullptr), RFID_PARAM_ERROR);
+    EXPECT_EQ(RFID_GetRFAttenuation(handle, &byte), RFID_SUCCESS);
+    EXPECT_EQ(byte, 255u);
+    RFID_CAPS_BLOCK caps{};
+    ASSERT_EQ(RFID_GetCaps(handle, &caps), RFID_SUCCESS);
+    EXPECT_EQ(caps.attenuation, 255u);
+    EXPECT_EQ(RFID_Reboot(handle), RFID_SUCCESS);
+
+    EXPECT_EQ(RFID_CloseReader(handle), RFID_SUCCESS);
+    RFID_CloseEvent(gpi);
 }
 
 } // namespace

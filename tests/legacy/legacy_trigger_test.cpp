@@ -81,7 +81,19 @@ struct FakeTrigger {
     uint32_t (*mask)() = nullptr;
     int (*opens)() = nullptr;
     int (*registered)() = nullptr;
+    int (*waitIdle)(uint32_t) = nullptr;
 };
+
+// The handle a callback turns its own trigger off on.
+std::atomic<RFID_HANDLE32> g_selfHandle{0};
+
+void DisablingCallback(uint32_t)
+{
+    RFID_HANDLE32 registration = 7;
+    const RFID_STATUS status =
+        RFID_EnableTriggerCallback(&registration, g_selfHandle.load(), FALSE, nullptr, 0);
+    g_deliveries.Add(status == RFID_SUCCESS && registration == 0 ? 0u : 1u);
+}
 
 class LegacyTriggerTest : public ::testing::Test {
 protected:
@@ -99,7 +111,8 @@ protected:
         m_fake.mask = reinterpret_cast<uint32_t (*)()>(::dlsym(m_library, "FakeTrigger_Mask"));
         m_fake.opens = reinterpret_cast<int (*)()>(::dlsym(m_library, "FakeTrigger_Opens"));
         m_fake.registered = reinterpret_cast<int (*)()>(::dlsym(m_library, "FakeTrigger_Registered"));
-        ASSERT_TRUE(m_fake.change && m_fake.mask && m_fake.opens && m_fake.registered);
+        m_fake.waitIdle = reinterpret_cast<int (*)(uint32_t)>(::dlsym(m_library, "FakeTrigger_WaitIdle"));
+        ASSERT_TRUE(m_fake.change && m_fake.mask && m_fake.opens && m_fake.registered && m_fake.waitIdle);
         g_deliveries.Clear();
     }
     void TearDown() override
@@ -186,6 +199,25 @@ TEST_F(LegacyTriggerTest, TriggerChangesReachTheWindowAndEndWithTheHandle)
     EXPECT_EQ(RFID_Close(&m_handle), RFID_SUCCESS);
     EXPECT_EQ(m_fake.registered(), 0);
     EXPECT_EQ(m_fake.opens(), 0);
+}
+
+TEST_F(LegacyTriggerTest, ACallbackMayTurnItsOwnTriggerOff)
+{
+    const RFID_HANDLE32 handle = Open();
+    g_selfHandle.store(handle);
+    RFID_HANDLE32 registration = 0;
+    ASSERT_EQ(RFID_EnableTriggerCallback(&registration, handle, TRUE, DisablingCallback, 0), RFID_SUCCESS);
+    ASSERT_EQ(m_fake.change(1), 0);
+    ASSERT_TRUE(g_deliveries.WaitFor(1));
+    {
+        std::lock_guard guard(g_deliveries.lock);
+        EXPECT_EQ(g_deliveries.statuses[0], 0u); // the disable from inside succeeded
+    }
+    // The thread ends once the callback returned: deregistered and closed.
+    EXPECT_EQ(m_fake.waitIdle(10000), 0);
+    EXPECT_EQ(RFID_EnableTriggerCallback(&registration, handle, FALSE, nullptr, 0), RFID_PARAM_ERROR);
+    EXPECT_EQ(RFID_EnableTriggerCallback(&registration, handle, TRUE, TriggerCallback, 0), RFID_SUCCESS);
+    EXPECT_EQ(registration, 0x5Au);
 }
 
 TEST_F(LegacyTriggerTest, WithoutTheLibraryMessagesAreRefusedAndCallbacksNeverCome)
