@@ -2,6 +2,9 @@
 // library (RFIDLINK_TRIGGER_LIB) that the test moves, and the status handed
 // to the application's callback or window, and what happens without the
 // library. Each test has shared-memory objects and a home folder of its own.
+#include "api/api_fixture.h"
+#include "legacy/handle_table.h"
+#include "legacy/read_machinery.h"
 #include "legacy/shared_state.h"
 #include "platform/temp_folder.h"
 
@@ -199,6 +202,51 @@ TEST_F(LegacyTriggerTest, TriggerChangesReachTheWindowAndEndWithTheHandle)
     EXPECT_EQ(RFID_Close(&m_handle), RFID_SUCCESS);
     EXPECT_EQ(m_fake.registered(), 0);
     EXPECT_EQ(m_fake.opens(), 0);
+}
+
+// Whether the handle's continuous reading is making reads now.
+bool ReadsRun(RFID_HANDLE32 handle)
+{
+    const std::shared_ptr<rfidlink::legacy::ReaderContext> context = rfidlink::legacy::LookupReader(handle);
+    if (!context || !context->reading)
+        return false;
+    std::lock_guard guard(context->reading->lock);
+    return context->reading->run;
+}
+
+TEST_F(LegacyTriggerTest, ReleasingTheTriggerPausesContinuousReadingAndPressingDoesNotResumeIt)
+{
+    TempFolder traces;
+    rfidlink::api::testing::ReaderEnvironmentScope environment(traces.path());
+    rfidlink::sim::ReaderEmulator emulator;
+    std::string error;
+    ASSERT_TRUE(emulator.Start(&error)) << error;
+    const RFID_HANDLE32 handle = Open();
+    const std::wstring host = L"127.0.0.1";
+    std::vector<uint16_t> units(host.begin(), host.end());
+    ASSERT_EQ(RFID_SetCapCurrValue(handle, RFID_DEVCAP_IP_NAME, static_cast<uint32_t>(units.size()),
+                                   static_cast<uint32_t>(units.size() * 2), units.data()),
+              RFID_SUCCESS);
+    const uint32_t port = emulator.Port();
+    ASSERT_EQ(RFID_SetCapCurrValue(handle, RFID_DEVCAP_IP_PORT, 1, 4, &port), RFID_SUCCESS);
+    ASSERT_EQ(RFID_OpenReader(handle, 3), RFID_SUCCESS);
+    const uint32_t continuous = 1;
+    ASSERT_EQ(RFID_SetCapCurrValue(handle, RFID_READCAP_READMODE, 1, 4, &continuous), RFID_SUCCESS);
+    ASSERT_TRUE(ReadsRun(handle));
+
+    RFID_HANDLE32 registration = 0;
+    ASSERT_EQ(RFID_EnableTriggerCallback(&registration, handle, TRUE, TriggerCallback, 0), RFID_SUCCESS);
+    // Each status reaches the callback after its effect on the reading.
+    ASSERT_EQ(m_fake.change(0x1u), 0);
+    ASSERT_TRUE(g_deliveries.WaitFor(1));
+    EXPECT_TRUE(ReadsRun(handle));
+    ASSERT_EQ(m_fake.change(0x30000u), 0);
+    ASSERT_TRUE(g_deliveries.WaitFor(2));
+    EXPECT_FALSE(ReadsRun(handle));
+    ASSERT_EQ(m_fake.change(0x1u), 0);
+    ASSERT_TRUE(g_deliveries.WaitFor(3));
+    EXPECT_FALSE(ReadsRun(handle));
+    EXPECT_EQ(RFID_CloseReader(handle), RFID_SUCCESS);
 }
 
 TEST_F(LegacyTriggerTest, ACallbackMayTurnItsOwnTriggerOff)
