@@ -52,6 +52,8 @@ protected:
         const std::string prefix =
             "rfidlink-lr-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".";
         ::setenv("RFIDLINK_SHM_PREFIX", prefix.c_str(), 1);
+        // The bookkeeping the handles keep goes to the test's own folder.
+        ::setenv("RFIDLINK_HOME", m_traces.path().c_str(), 1);
         std::string error;
         ASSERT_TRUE(m_emulator.Start(&error)) << error;
         ASSERT_EQ(RFID_Open(&m_handle), RFID_SUCCESS);
@@ -76,6 +78,7 @@ protected:
         }
         SharedState::UnlinkAll();
         ::unsetenv("RFIDLINK_SHM_PREFIX");
+        ::unsetenv("RFIDLINK_HOME");
     }
 
     RFID_STATUS SetValue(uint32_t id, uint32_t value, uint32_t width = 4)

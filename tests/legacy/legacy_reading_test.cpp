@@ -30,9 +30,9 @@ std::set<TagKey> Keys(TagListBuffer &buffer)
     return keys;
 }
 
-using ReadingTest = LegacyReaderTest;
+using LegacyReadingTest = LegacyReaderTest;
 
-TEST_F(ReadingTest, AnOnDemandInventoryListsEveryTagOnEveryAntennaOnce)
+TEST_F(LegacyReadingTest, AnOnDemandInventoryListsEveryTagOnEveryAntennaOnce)
 {
     const RFID_CAPS_BLOCK before = Caps();
     TagListBuffer buffer;
@@ -76,7 +76,7 @@ TEST_F(ReadingTest, AnOnDemandInventoryListsEveryTagOnEveryAntennaOnce)
     EXPECT_GT(buffer.list().totalReads, seen);
 }
 
-TEST_F(ReadingTest, RefusalsOfTheInventoryCalls)
+TEST_F(LegacyReadingTest, RefusalsOfTheInventoryCalls)
 {
     TagListBuffer buffer;
     const uint8_t params[7] = {};
@@ -102,7 +102,7 @@ TEST_F(ReadingTest, RefusalsOfTheInventoryCalls)
     EXPECT_EQ(RFID_Close(&closed), RFID_SUCCESS);
 }
 
-TEST_F(ReadingTest, AnExtendedListAndSingleTagsCarryWholeEntries)
+TEST_F(LegacyReadingTest, AnExtendedListAndSingleTagsCarryWholeEntries)
 {
     std::vector<std::byte> bytes(offsetof(TAG_LIST_EX, tags) + 30 * sizeof(TAG_ENTRY));
     auto &ex = *reinterpret_cast<TAG_LIST_EX *>(bytes.data());
@@ -132,12 +132,12 @@ TEST_F(ReadingTest, AnExtendedListAndSingleTagsCarryWholeEntries)
     EXPECT_EQ(entry.status, RFID_NO_TAG_FOUND);
 }
 
-class CapacityTest : public LegacyReaderTest {
+class LegacyCapacityTest : public LegacyReaderTest {
 protected:
-    CapacityTest() : LegacyReaderTest(sim::TagPopulation::Generate(230, 1)) {}
+    LegacyCapacityTest() : LegacyReaderTest(sim::TagPopulation::Generate(230, 1)) {}
 };
 
-TEST_F(CapacityTest, AListOfCapacityZeroTakesTheDefaultNumberOfTags)
+TEST_F(LegacyCapacityTest, AListOfCapacityZeroTakesTheDefaultNumberOfTags)
 {
     for (const uint32_t capacity : {0u, 7u}) {
         SCOPED_TRACE(capacity);
@@ -172,7 +172,7 @@ std::map<std::wstring, std::set<std::vector<uint8_t>>> TakeCalls()
     return std::exchange(g_called, {});
 }
 
-TEST_F(ReadingTest, AMatchDropFilterKeepsItsTagsOutOfListsButCountsThem)
+TEST_F(LegacyReadingTest, AMatchDropFilterKeepsItsTagsOutOfListsButCountsThem)
 {
     const std::vector<uint8_t> dropped = Epc(2);
     ASSERT_EQ(RFID_TagFilterAdd(m_handle, L"drop", 96, 0, dropped.data(), RFID_FILTER_MATCH_DROP, Called),
@@ -193,7 +193,7 @@ TEST_F(ReadingTest, AMatchDropFilterKeepsItsTagsOutOfListsButCountsThem)
     EXPECT_EQ(buffer.list().count, 20u);
 }
 
-TEST_F(ReadingTest, NoMatchPassFiltersPassWithTheCallbacksOfTheFirstFilterThatFails)
+TEST_F(LegacyReadingTest, NoMatchPassFiltersPassWithTheCallbacksOfTheFirstFilterThatFails)
 {
     // The last two bits of tag 0's ID (a pattern that starts inside a byte), and all of its ID.
     const std::vector<uint8_t> epc = Epc(0);
@@ -218,7 +218,7 @@ TEST_F(ReadingTest, NoMatchPassFiltersPassWithTheCallbacksOfTheFirstFilterThatFa
     EXPECT_EQ(TakeCalls(), expected);
 }
 
-TEST_F(ReadingTest, FilterNamesAndSettingsAreUnique)
+TEST_F(LegacyReadingTest, FilterNamesAndSettingsAreUnique)
 {
     const uint8_t pattern[2] = {0x12, 0x34};
     const std::wstring tooLong(128, L'n');
@@ -259,7 +259,7 @@ RFID_STATUS NameReadEvent(RFID_HANDLE32 handle, const std::wstring &name)
                                 static_cast<uint32_t>(units.size() * 2), units.data());
 }
 
-TEST_F(ReadingTest, ContinuousReadingDeliversTagsUntilStopped)
+TEST_F(LegacyReadingTest, ContinuousReadingDeliversTagsUntilStopped)
 {
     const std::wstring name = L"legacy-read-" + std::to_wstring(::getpid());
     ASSERT_EQ(NameReadEvent(m_handle, name), RFID_SUCCESS);
@@ -285,16 +285,19 @@ TEST_F(ReadingTest, ContinuousReadingDeliversTagsUntilStopped)
     EXPECT_GT(buffer.list().count, 0u);
 
     ASSERT_EQ(SetValue(RFID_READCAP_READMODE, 0), RFID_SUCCESS);
-    // Stopped: the next inventory is an on-demand read again, once the application has reset its
-    // event (an event still set tells that tags are waiting: the read answers that none was found).
-    EXPECT_EQ(RFID_ReadTagInventory(m_handle, &buffer.list(), TRUE), RFID_NO_TAG_FOUND);
-    EXPECT_EQ(RFID_WaitForNamedEvent(event, 0), RFID_WAIT_TIMEOUT);
+    // Stopped: inventories are on-demand reads again. Each sets the event for the new tags it
+    // found; an event still set from before tells that tags are waiting, and the read that sees it
+    // answers that none was found (and resets it).
+    ASSERT_TRUE(RFID_ResetNamedEvent(event));
     ASSERT_EQ(RFID_ReadTagInventory(m_handle, &buffer.list(), TRUE), RFID_SUCCESS);
     EXPECT_EQ(buffer.list().count, 20u);
+    EXPECT_EQ(RFID_WaitForNamedEvent(event, 0), RFID_WAIT_OBJECT_0);
+    EXPECT_EQ(RFID_ReadTagInventory(m_handle, &buffer.list(), TRUE), RFID_NO_TAG_FOUND);
+    EXPECT_EQ(RFID_WaitForNamedEvent(event, 0), RFID_WAIT_TIMEOUT);
     RFID_CloseNamedEvent(event);
 }
 
-TEST_F(ReadingTest, ClosingDuringAContinuousReadEndsItsThreadsAndTheInventory)
+TEST_F(LegacyReadingTest, ClosingDuringAContinuousReadEndsItsThreadsAndTheInventory)
 {
     const std::wstring name = L"legacy-close-" + std::to_wstring(::getpid());
     ASSERT_EQ(NameReadEvent(m_handle, name), RFID_SUCCESS);
