@@ -2,6 +2,7 @@
 // as readable text or as one JSON object.
 #include "commands.h"
 #include "connected_reader.h"
+#include "json_output.h"
 
 #include "log/printable_text.h"
 
@@ -179,7 +180,7 @@ int RunCaps(const CapsArguments &args, ConnectedReader &reader)
     }
     const ordered_json json = ToJson(wide, caps);
     if (args.json)
-        std::printf("%s\n", json.dump(2).c_str());
+        PrintJson(json);
     else
         Print(json);
     return 0;

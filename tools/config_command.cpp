@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "config_args.h"
 #include "connected_reader.h"
+#include "json_output.h"
 
 #include "log/printable_text.h"
 
@@ -267,7 +268,7 @@ int RunShow(const ConfigArguments &args, ConnectedReader &reader)
         return 1;
     const ordered_json settings = ReadSettings(reader.Handle(), caps);
     if (args.json)
-        std::printf("%s\n", settings.dump(2, ' ', false, ordered_json::error_handler_t::replace).c_str());
+        PrintJson(settings);
     else
         Print(settings);
     return 0;

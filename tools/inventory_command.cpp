@@ -2,6 +2,7 @@
 // arrives, readably or as JSON lines, until a duration passes or a signal.
 #include "commands.h"
 #include "connected_reader.h"
+#include "json_output.h"
 
 #include <nlohmann/json.hpp>
 
@@ -174,7 +175,7 @@ public:
             line["rssi"] = tag.peakRssi;
             line["first_seen"] = seen;
             line["count"] = tag.tagSeenCount;
-            std::printf("%s\n", line.dump().c_str());
+            PrintJson(line, JsonLayout::Line);
         } else {
             std::printf("%s  antenna %u  rssi %d  first seen %s  count %u\n", epc.c_str(),
                         unsigned{tag.antennaId}, int{tag.peakRssi}, seen.c_str(), unsigned{tag.tagSeenCount});

@@ -33,11 +33,6 @@ void CopyField(char (&field)[MAX_PATH], const std::string &text)
     std::memcpy(field, text.data(), std::min(text.size(), sizeof field - 1));
 }
 
-void PrintJson(const nlohmann::ordered_json &out)
-{
-    std::printf("%s\n", out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
-}
-
 void Line(const std::string &label, const std::string &value)
 {
     std::printf("%-20s %s\n", label.c_str(), log::Printable(value).c_str());

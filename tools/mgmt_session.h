@@ -5,6 +5,8 @@
 
 #include <rfidlink/rfidlink.h>
 
+#include "json_output.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -57,8 +59,6 @@ std::string Field(const char (&text)[MAX_PATH]);
 
 // `text` into a record's field, cut to fit with its terminator.
 void CopyField(char (&field)[MAX_PATH], const std::string &text);
-
-void PrintJson(const nlohmann::ordered_json &out);
 
 // "label   value", the value escaped: it is usually the reader's own text.
 void Line(const std::string &label, const std::string &value);

@@ -3,6 +3,7 @@
 // of failure whichever operation it was.
 #include "tag_access_run.h"
 
+#include "json_output.h"
 #include "log/printable_text.h"
 #include "tag_access_args.h"
 
@@ -46,7 +47,7 @@ int Fail(const TagAccessArguments &args, const std::string &epc, const std::stri
         out["status_text"] = StatusText(status);
         if (const std::string detail = LastErrorDetail(status, handle); !detail.empty())
             out["detail"] = detail;
-        std::printf("%s\n", out.dump(-1, ' ', false, ordered_json::error_handler_t::replace).c_str());
+        PrintJson(out, JsonLayout::Line);
     }
     return 1;
 }
@@ -116,7 +117,7 @@ int RunOnTag(const TagAccessArguments &args, const TagTarget &target, const std:
         ordered_json out;
         out["epc"] = epc;
         out.update(outcome.fields);
-        std::printf("%s\n", out.dump().c_str());
+        PrintJson(out, JsonLayout::Line);
     } else {
         std::printf("%s\n", log::Printable(outcome.text).c_str());
     }

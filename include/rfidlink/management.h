@@ -142,9 +142,8 @@ typedef struct _READER_STATS {
     RM_OPERATION_COUNT fujitsuBurstErase;                     /**< Fujitsu: burst erases. */
     RM_OPERATION_COUNT fujitsuAreaReadLock;                   /**< Fujitsu: area read locks. */
     RM_OPERATION_COUNT fujitsuAreaWriteLock;                  /**< Fujitsu: area write locks. */
-    RM_OPERATION_COUNT
-        fujitsuAreaWriteLockWithoutPassword; /**< Fujitsu: area write locks without password. */
-    RM_OPERATION_COUNT impinjQT;             /**< Impinj: QT commands. */
+    RM_OPERATION_COUNT fujitsuAreaWriteLockWithoutPassword;   /**< Fujitsu: area write locks, no password. */
+    RM_OPERATION_COUNT impinjQT;                              /**< Impinj: QT commands. */
 } READER_STATS;
 
 /** Memory sizes, as the reader counts them (usually kilobytes). */

@@ -47,7 +47,7 @@ typedef uint32_t RFID_EVENT_TYPE;
 #define GPI_EVENT 0u
 /** Tags were queued; drained with RFID_GetReadTag() or RFID_GetEventData() into a TAG_DATA. */
 #define TAG_READ_EVENT 1u
-/** The tag queue is close to its maxTagCount (TAG_STORAGE_SETTINGS), or with API version 0 full; no record. */
+/** The tag queue is close to its maxTagCount (with API version 0: full); no record. */
 #define BUFFER_FULL_WARNING_EVENT 2u
 /** An antenna was connected or disconnected; record ANTENNA_EVENT_DATA. */
 #define ANTENNA_EVENT 3u

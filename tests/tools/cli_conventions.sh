@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The conventions every command keeps, checked against the emulator: with
+# --json a result is exactly one JSON object on stdout (inventory: one object
+# per line) and nothing but diagnostics on stderr; a failure exits 1 with the
+# library's status text on stderr and nothing on stdout; a usage error exits
+# 2 with a one-line message and a hint; and no byte of terminal control
+# reaches a stream that is not a terminal, with or without NO_COLOR.
+set -euo pipefail
+sim=$1 tool=$2
+work=$(mktemp -d)
+pid=
+trap '[ -n "$pid" ] && { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+start_sim() { # PORTFILE [options]: starts the emulator and waits for its port
+  local portfile=$1; shift
+  rm -f "$portfile"
+  "$sim" --port 0 --port-file "$portfile" "$@" 2>>"$work/sim.log" &
+  pid=$!
+  for _ in $(seq 200); do [ -s "$portfile" ] && break; sleep 0.05; done
+  [ -s "$portfile" ] || fail "the emulator did not start"
+}
+
+# A port nobody listens on: the emulator's, once it stopped.
+start_sim "$work/gone"
+gone="127.0.0.1:$(cat "$work/gone")"
+kill "$pid"; wait "$pid" 2>/dev/null || true
+
+start_sim "$work/port" --profile fixed --tags 4
+reader="127.0.0.1:$(cat "$work/port")"
+"$tool" inventory --json --duration 500 --unique "$reader" >"$work/tags.json"
+epc=$(python3 -c 'import json,sys; print(json.loads(open(sys.argv[1]).readline())["epc"])' "$work/tags.json")
+
+# NAME LAYOUT ARGS...: LAYOUT is `object` (one JSON object) or `lines` (one per line).
+cases=(
+  "connect object connect --json $reader"
+  "caps object caps --json $reader"
+  "config object config --json $reader"
+  "inventory lines inventory --json --duration 300 $reader"
+  "read object read --json $reader --epc $epc --bank epc --count 2"
+)
+for case in "${cases[@]}"; do
+  read -r name layout args <<<"$case"
+  for no_color in "" 1; do
+    # shellcheck disable=SC2086 # the arguments are words
+    NO_COLOR=$no_color "$tool" $args >"$work/$name.out" 2>"$work/$name.err" ||
+      { cat "$work/$name.err"; fail "$name exited $?"; }
+    python3 - "$work/$name.out" "$layout" <<'PY' || fail "$name --json output"
+import json, sys
+text = open(sys.argv[1], encoding="utf-8").read()
+docs = [text] if sys.argv[2] == "object" else text.splitlines()
+assert docs and all(isinstance(json.loads(d), dict) for d in docs), text
+PY
+    if grep -q $'\x1b' "$work/$name.out" "$work/$name.err"; then fail "$name wrote terminal control"; fi
+    [ -s "$work/$name.err" ] && { cat "$work/$name.err"; fail "$name wrote diagnostics on success"; }
+  done
+done
+python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert d["connected"] is True and d["reader"]==sys.argv[2], d' \
+  "$work/connect.out" "$reader" || fail "connect --json"
+
+# Failures: exit 1 and the library's status text (and number) on stderr. On
+# stdout nothing, except that a tag command with --json reports its outcome,
+# the failure too, as its one object.
+for args in "connect --json $gone" "caps --json $gone" "inventory --json --duration 100 $gone" \
+    "read --json $gone --epc $epc --bank epc"; do
+  status=0
+  # shellcheck disable=SC2086
+  "$tool" $args >"$work/fail.out" 2>"$work/fail.err" || status=$?
+  [ "$status" = 1 ] || fail "'$args' exited $status"
+  grep -qF "Unable to open connection to reader (100)" "$work/fail.err" || { cat "$work/fail.err"; fail "'$args' text"; }
+  case $args in
+    read*) python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert d["status"]==100 and d["status_text"], d' \
+             "$work/fail.out" || fail "'$args' outcome" ;;
+    *) [ -s "$work/fail.out" ] && { cat "$work/fail.out"; fail "'$args' wrote on stdout"; } ;;
+  esac
+done
+
+# Usage errors: exit 2, the message and the hint on stderr, nothing on stdout.
+for args in "" "connect" "nosuchcommand" "connect --nosuchoption $reader" "inventory --duration x $reader"; do
+  status=0
+  # shellcheck disable=SC2086
+  "$tool" $args >"$work/usage.out" 2>"$work/usage.err" || status=$?
+  [ "$status" = 2 ] || fail "'$args' exited $status"
+  [ "$(wc -l <"$work/usage.err")" -le 2 ] || { cat "$work/usage.err"; fail "'$args' message is long"; }
+  grep -qF -- "--help" "$work/usage.err" || { cat "$work/usage.err"; fail "'$args' gives no hint"; }
+  [ -s "$work/usage.out" ] && fail "'$args' wrote on stdout"
+done
+echo ok
