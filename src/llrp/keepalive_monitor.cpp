@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <utility>
 
 namespace rfidlink::llrp {
@@ -14,6 +15,13 @@ namespace {
 std::shared_ptr<platform::EventObject> MakeEvent(bool manualReset)
 {
     return platform::EventObject::CreateRequired(manualReset);
+}
+
+int64_t SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 } // namespace
 
@@ -57,6 +65,13 @@ void KeepAliveMonitor::KeepAliveArrived()
     m_keepAliveEvent->Set();
 }
 
+void KeepAliveMonitor::TrafficArrived()
+{
+    m_lastTrafficMs.store(SteadyMs(), std::memory_order_relaxed);
+    if (!CanSend(m_state.Current()))
+        m_trafficEvent->Set();
+}
+
 void KeepAliveMonitor::ForgetPending()
 {
     std::lock_guard lock(m_countLock);
@@ -95,20 +110,29 @@ void KeepAliveMonitor::Run(uint32_t periodMs)
                                                   m_deregisterKeepAliveEventHandle.get()};
     // In 64 bits: three long periods would wrap in 32; INFINITE is never meant.
     const auto silence =
-        static_cast<uint32_t>(std::min<uint64_t>(uint64_t{3} * periodMs, uint64_t{INFINITE} - 1));
+        static_cast<int64_t>(std::min<uint64_t>(uint64_t{3} * periodMs, uint64_t{INFINITE} - 1));
+    // The start of the silence being timed: the latest sign of life.
+    int64_t alive = SteadyMs();
     for (;;) {
-        const uint32_t wait = platform::EventObject::WaitMultiple(events, false, silence);
+        alive = std::max(alive, m_lastTrafficMs.load(std::memory_order_relaxed));
+        const int64_t left = silence - (SteadyMs() - alive);
+        const uint32_t wait = platform::EventObject::WaitMultiple(
+            events, false, static_cast<uint32_t>(std::max<int64_t>(left, 0)));
+        if (wait == RFID_WAIT_TIMEOUT && m_lastTrafficMs.load(std::memory_order_relaxed) > alive)
+            continue; // traffic came meanwhile: the silence starts from it
         const uint32_t state = m_state.Current();
         switch (wait) {
         case RFID_WAIT_OBJECT_0:
             m_keepAliveEvent->Reset();
             m_trafficEvent->Reset();
+            alive = SteadyMs();
             Acknowledge(ack);
             break;
         case RFID_WAIT_OBJECT_0 + 1:
             if (!CanSend(state))
                 LLRP_WARNING("monitorKeepaliveEvents", "ConnectionState not alive when traffic ON");
             m_trafficEvent->Reset();
+            alive = SteadyMs();
             break;
         case RFID_WAIT_OBJECT_0 + 2:
             LLRP_INFO("monitorKeepaliveEvents", "m_deregisterKeepAliveEventHandle signaled");
@@ -120,6 +144,7 @@ void KeepAliveMonitor::Run(uint32_t periodMs)
             } else if (!CanSend(state)) {
                 LLRP_WARNING("monitorKeepaliveEvents", "CKEEPALIVE - timeout when connection not Alive");
             }
+            alive = SteadyMs();
             break;
         default:
             LLRP_WARNING("monitorKeepaliveEvents", "unknown-event: %u, lastError: %d", wait, EBADF);

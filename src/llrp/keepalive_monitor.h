@@ -8,6 +8,11 @@
 // While connecting, the connect's own waits watch the reader; a silence is
 // declared a loss only while connected.
 //
+// Reports and notifications only leave the time they came: the thread looks
+// at it when its wait for the silence runs out, so a stream of reports never
+// wakes it. Traffic while the session cannot send wakes it at once, to be
+// traced.
+//
 // The monitor runs one thread, from Start until Stop (or destruction), its
 // owner. KeepAliveArrived and TrafficArrived are called by the receive
 // thread; the rest by the session's owner. The count lock is a leaf.
@@ -19,6 +24,7 @@
 
 #include <rfidlink/status.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,7 +61,7 @@ public:
     void Stop();
 
     void KeepAliveArrived();
-    void TrafficArrived() { m_trafficEvent->Set(); }
+    void TrafficArrived();
     // KEEPALIVEs of a socket that is gone are not answered on the next one.
     void ForgetPending();
     uint64_t Dropped() const;
@@ -70,8 +76,9 @@ private:
     log::CErrorManager *m_pLogger;
     const SessionState &m_state;
     Hooks m_hooks;
-    std::shared_ptr<platform::EventObject> m_keepAliveEvent;                 // manual reset
-    std::shared_ptr<platform::EventObject> m_trafficEvent;                   // manual reset
+    std::shared_ptr<platform::EventObject> m_keepAliveEvent; // manual reset
+    std::shared_ptr<platform::EventObject> m_trafficEvent;   // manual reset: traffic while not alive
+    std::atomic<int64_t> m_lastTrafficMs{0};                 // steady clock, of the latest traffic
     std::shared_ptr<platform::EventObject> m_deregisterKeepAliveEventHandle; // auto reset: stop
     mutable std::mutex m_countLock;                                          // guards m_pending and m_dropped
     int32_t m_pending = 0;

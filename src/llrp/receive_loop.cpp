@@ -36,15 +36,6 @@ void ReceiveLoop::Stop()
     m_thread.join();
 }
 
-bool ReceiveLoop::TrafficSignalDue()
-{
-    const auto now = std::chrono::steady_clock::now();
-    if (now - m_lastTrafficSignal < kTrafficSignalInterval)
-        return false;
-    m_lastTrafficSignal = now;
-    return true;
-}
-
 bool ReceiveLoop::PauseEnds(uint32_t ms)
 {
     return m_receiveStopEvent->Wait(ms) == RFID_WAIT_OBJECT_0;

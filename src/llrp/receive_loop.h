@@ -73,13 +73,6 @@ public:
     // The largest frame taken; a longer one fails the link.
     void SetFrameLimit(std::size_t bytes) { m_frameLimit = bytes; }
     std::size_t FrameLimit() const { return m_frameLimit.load(); }
-    // Called by the sink, on the loop's thread, for a message that counts as
-    // traffic: whether to tell the keep-alive monitor. Once per
-    // kTrafficSignalInterval is enough to keep its silence timer from
-    // running out (the silence is three keep-alive periods, seconds), and
-    // telling it of every report would wake its thread once per report.
-    bool TrafficSignalDue();
-    static constexpr std::chrono::milliseconds kTrafficSignalInterval{10};
     // Called by the sink, on the loop's thread, with a message it is done
     // with: the next frame is decoded into it, reusing its memory, so that a
     // steady stream of reports takes nothing from the heap to decode.
@@ -97,8 +90,6 @@ private:
     const ReceivePauses m_pauses;
     std::atomic<std::size_t> m_frameLimit{0};
     std::shared_ptr<platform::EventObject> m_receiveStopEvent; // auto reset
-    // The loop's thread only: when the keep-alive monitor was last told of traffic.
-    std::chrono::steady_clock::time_point m_lastTrafficSignal{};
     // The loop's thread only: the message the next frame is decoded into.
     std::unique_ptr<Message> m_spareMessage;
     std::thread m_thread;

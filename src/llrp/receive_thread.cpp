@@ -28,8 +28,7 @@ void CLlrpFW::reportArrived(std::unique_ptr<Message> report, std::size_t frameBy
     } else {
         m_receive.Recycle(std::move(report));
     }
-    if (m_receive.TrafficSignalDue())
-        m_keepAlive.TrafficArrived();
+    m_keepAlive.TrafficArrived();
 }
 
 void CLlrpFW::notificationArrived(std::unique_ptr<Message> message, std::size_t frameBytes)
@@ -45,8 +44,7 @@ void CLlrpFW::notificationArrived(std::unique_ptr<Message> message, std::size_t 
             return;
         }
         appendToQueue(std::move(message), frameBytes);
-        if (m_receive.TrafficSignalDue())
-            m_keepAlive.TrafficArrived();
+        m_keepAlive.TrafficArrived();
         return;
     }
     if (data->Child(Param::ConnectionAttemptEvent)) {
