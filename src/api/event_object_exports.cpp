@@ -40,12 +40,10 @@ uint32_t RFID_WaitForMultipleEvents(uint32_t count, const RFID_EVENT_HANDLE *eve
     // The references keep every event alive for the wait, even if another thread closes it.
     std::array<std::shared_ptr<EventObject>, RFID_MAXIMUM_WAIT_OBJECTS> held;
     std::array<EventObject *, RFID_MAXIMUM_WAIT_OBJECTS> objects{};
-    for (uint32_t i = 0; i < count; ++i) {
-        held[i] = EventObject::FromHandle(events[i]);
-        if (!held[i])
-            return RFID_WAIT_FAILED;
+    if (!EventObject::FromHandles(std::span(events, count), held))
+        return RFID_WAIT_FAILED;
+    for (uint32_t i = 0; i < count; ++i)
         objects[i] = held[i].get();
-    }
     return EventObject::WaitMultiple(std::span<EventObject *const>(objects.data(), count), waitAll != FALSE,
                                      timeoutMilliseconds);
 }

@@ -1,6 +1,8 @@
 // Event objects over eventfd, their waits, and the table of application handles.
 #include "platform/event_object.h"
 
+#include "platform/epoll_wait_set.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -45,9 +47,15 @@ private:
     Clock::time_point m_end;
 };
 
-// Runs `attempt` until it gives a result; between attempts it polls the
-// descriptors the attempt listed, for what remains of the time-out.
-template <class Attempt> uint32_t WaitLoop(uint32_t timeoutMilliseconds, Attempt attempt)
+// Waits of more events than this go through the thread's kept epoll set.
+constexpr std::size_t kPollLimit = 8;
+
+// Runs `attempt` until it gives a result; between attempts it waits, for
+// what remains of the time-out, for one of the descriptors the attempt
+// listed (`targets`, all of the wait's events, when it lists many) to
+// become readable.
+template <class Attempt>
+uint32_t WaitLoop(uint32_t timeoutMilliseconds, std::span<const WaitTarget> targets, Attempt attempt)
 {
     const Deadline deadline(timeoutMilliseconds);
     PollSet fds{};
@@ -57,10 +65,14 @@ template <class Attempt> uint32_t WaitLoop(uint32_t timeoutMilliseconds, Attempt
             return *result;
         if (deadline.Expired())
             return RFID_WAIT_TIMEOUT;
-        if (::poll(fds.data(), count, deadline.PollTimeout()) < 0 && errno != EINTR)
+        const int woke = targets.empty() ? ::poll(fds.data(), count, deadline.PollTimeout())
+                                         : WaitReadable(targets, deadline.PollTimeout());
+        if (woke < 0 && errno != EINTR)
             return RFID_WAIT_FAILED;
     }
 }
+
+std::atomic<uint64_t> g_lastIdentity{0};
 
 // Lives until the process ends: handles may be used from other static objects'
 // destructors, whatever the order of destruction.
@@ -115,7 +127,7 @@ std::shared_ptr<EventObject> EventObject::CreateRequired(bool manualReset) noexc
 }
 
 EventObject::EventObject(Private, int fd, bool manualReset, bool initialState)
-    : m_fd(fd), m_manualReset(manualReset)
+    : m_fd(fd), m_manualReset(manualReset), m_identity(g_lastIdentity.fetch_add(1) + 1)
 {
     if (initialState)
         SignalLocked();
@@ -133,6 +145,9 @@ void EventObject::SignalLocked()
     const uint64_t one = 1;
     // The count is 0 here, so a non-blocking write of 1 succeeds; only an
     // application writing to the descriptor against the rules could make it fail.
+    // Marked first: a waiter woken by the write must not find the mark
+    // still unset and go back to a descriptor that stays readable.
+    m_mayBeTaken.store(true, std::memory_order_release);
     [[maybe_unused]] const ssize_t written = ::write(m_fd, &one, sizeof one);
     m_signalled = true;
 }
@@ -146,6 +161,7 @@ void EventObject::ClearLocked()
     uint64_t count = 0;
     [[maybe_unused]] const ssize_t drained = ::read(m_fd, &count, sizeof count);
     m_signalled = false;
+    m_mayBeTaken.store(m_closed, std::memory_order_release);
 }
 
 EventObject::Claim EventObject::ClaimLocked()
@@ -189,6 +205,7 @@ void EventObject::Close()
     if (m_closed)
         return;
     m_closed = true;
+    m_mayBeTaken.store(true, std::memory_order_release);
     // Leave the descriptor readable so that every waiter wakes and sees the close.
     SignalLocked();
 }
@@ -207,10 +224,20 @@ uint32_t EventObject::WaitMultiple(std::span<EventObject *const> events, bool wa
         return RFID_WAIT_FAILED;
 
     if (!waitAll) {
-        return WaitLoop(timeoutMilliseconds,
+        std::array<WaitTarget, RFID_MAXIMUM_WAIT_OBJECTS> targets{};
+        std::size_t targetCount = 0;
+        if (events.size() > kPollLimit) {
+            for (EventObject *event : events)
+                targets[targetCount++] = WaitTarget{event->m_identity, event->m_fd};
+        }
+        return WaitLoop(timeoutMilliseconds, std::span<const WaitTarget>(targets.data(), targetCount),
                         [&](PollSet &fds, std::size_t &count) -> std::optional<uint32_t> {
                             for (std::size_t i = 0; i < events.size(); ++i) {
                                 EventObject &event = *events[i];
+                                if (!event.MayBeTaken()) {
+                                    fds[count++] = pollfd{event.m_fd, POLLIN, 0};
+                                    continue;
+                                }
                                 std::lock_guard lock(event.m_mutex);
                                 switch (event.ClaimLocked()) {
                                 case Claim::Taken:
@@ -235,25 +262,26 @@ uint32_t EventObject::WaitMultiple(std::span<EventObject *const> events, bool wa
         return RFID_WAIT_FAILED;
     const std::span<EventObject *const> ordered(sorted.data(), events.size());
 
-    return WaitLoop(timeoutMilliseconds, [&](PollSet &fds, std::size_t &count) -> std::optional<uint32_t> {
-        std::array<std::unique_lock<std::mutex>, RFID_MAXIMUM_WAIT_OBJECTS> locks;
-        bool all = true;
-        for (std::size_t i = 0; i < ordered.size(); ++i) {
-            EventObject &event = *ordered[i];
-            locks[i] = std::unique_lock(event.m_mutex);
-            if (event.m_closed)
-                return RFID_WAIT_FAILED;
-            if (!event.m_signalled) {
-                all = false;
-                fds[count++] = pollfd{event.m_fd, POLLIN, 0};
-            }
-        }
-        if (!all)
-            return std::nullopt;
-        for (EventObject *event : ordered)
-            event->ClaimLocked();
-        return RFID_WAIT_OBJECT_0;
-    });
+    return WaitLoop(timeoutMilliseconds, {},
+                    [&](PollSet &fds, std::size_t &count) -> std::optional<uint32_t> {
+                        std::array<std::unique_lock<std::mutex>, RFID_MAXIMUM_WAIT_OBJECTS> locks;
+                        bool all = true;
+                        for (std::size_t i = 0; i < ordered.size(); ++i) {
+                            EventObject &event = *ordered[i];
+                            locks[i] = std::unique_lock(event.m_mutex);
+                            if (event.m_closed)
+                                return RFID_WAIT_FAILED;
+                            if (!event.m_signalled) {
+                                all = false;
+                                fds[count++] = pollfd{event.m_fd, POLLIN, 0};
+                            }
+                        }
+                        if (!all)
+                            return std::nullopt;
+                        for (EventObject *event : ordered)
+                            event->ClaimLocked();
+                        return RFID_WAIT_OBJECT_0;
+                    });
 }
 
 RFID_EVENT_HANDLE EventObject::CreateHandle(bool manualReset, bool initialState) noexcept
@@ -283,6 +311,22 @@ std::shared_ptr<EventObject> EventObject::FromHandle(RFID_EVENT_HANDLE handle) n
     std::lock_guard lock(table.mutex);
     const auto it = table.events.find(KeyOf(handle));
     return it == table.events.end() ? nullptr : it->second;
+}
+
+bool EventObject::FromHandles(std::span<const RFID_EVENT_HANDLE> handles,
+                              std::span<std::shared_ptr<EventObject>> events) noexcept
+{
+    if (events.size() < handles.size())
+        return false;
+    HandleTable &table = Handles();
+    std::lock_guard lock(table.mutex);
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        const auto it = handles[i] == nullptr ? table.events.end() : table.events.find(KeyOf(handles[i]));
+        if (it == table.events.end())
+            return false;
+        events[i] = it->second;
+    }
+    return true;
 }
 
 bool EventObject::SetHandle(RFID_EVENT_HANDLE handle) noexcept

@@ -23,6 +23,7 @@
 
 #include <rfidlink/event.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -77,6 +78,10 @@ public:
     static RFID_EVENT_HANDLE CreateHandle(bool manualReset, bool initialState) noexcept;
     // The live event behind `handle`, or nullptr for NULL, closed or unknown handles.
     static std::shared_ptr<EventObject> FromHandle(RFID_EVENT_HANDLE handle) noexcept;
+    // The events behind several handles, looked up together; false (and
+    // `events` partly filled) when one of them is not live.
+    static bool FromHandles(std::span<const RFID_EVENT_HANDLE> handles,
+                            std::span<std::shared_ptr<EventObject>> events) noexcept;
     // Sets the event behind `handle`; false when the handle is not live.
     static bool SetHandle(RFID_EVENT_HANDLE handle) noexcept;
     // Removes `handle` from the table and closes its event; false when not live.
@@ -90,11 +95,20 @@ private:
     void SignalLocked();
     void ClearLocked();
 
+    // Whether a wait may take the event, read without m_mutex: set (under
+    // it) before the descriptor becomes readable, cleared only after it
+    // stopped being. A wait that reads "no" waits on the descriptor instead,
+    // which turns readable whenever the answer changes to "yes", so the
+    // unlocked read never makes a wait miss a signal.
+    bool MayBeTaken() const { return m_mayBeTaken.load(std::memory_order_acquire); }
+
     const int m_fd;
     const bool m_manualReset;
+    const uint64_t m_identity;  // unique in the process, for kept wait sets
     mutable std::mutex m_mutex; // guards m_signalled, m_closed and the descriptor's count
     bool m_signalled = false;
     bool m_closed = false;
+    std::atomic<bool> m_mayBeTaken{false};
 };
 
 } // namespace rfidlink::platform

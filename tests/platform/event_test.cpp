@@ -386,6 +386,32 @@ TEST(Event, MultipleWaitTakesAnEventSetWhileTheOthersStayQuiet)
     EXPECT_EQ(EventObject::WaitMultiple(events, false, 0), RFID_WAIT_FAILED);
 }
 
+// A thread that waits on many events keeps what it registered from one wait
+// to the next; an event replaced in its list, even by one that got the
+// same descriptor number, must still wake it.
+TEST(Event, AManyEventWaitFollowsTheEventsOfEachCall)
+{
+    std::vector<std::shared_ptr<EventObject>> held;
+    std::vector<EventObject *> events;
+    for (int i = 0; i < 12; ++i) {
+        held.push_back(EventObject::Create(false, false));
+        ASSERT_NE(held.back(), nullptr);
+        events.push_back(held.back().get());
+    }
+    EXPECT_EQ(EventObject::WaitMultiple(events, false, 0), RFID_WAIT_TIMEOUT);
+    const int oldFd = held.back()->Fd();
+    held.back().reset();
+    held.back() = EventObject::Create(false, false);
+    ASSERT_NE(held.back(), nullptr);
+    events.back() = held.back().get();
+    std::thread setter([&] { events.back()->Set(); });
+    // Only a failure waits the whole time.
+    EXPECT_EQ(EventObject::WaitMultiple(events, false, 30000), RFID_WAIT_OBJECT_0 + 11)
+        << "descriptor " << oldFd << " became " << held.back()->Fd();
+    setter.join();
+    EXPECT_EQ(EventObject::WaitMultiple(events, false, 0), RFID_WAIT_TIMEOUT);
+}
+
 TEST(Event, BadInputFailsCleanly)
 {
     Handle good(false, false);
