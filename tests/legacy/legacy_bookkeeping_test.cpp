@@ -5,6 +5,7 @@
 // objects and a home folder of its own.
 #include "api/api_fixture.h"
 #include "api/internal_entry_points.h"
+#include "legacy/backup_file.h"
 #include "legacy/shared_state.h"
 #include "legacy/statistics.h"
 #include "platform/registry_store.h"
@@ -219,6 +220,28 @@ TEST_F(LegacyBookkeepingTest, BackupForColdBootDecidesWhetherTheFileIsRewritten)
                                 std::filesystem::directory_iterator{}),
                   1);
     }
+}
+
+TEST_F(LegacyBookkeepingTest, TheBackupFileIsReplacedWholeOrNotAtAll)
+{
+    const std::filesystem::path folder = m_home.path() / "replace";
+    const std::filesystem::path file = folder / "RFIDInfo.reg";
+    ASSERT_TRUE(rfidlink::legacy::ReplaceFile(file, "first\n"));
+    ASSERT_TRUE(rfidlink::legacy::ReplaceFile(file, "second\n"));
+    EXPECT_EQ(Lines(file), (std::vector<std::string>{"second"}));
+    EXPECT_EQ((std::filesystem::status(folder).permissions() & std::filesystem::perms::all),
+              std::filesystem::perms::owner_all);
+
+    // A rename that cannot happen leaves the target as it was and nothing beside it.
+    const std::filesystem::path occupied = folder / "occupied";
+    std::filesystem::create_directories(occupied / "inside");
+    EXPECT_FALSE(rfidlink::legacy::ReplaceFile(occupied, "text\n"));
+    EXPECT_TRUE(std::filesystem::is_directory(occupied / "inside"));
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator{}), 2);
+    // A folder that cannot be made: nothing is written.
+    EXPECT_FALSE(rfidlink::legacy::ReplaceFile(file / "below" / "RFIDInfo.reg", "text\n"));
+    EXPECT_EQ(Lines(file), (std::vector<std::string>{"second"}));
 }
 
 struct DeviceCase {
