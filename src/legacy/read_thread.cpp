@@ -131,6 +131,11 @@ uint32_t ReadOnceLocked(ReaderContext &context, ReadMachinery &machinery, std::u
     machinery.changed.wait_for(lock, kOnceDrainWait, [&] {
         return (machinery.allTags.empty() && machinery.inFlight == 0) || machinery.exit;
     });
+    if (status) {
+        lock.unlock();
+        Publish(context);
+        lock.lock();
+    }
     SetRunLocked(machinery, false);
     machinery.running = false;
     return status.value_or(RFID_TIMEOUT_ERROR);

@@ -59,7 +59,8 @@ TAG_ENTRY EntryFromTag(const TAG_DATA &tag)
     entry.antenna = static_cast<uint8_t>(tag.antennaId);
     const uint32_t idLength =
         tag.epc == nullptr ? 0 : std::min<uint32_t>({tag.epcLength, tag.epcCapacity, sizeof entry.data});
-    std::memcpy(entry.data, tag.epc, idLength);
+    if (idLength > 0)
+        std::memcpy(entry.data, tag.epc, idLength);
     entry.idLength = idLength;
     entry.memoryBank = tag.memoryBank;
     entry.dataBitOffset = tag.memoryDataOffset * 8;

@@ -56,6 +56,7 @@ TEST_F(LegacyReadingTest, AnOnDemandInventoryListsEveryTagOnEveryAntennaOnce)
 
     const RFID_CAPS_BLOCK after = Caps();
     EXPECT_EQ(after.commandSequence, before.commandSequence + 1);
+    EXPECT_GT(after.tagListSequence, before.tagListSequence);
     EXPECT_EQ(after.lastStatus, RFID_SUCCESS);
     const RFID_STATS_BLOCK stats = Stats();
     EXPECT_GE(stats.readAttempts, 1u);
@@ -125,6 +126,21 @@ TEST_F(LegacyReadingTest, AnExtendedListAndSingleTagsCarryWholeEntries)
     TAG_ID id{};
     ASSERT_EQ(RFID_GetTagID(m_handle, &id), RFID_SUCCESS);
     EXPECT_EQ(id.idLength, 12u);
+
+    // Another memory bank is read with an access sequence of one read: its data follows the ID.
+    ASSERT_EQ(SetValue(RFID_TAGCAP_G2_MEM_BANK, MEMORY_BANK_TID, 1), RFID_SUCCESS);
+    ASSERT_EQ(SetValue(RFID_TAGCAP_G2_WORD_POINTER, 0, 2), RFID_SUCCESS);
+    ASSERT_EQ(SetValue(RFID_READCAP_G2_MEM_BANK_WORD_LEN, 2, 1), RFID_SUCCESS);
+    ASSERT_EQ(RFID_ReadTagInventoryEX(m_handle, &ex, TRUE), RFID_SUCCESS);
+    ASSERT_GT(ex.count, 0u);
+    for (uint32_t i = 0; i < ex.count; ++i) {
+        ASSERT_EQ(entries[i].idLength, 12u);
+        EXPECT_EQ(entries[i].memoryBank, MEMORY_BANK_TID);
+        ASSERT_EQ(entries[i].dataLength, 4u);
+        EXPECT_EQ(std::vector<uint8_t>(entries[i].data + 12, entries[i].data + 16),
+                  (std::vector<uint8_t>{0xE2, 0x80, 0x11, 0x60}));
+    }
+    ASSERT_EQ(SetValue(RFID_TAGCAP_G2_MEM_BANK, MEMORY_BANK_EPC, 1), RFID_SUCCESS);
 
     // Without tags in the field there is no tag to give.
     m_emulator.Tags().Clear();
@@ -249,6 +265,13 @@ TEST_F(LegacyReadingTest, FilterNamesAndSettingsAreUnique)
     EXPECT_EQ(RFID_TagFilterListFlush(m_handle), RFID_SUCCESS);
     EXPECT_EQ(RFID_TagFilterRemoveByName(m_handle, L"b"), RFID_FILTER_NOT_FOUND);
     EXPECT_EQ(RFID_TagFilterListFlush(0x1234), RFID_INVALID_HANDLE);
+
+    // Filters go with the reader's closing.
+    EXPECT_EQ(RFID_TagFilterAdd(m_handle, L"c", 16, 0, pattern, RFID_FILTER_MATCH_PASS, nullptr),
+              RFID_SUCCESS);
+    ASSERT_EQ(RFID_CloseReader(m_handle), RFID_SUCCESS);
+    ASSERT_EQ(RFID_OpenReader(m_handle, 3), RFID_SUCCESS);
+    EXPECT_EQ(RFID_TagFilterRemoveByName(m_handle, L"c"), RFID_FILTER_NOT_FOUND);
 }
 
 // The application's named read event of RFID_READCAP_EVENTNAME.
