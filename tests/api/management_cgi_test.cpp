@@ -9,6 +9,7 @@
 #include "sim/rm/rm_cgi_emulator.h"
 #include "support/ftp_server.h"
 #include "support/manual_update_pacer.h"
+#include "support/test_certificates.h"
 
 #include <gtest/gtest.h>
 
@@ -514,6 +515,36 @@ TEST_F(ManagementCgiTest, UpdateProgressIsReadFromTheStatusPages)
     EXPECT_STREQ(status.statusText, L"No update in progress");
     // The administrator's logins carried the administrator's password.
     EXPECT_TRUE(Contains(m_emulator.Requests().back(), "name=admin&oper=login&pswd=adm1n-Secret%3Fx"));
+}
+
+// The reader's pages over HTTPS: the login trusts only the certificate
+// authority it is given.
+TEST_F(ManagementCgiTest, SecureLoginTrustsOnlyTheNamedCa)
+{
+    rfidlink::testing::TestCertificates certificates;
+    ASSERT_TRUE(certificates.Ok()) << certificates.Error();
+    rfidlink::sim::rm::RmCgiEmulatorOptions options;
+    options.secure = true;
+    options.certFile = certificates.File("server.pem");
+    options.keyFile = certificates.File("server.key");
+    RmCgiEmulator secure(options);
+    ASSERT_TRUE(secure.Start());
+    secure.WithModel([](CgiModel &model) { model.accounts = {{kUser, kPassword}}; });
+    LOGIN_INFO login = Login();
+    CopyWide("127.0.0.1:" + std::to_string(secure.Port()), login.hostName);
+
+    ::setenv("RFIDLINK_CA_FILE", certificates.File("other.pem").c_str(), 1);
+    EXPECT_NE(RFID_LoginW(&m_handle, &login, RFID_RM_READER_CGI, TRUE), RFID_API_SUCCESS);
+    EXPECT_EQ(m_handle, 0u);
+    EXPECT_TRUE(secure.PageNames().empty()) << "no page reached an untrusted server";
+
+    ::setenv("RFIDLINK_CA_FILE", certificates.File("ca.pem").c_str(), 1);
+    ASSERT_EQ(RFID_LoginW(&m_handle, &login, RFID_RM_READER_CGI, TRUE), RFID_API_SUCCESS);
+    EXPECT_FALSE(secure.PageNames().empty());
+    ::unsetenv("RFIDLINK_CA_FILE");
+    // Before this reader stops, so that it has no open connection to wait for.
+    EXPECT_EQ(RFID_Logout(m_handle), RFID_API_SUCCESS);
+    m_handle = 0;
 }
 
 } // namespace
