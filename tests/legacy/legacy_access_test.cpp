@@ -169,7 +169,9 @@ TEST_F(LegacyAccessTest, WritingLockingAndKillingTheTagsInTheField)
 
     // No tag dies with a zero kill password.
     const uint32_t marker = 0;
+    const std::size_t accessesBefore = m_emulator.CountReceived(llrp::Msg::ADD_ACCESSSPEC);
     EXPECT_EQ(RFID_KillTag(m_handle, nullptr, 0, 0, 1, FALSE), RFID_PARAM_ERROR);
+    EXPECT_EQ(m_emulator.CountReceived(llrp::Msg::ADD_ACCESSSPEC), accessesBefore); // no access made
     EXPECT_EQ(RFID_KillTag(m_handle, &marker, 0, 0, 1, FALSE), RFID_G2_ACCESS_LOST);
     // With their kill password they do.
     const uint32_t killPassword = 0x11223344;
