@@ -4,6 +4,7 @@
 #include "legacy/tag_records.h"
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 
 namespace rfidlink::legacy {
@@ -155,6 +156,13 @@ RFID_STATUS PerformLegacyRead(ReaderContext &context, ReadMachinery &machinery, 
                                                                         waitOn.data(), FALSE, kCollectPollMs);
             if (woken == RFID_WAIT_OBJECT_0)
                 stopped = true;
+            if (woken == RFID_WAIT_FAILED) {
+                // An event the reader could not be given: look for records at the poll interval.
+                std::unique_lock lock(machinery.lock);
+                machinery.changed.wait_for(lock, std::chrono::milliseconds(kCollectPollMs), [&] {
+                    return !machinery.run || machinery.exit || !machinery.commands.empty();
+                });
+            }
             if (!ReadMayContinue(machinery)) {
                 if (!stopped) {
                     if (inventory)

@@ -123,7 +123,9 @@ RFID_STATUS SetMask(RFID_HANDLE32 handle, const TAG_MASK_EX *pMask)
         std::copy_n(pMask->maskBits, length, state.mask.maskBits);
         state.mask.maskType = pMask->maskType;
         state.mask.maskSkipBits = pMask->maskSkipBits;
-        context.caps.SetInternal(RFID_TAGCAP_MASK_BITS, {pMask->maskBits, pMask->maskBits + length});
+        if (length == 0 || context.caps.SetCurrent(RFID_TAGCAP_MASK_BITS | kInternalAccess, length, length,
+                                                   pMask->maskBits, CheckContext(context)) != RFID_SUCCESS)
+            context.caps.SetInternal(RFID_TAGCAP_MASK_BITS, {pMask->maskBits, pMask->maskBits + length});
 
         const bool actionChanged = context.caps.TakeChanged(RFID_WRITECAP_G2_SELECT_ACTION);
         const bool targetChanged = context.caps.TakeChanged(RFID_WRITECAP_G2_SELECT_TARGET);
