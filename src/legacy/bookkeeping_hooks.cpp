@@ -31,4 +31,20 @@ void CloseBookkeeping(ReaderContext &context)
     bookkeeping.trigger.UnloadLibrary();
 }
 
+void ReaderOpenAttempted(ReaderContext &context)
+{
+    Announce(*context.shared, MonitorEvent::Statistics);
+    Announce(*context.shared, MonitorEvent::Capabilities);
+}
+
+void ReaderClosing(ReaderContext &context)
+{
+    (void)context.bookkeeping->trigger.Stop();
+}
+
+void ReaderClosed(ReaderContext &context)
+{
+    Announce(*context.shared, MonitorEvent::Capabilities);
+}
+
 } // namespace rfidlink::legacy

@@ -14,4 +14,11 @@ void OpenBookkeeping(ReaderContext &context, bool firstInSystem);
 // Before a handle goes (its lock held, the reader still open if it was).
 void CloseBookkeeping(ReaderContext &context);
 
+// After RFID_OpenReader, whatever its result: the monitor hears of it.
+void ReaderOpenAttempted(ReaderContext &context);
+// Before the reader closes (its lock held): the trigger no longer drives it.
+void ReaderClosing(ReaderContext &context);
+// After the reader closed.
+void ReaderClosed(ReaderContext &context);
+
 } // namespace rfidlink::legacy

@@ -220,6 +220,7 @@ RFIDLINK_API RFID_STATUS RFID_OpenReader(RFID_HANDLE32 hHandle, uint32_t readerN
             context.shared->ClearOpenFlag();
             RecordFailedOpen(port);
         }
+        ReaderOpenAttempted(context);
         return result;
     } catch (...) {
         return RFID_NOMEM_ERROR;
@@ -230,6 +231,7 @@ namespace {
 
 RFID_STATUS CloseReaderLocked(ReaderContext &context)
 {
+    ReaderClosing(context);
     StopReading(context);
     ReleaseReader(context);
     context.shared->ClearOpenFlag();
@@ -240,6 +242,7 @@ RFID_STATUS CloseReaderLocked(ReaderContext &context)
     context.caps.SetInternal(RFID_TAGCAP_LOCKCODE, {255});
     context.caps.SetInternal(RFID_TAGCAP_SUPPORTED_TYPES, {0, 0, 0, 0, 0});
     context.caps.SetInternal(RFID_TAGCAP_ENABLED_TYPES, {0, 0, 0, 0, 1});
+    ReaderClosed(context);
     return RFID_SUCCESS;
 }
 

@@ -31,6 +31,8 @@ protected:
         const std::string prefix =
             "rfidlink-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".";
         ::setenv("RFIDLINK_SHM_PREFIX", prefix.c_str(), 1);
+        // Closing a handle saves the bookkeeping: into the test's own folder.
+        ::setenv("RFIDLINK_HOME", m_home.path().c_str(), 1);
     }
     void TearDown() override
     {
@@ -40,7 +42,10 @@ protected:
         }
         SharedState::UnlinkAll();
         ::unsetenv("RFIDLINK_SHM_PREFIX");
+        ::unsetenv("RFIDLINK_HOME");
     }
+
+    TempFolder m_home;
 
     RFID_HANDLE32 &Open()
     {
@@ -337,22 +342,29 @@ TEST_F(LegacyTest, CallsRacingTheCloseOfTheirHandleAreRefusedCleanly)
     two.join();
 }
 
-TEST_F(LegacyTest, CallsNotCarriedOutAnswerUnknownCommandWithoutTouchingAnything)
+TEST_F(LegacyTest, MissingRecordsAreRefusedBeforeAnythingElse)
 {
     const RFID_HANDLE32 handle = Open();
-    const std::vector<RFID_STATUS> answers = {
-        RFID_ReadTagInventory(handle, nullptr, TRUE),
-        RFID_ReadTagInventoryEX(handle, nullptr, FALSE),
-        RFID_GetTagIDEX(handle, nullptr),
-        RFID_TagFilterAdd(handle, nullptr, 8, 0, nullptr, RFID_FILTER_MATCH_DROP, nullptr),
-        RFID_GetStats(handle, nullptr),
-        RFID_SetTagMaskEX(handle, nullptr),
-        RFID_KillTag(0, nullptr, 0, 0, 0, FALSE),
-        RFID_EnableTriggerCallback(nullptr, handle, TRUE, nullptr, 0),
-        RFID_EraseTag(),
+    RFID_HANDLE32 trigger = 0;
+    const std::vector<std::pair<const char *, RFID_STATUS>> answers = {
+        {"ReadTagInventory", RFID_ReadTagInventory(handle, nullptr, TRUE)},
+        {"ReadTagInventoryEX", RFID_ReadTagInventoryEX(handle, nullptr, FALSE)},
+        {"GetTagIDEX", RFID_GetTagIDEX(handle, nullptr)},
+        {"GetTagID", RFID_GetTagID(handle, nullptr)},
+        {"GetTagList", RFID_GetTagList(handle, nullptr)},
+        {"TagFilterAdd", RFID_TagFilterAdd(handle, nullptr, 8, 0, nullptr, RFID_FILTER_MATCH_DROP, nullptr)},
+        {"GetStats", RFID_GetStats(handle, nullptr)},
+        {"RegisterMonitorEvent", RFID_RegisterMonitorEvent(handle, nullptr)},
+        {"SetTagMaskEX", RFID_SetTagMaskEX(handle, nullptr)},
+        {"GetTagMaskEX", RFID_GetTagMaskEX(handle, nullptr)},
+        {"KillTag", RFID_KillTag(handle, nullptr, 0, 0, 0, FALSE)},
+        {"ProgramTags", RFID_ProgramTags(handle, nullptr, 0, 0, 0)},
+        {"EnableTriggerCallback", RFID_EnableTriggerCallback(&trigger, handle, TRUE, nullptr, 0)},
+        {"FlashFirmware", RFID_FlashFirmware(handle, nullptr)},
     };
-    for (const RFID_STATUS status : answers)
-        EXPECT_EQ(status, RFID_UNKNOWN_CMD_CODE);
+    for (const auto &[name, status] : answers)
+        EXPECT_EQ(status, RFID_PARAM_ERROR) << name;
+    EXPECT_EQ(RFID_EraseTag(), RFID_UNKNOWN_CMD_CODE);
 }
 
 // Waits for a forked child and tells whether it exited with 0.
