@@ -669,7 +669,8 @@ RFIDLINK_API void RFID_CloseNamedEvent(RFID_NAMED_EVENT event);
  * Opens a legacy handle (no reader yet: see RFID_OpenReader()).
  *
  * @param phHandle receives the new handle.
- * @return RFID_SUCCESS; RFID_PARAM_ERROR (@p phHandle NULL); RFID_NOMEM_ERROR.
+ * @return RFID_SUCCESS; RFID_INVALID_HANDLE (@p phHandle NULL); RFID_NOMEM_ERROR (no room for another
+ *         handle); RFID_ENGINE_BUSY.
  */
 RFIDLINK_API RFID_STATUS RFID_Open(RFID_HANDLE32 *phHandle);
 /**
@@ -696,7 +697,7 @@ RFIDLINK_API RFID_STATUS RFID_CloseReader(RFID_HANDLE32 hHandle);
  * Closes a legacy handle (and its reader, if open). Clears *phHandle on success.
  *
  * @param phHandle the handle; cleared on success.
- * @return RFID_SUCCESS; RFID_PARAM_ERROR (@p phHandle NULL); RFID_INVALID_HANDLE.
+ * @return RFID_SUCCESS; RFID_INVALID_HANDLE (@p phHandle NULL, or an unknown handle).
  */
 RFIDLINK_API RFID_STATUS RFID_Close(RFID_HANDLE32 *phHandle);
 /**
@@ -705,8 +706,8 @@ RFIDLINK_API RFID_STATUS RFID_Close(RFID_HANDLE32 *phHandle);
  * @param hHandle the legacy handle.
  * @param pRecord receives the device.
  * @param phFind receives the search handle for RFID_FindClose().
- * @return RFID_SUCCESS; RFID_INVALID_HANDLE (an unknown handle); RFID_ENGINE_BUSY (another call holds
- *         the handle for more than 500 ms); RFID_PARAM_ERROR (a NULL pointer or a value out of range).
+ * @return RFID_SUCCESS; RFID_INVALID_HANDLE (an unknown handle, or a NULL pointer); RFID_ENGINE_BUSY
+ *         (a reader is open, or another call holds the handle for more than 500 ms); RFID_NOMEM_ERROR.
  */
 RFIDLINK_API RFID_STATUS RFID_FindFirst(RFID_HANDLE32 hHandle, RFID_FIND_RECORD *pRecord,
                                         RFID_HANDLE32 *phFind);
@@ -721,8 +722,7 @@ RFIDLINK_API RFID_STATUS RFID_FindNext(void);
  *
  * @param hHandle the legacy handle.
  * @param hFind the search handle from RFID_FindFirst().
- * @return RFID_SUCCESS; RFID_INVALID_HANDLE (an unknown handle); RFID_ENGINE_BUSY (another call holds
- *         the handle for more than 500 ms); RFID_PARAM_ERROR (a NULL pointer or a value out of range).
+ * @return RFID_SUCCESS, or RFID_INVALID_HANDLE (an unknown handle or search handle).
  */
 RFIDLINK_API RFID_STATUS RFID_FindClose(RFID_HANDLE32 hHandle, RFID_HANDLE32 hFind);
 /**
