@@ -226,7 +226,7 @@ std::optional<Capabilities> ProfileCapabilities(std::string_view name)
     if (name == "handheld") {
         caps.model = 3190;
         caps.antennas = 1;
-        caps.gpis = 0;
+        caps.gpis = 1; // the trigger
         caps.gpos = 0;
         caps.utcClock = false;
         caps.canSetAntennaProperties = false;

@@ -508,6 +508,43 @@ TEST_F(OperationTest, PurgeEmptiesTheQueueAndTellsTheReader)
     RFID_DeallocateTag(handle, tag);
 }
 
+sim::EmulatorOptions HandheldOptions()
+{
+    sim::EmulatorOptions options = Options();
+    options.capabilities = *sim::ProfileCapabilities("handheld");
+    options.timeScale = 0.02;
+    return options;
+}
+
+class HandheldTest : public OperationTest {
+protected:
+    HandheldTest() : OperationTest(HandheldOptions()) {}
+};
+
+TEST_F(HandheldTest, TheTriggerStartsAndStopsAnInventory)
+{
+    const RFID_HANDLE32 handle = Connect();
+    RegisteredEvent started(handle, INVENTORY_START_EVENT);
+    RegisteredEvent stopped(handle, INVENTORY_STOP_EVENT);
+    RegisteredEvent tagRead(handle, TAG_READ_EVENT);
+    TRIGGER_INFO trigger{};
+    trigger.startTrigger.type = START_TRIGGER_TYPE_HANDHELD;
+    trigger.startTrigger.handheldEvent = HANDHELD_TRIGGER_PRESSED;
+    trigger.stopTrigger.type = STOP_TRIGGER_TYPE_HANDHELD_WITH_TIMEOUT;
+    trigger.stopTrigger.handheldEvent = HANDHELD_TRIGGER_RELEASED;
+    trigger.stopTrigger.timeoutMilliseconds = 0;
+    trigger.tagsPerReport = 1;
+    m_reader.SetGpi(1, false);
+    ASSERT_EQ(RFID_PerformInventory(handle, nullptr, nullptr, &trigger), RFID_API_SUCCESS);
+    EXPECT_EQ(m_reader.CountReceived(Msg::START_ROSPEC), 0u) << "the trigger starts it";
+    m_reader.SetGpi(1, true);
+    EXPECT_TRUE(started.Wait());
+    EXPECT_TRUE(tagRead.Wait()) << "tags are read while the trigger is held";
+    m_reader.SetGpi(1, false);
+    EXPECT_TRUE(stopped.Wait());
+    EXPECT_EQ(RFID_StopInventory(handle), RFID_API_SUCCESS);
+}
+
 class PortalTest : public OperationTest {
 protected:
     PortalTest() : OperationTest(Options(true)) {}
