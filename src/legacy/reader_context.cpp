@@ -8,8 +8,12 @@
 
 namespace rfidlink::legacy {
 
+// The reading machinery exists for the handle's whole life, idle while no
+// reader is open: threads that look at it without the handle lock (the
+// trigger's) never see it come or go.
 ReaderContext::ReaderContext()
-    : masks(std::make_unique<TagMaskState>()), bookkeeping(std::make_unique<HandleBookkeeping>())
+    : reading(std::make_unique<ReadMachinery>()), masks(std::make_unique<TagMaskState>()),
+      bookkeeping(std::make_unique<HandleBookkeeping>())
 {
 }
 

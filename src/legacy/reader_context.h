@@ -38,7 +38,7 @@ struct ReaderContext {
     TAG_DATA *tag = nullptr;
     std::array<RFID_EVENT_HANDLE, 3> events{}; // access stop, inventory stop, tag read
 
-    std::unique_ptr<ReadMachinery> reading;         // while the reader is open
+    std::unique_ptr<ReadMachinery> reading;         // for the handle's life; threads while the reader is open
     std::unique_ptr<TagMaskState> masks;            // for the handle's life
     std::unique_ptr<HandleBookkeeping> bookkeeping; // for the handle's life
 };
