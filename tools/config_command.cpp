@@ -350,16 +350,25 @@ int RunSet(const ConfigArguments &args, const std::vector<ConfigSetting> &settin
     if (!ReadCaps(args, reader.Handle(), caps))
         return 1;
     int exitCode = 0;
+    // With --json the outcome of every setting is one object, printed once all were tried.
+    ordered_json outcomes = ordered_json::array();
     for (const ConfigSetting &setting : settings) {
         const std::string name = log::Printable(setting.text);
-        if (const std::optional<std::string> error = Apply(setting, reader.Handle(), caps)) {
+        const std::optional<std::string> error = Apply(setting, reader.Handle(), caps);
+        if (error) {
             std::fprintf(stderr, "rfidlink: cannot set %s on %s: %s\n", name.c_str(),
                          args.reader.address.c_str(), log::Printable(*error).c_str());
             exitCode = 1;
-        } else {
+        } else if (!args.json) {
             std::printf("set %s\n", name.c_str());
         }
+        ordered_json outcome = {{"setting", setting.text}, {"ok", !error}};
+        if (error)
+            outcome["error"] = *error;
+        outcomes.push_back(std::move(outcome));
     }
+    if (args.json)
+        PrintJson({{"reader", args.reader.address}, {"settings", std::move(outcomes)}});
     return exitCode;
 }
 
@@ -371,10 +380,13 @@ void AddConfigCommand(CLI::App &app, int &exitCode)
     CLI::App *command =
         app.add_subcommand("config", "Print a reader's current settings, or change them with `set`");
     AddReaderArguments(*command, args->reader);
-    command->add_flag("--json", args->json, "Print the settings as one JSON object");
+    command->add_flag("--json", args->json,
+                      "Print the settings (with set: the outcome of each change) as one JSON object");
     CLI::App *set = command->add_subcommand("set", "Change settings, in the order given");
     set->add_option("settings", args->settings, std::string("KEY=VALUE... : ") + ConfigSettingKeys())
         ->required();
+    // The options of `config` are taken after `set` and its settings too.
+    set->fallthrough();
     command->callback([args, set, &exitCode] {
         if (!set->parsed()) {
             exitCode =

@@ -36,6 +36,7 @@ cases=(
   "connect object connect --json $reader"
   "caps object caps --json $reader"
   "config object config --json $reader"
+  "config_set object config --json $reader set gpo.1=1 antenna.0.session=1"
   "inventory lines inventory --json --duration 300 $reader"
   "read object read --json $reader --epc $epc --bank epc --count 2"
 )
