@@ -583,7 +583,8 @@ typedef struct _TAG_MASK {
     uint8_t mask[98];      /**< At most 17 bytes used. */
 } TAG_MASK;
 
-/* ---- Window messages -------------------------------------------------- */
+/** @name Window messages
+ * @{ */
 
 /** The window of an application that takes messages (opaque to the library). */
 typedef void *RFID_WINDOW;
@@ -602,7 +603,10 @@ typedef void (*RFID_TRIGGER_CALLBACK)(uint32_t triggerStatus);
  */
 RFIDLINK_API void RFID_SetWindowMessageCallback(RFID_WINDOW_MESSAGE_CALLBACK callback);
 
-/* ---- Named events ----------------------------------------------------- */
+/** @} */
+
+/** @name Named events
+ * @{ */
 
 /**
  * Manual-reset events that every process of the machine reaches by name:
@@ -663,7 +667,10 @@ RFIDLINK_API uint32_t RFID_WaitForNamedEvent(RFID_NAMED_EVENT event, uint32_t ti
  */
 RFIDLINK_API void RFID_CloseNamedEvent(RFID_NAMED_EVENT event);
 
-/* ---- Open and close --------------------------------------------------- */
+/** @} */
+
+/** @name Open and close
+ * @{ */
 
 /**
  * Opens a legacy handle (no reader yet: see RFID_OpenReader()).
@@ -734,7 +741,10 @@ RFIDLINK_API RFID_STATUS RFID_FindClose(RFID_HANDLE32 hHandle, RFID_HANDLE32 hFi
  */
 RFIDLINK_API const WCHAR *RFID_GetCommandStatusText(RFID_HANDLE32 hHandle, RFID_STATUS status);
 
-/* ---- Capabilities ----------------------------------------------------- */
+/** @} */
+
+/** @name Capabilities
+ * @{ */
 
 /**
  * Copies the system-wide capability summary.
@@ -829,7 +839,10 @@ RFIDLINK_API RFID_STATUS RFID_SetCapDfltValue(RFID_HANDLE32 hHandle, uint32_t ca
  */
 RFIDLINK_API RFID_STATUS RFID_SetCapDflts(RFID_HANDLE32 hHandle);
 
-/* ---- Inventory, tag lists and filters -------------------------------- */
+/** @} */
+
+/** @name Inventory, tag lists and filters
+ * @{ */
 
 /** Parameters RFID_ReadTagInventoryArray() takes. */
 #define RFID_INVENTORY_PARAM_COUNT 7u
@@ -1001,7 +1014,10 @@ RFIDLINK_API RFID_STATUS RFID_TagFilterRemoveByName(RFID_HANDLE32 hHandle, const
  */
 RFIDLINK_API RFID_STATUS RFID_TagFilterListFlush(RFID_HANDLE32 hHandle);
 
-/* ---- Bookkeeping, statistics, power and trigger ---------------------- */
+/** @} */
+
+/** @name Bookkeeping, statistics, power and trigger
+ * @{ */
 
 /**
  * Copies the system-wide statistics.
@@ -1228,7 +1244,10 @@ RFIDLINK_API RFID_STATUS RFID_EnableTriggerCallback(RFID_HANDLE32 *phTrigger, RF
                                                     BOOL enable, RFID_TRIGGER_CALLBACK callback,
                                                     uint32_t triggerMask);
 
-/* ---- Tag masks and tag access ---------------------------------------- */
+/** @} */
+
+/** @name Tag masks and tag access
+ * @{ */
 
 /**
  * Sets the tag mask (a Gen2 select record) that reads and tag access use.
@@ -1326,6 +1345,8 @@ RFIDLINK_API RFID_STATUS RFID_KillTag(RFID_HANDLE32 hHandle, const void *pTag, u
  * @return RFID_UNKNOWN_CMD_CODE.
  */
 RFIDLINK_API RFID_STATUS RFID_EraseTag(void);
+
+/** @} */
 
 #ifdef __cplusplus
 }
