@@ -99,7 +99,7 @@ typedef uint32_t LOCK_PRIVILEGE;
 /** Lock: the privilege of each field. */
 typedef struct _LOCK_ACCESS_PARAMS {
     LOCK_PRIVILEGE privilege[LOCK_FIELD_COUNT]; /**< Indexed by LOCK_FIELD_*. */
-    uint32_t accessPassword;                    /**< The tag's access password (not 0 for a lock to take). */
+    uint32_t accessPassword;                    /**< The tag's access password. */
 } LOCK_ACCESS_PARAMS;
 
 /** Kill: the tag never answers again. */
@@ -111,7 +111,7 @@ typedef struct _KILL_ACCESS_PARAMS {
 typedef struct _BLOCK_ERASE_ACCESS_PARAMS {
     MEMORY_BANK memoryBank;  /**< The bank erased. */
     uint16_t byteOffset;     /**< First byte, even. */
-    uint16_t byteCount;      /**< Bytes, even, not 0. */
+    uint16_t byteCount;      /**< Bytes, even. */
     uint32_t accessPassword; /**< The tag's access password; 0 when it has none. */
 } BLOCK_ERASE_ACCESS_PARAMS;
 

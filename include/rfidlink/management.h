@@ -204,7 +204,7 @@ typedef struct _HEALTH_STATUS {
 /** The reader's USB mode. */
 typedef struct _USB_OPERATION_INFO {
     uint32_t mode;                       /**< RFID_RM_USB_*. */
-    BOOLEAN allowLLRPConnectionOverride; /**< An LLRP connection over USB may replace the network one. */
+    BOOLEAN allowLLRPConnectionOverride; /**< The reader's "allow LLRP connection override" setting. */
 } USB_OPERATION_INFO;
 
 /** LED_INFO::color: off. */

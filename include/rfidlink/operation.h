@@ -206,7 +206,7 @@ typedef struct _PORTAL_DIRECTIONALITY_PARAMS {
     uint32_t mode;                /**< The reader's portal mode. */
     uint32_t numSources;          /**< Entries in pSources. */
     PORTAL_SOURCE *pSources;      /**< The sources; required. */
-    uint32_t confidenceThreshold; /**< Least confidence, percent, of a reported direction. */
+    uint32_t confidenceThreshold; /**< Least confidence of a reported direction. */
 } PORTAL_DIRECTIONALITY_PARAMS;
 
 /** The portal engine's tuning, in the reader's own units. */

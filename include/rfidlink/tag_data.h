@@ -86,7 +86,7 @@ typedef union _TAG_TIME {
 
 /** Result of locating a tag. */
 typedef struct _LOCATION_INFO {
-    int16_t relativeDistance; /**< Relative distance as the reader reports it (larger: nearer). */
+    int16_t relativeDistance; /**< Relative distance as the reader reports it. */
     uint8_t reserved[78];     /**< Not used. */
 } LOCATION_INFO;
 
@@ -100,7 +100,7 @@ typedef struct _ACCESS_OPERATION_RESULT {
 typedef struct _PORTAL_EVENT_ENTRY {
     SYSTEMTIME eventTime; /**< When the tag passed. */
     uint16_t sourceId;    /**< The portal source (PORTAL_SOURCE::sourceID) it passed. */
-    uint8_t confidence;   /**< The engine's confidence in the direction, percent. */
+    uint8_t confidence;   /**< The engine's confidence in the direction. */
 } PORTAL_EVENT_ENTRY;
 
 /** The portal directionality events of a tag. */
@@ -125,7 +125,10 @@ typedef struct _TAG_DATA {
     uint16_t channelIndex;                 /**< Channel index of the read (TAG_FIELD_CHANNEL_INDEX). */
     uint16_t tagSeenCount;                 /**< Times seen in this report. */
     ACCESS_OPERATION_CODE accessOperation; /**< ACCESS_OPERATION_NONE for an inventory tag. */
-    uint32_t accessStatus;                 /**< 0 when the operation succeeded, else its RFID_STATUS. */
+    /** 0 when the operation succeeded; else 1 an error of the tag, 2 an error of the reader, 3 no answer
+     * from the tag, 4 not enough power, 5 memory locked, 6 memory overrun, 7 a kill password of 0, 255 a
+     * result the library does not know. */
+    uint32_t accessStatus;
     MEMORY_BANK memoryBank;                /**< Bank of memoryData. */
     uint8_t *memoryData;                   /**< Data an access read. */
     uint32_t memoryDataOffset;             /**< Byte offset of memoryData in the bank. */
