@@ -262,12 +262,20 @@ std::optional<std::filesystem::path> RegistryStore::DefaultFile()
     return *home / "registry.db";
 }
 
-RegistryStatus RegistryStore::EnsureOpen()
+RegistryStatus RegistryStore::EnsureOpen(bool write)
 {
     if (m_database)
         return RegistryStatus::Ok;
     if (!m_knownFile)
         return RegistryStatus::IoError;
+    // A read finds nothing in a store that was never written, and leaves no
+    // file behind; a path that cannot hold one at all is still an error.
+    if (!write) {
+        std::error_code error;
+        (void)std::filesystem::status(m_file, error);
+        if (error == std::errc::no_such_file_or_directory)
+            return RegistryStatus::NotFound;
+    }
     if (m_file.has_parent_path() && !CreatePrivateFolders(m_file.parent_path()))
         return RegistryStatus::IoError;
     const int rc = Database::Open(m_file, m_retry.busyTimeoutMilliseconds, m_database);
@@ -287,7 +295,7 @@ template <class T, class Body> RegistryResult<T> RegistryStore::Run(bool write, 
         if (attempt > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint32_t>(attempt * 5, 50)));
         result = {};
-        result.status = EnsureOpen();
+        result.status = EnsureOpen(write);
         if (result.status == RegistryStatus::Busy)
             continue;
         if (result.status != RegistryStatus::Ok)

@@ -120,8 +120,9 @@ public:
 private:
     class Database;
 
-    // Opens the database if needed; m_mutex held.
-    RegistryStatus EnsureOpen();
+    // Opens the database if needed (for a read, NotFound when there is no
+    // file yet); m_mutex held.
+    RegistryStatus EnsureOpen(bool write);
     template <class T, class Body> RegistryResult<T> Run(bool write, Body body);
 
     std::filesystem::path m_file;

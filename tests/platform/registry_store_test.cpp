@@ -243,6 +243,16 @@ TEST_F(RegistryStoreTest, RefusesMalformedNamesAndText)
     EXPECT_TRUE(store.EnumerateValues(key.value).value.empty()) << "nothing was written";
 }
 
+TEST_F(RegistryStoreTest, ReadingAStoreNeverWrittenFindsNothingAndMakesNoFile)
+{
+    RegistryStore store(m_folder.path() / "not-yet" / "registry.db");
+    EXPECT_EQ(store.OpenKey(kRoot, kStats).status, RegistryStatus::NotFound);
+    EXPECT_EQ(store.GetDword({kRoot, kStats}, L"Reads").status, RegistryStatus::NotFound);
+    EXPECT_FALSE(std::filesystem::exists(m_folder.path() / "not-yet"));
+    EXPECT_EQ(store.CreateKey(kRoot, kStats).status, RegistryStatus::Ok);
+    EXPECT_TRUE(std::filesystem::exists(m_folder.path() / "not-yet" / "registry.db"));
+}
+
 TEST_F(RegistryStoreTest, UnusableDatabaseIsAnIoErrorNotAMissingKey)
 {
     // A folder cannot be made under a regular file, whoever runs the test.
