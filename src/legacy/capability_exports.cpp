@@ -12,14 +12,9 @@ namespace {
 // Runs `operation` on the handle's context under its handle lock.
 template <typename Operation> RFID_STATUS WithHandle(RFID_HANDLE32 handle, Operation &&operation)
 {
-    try {
-        EntryFrame frame(handle, OpenCheck::None);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
-        return operation(frame.context());
-    } catch (...) {
-        return RFID_NOMEM_ERROR;
-    }
+    return InFrame(
+        handle, OpenCheck::None, [&](EntryFrame &frame) -> RFID_STATUS { return operation(frame.context()); },
+        RFID_NOMEM_ERROR);
 }
 
 } // namespace

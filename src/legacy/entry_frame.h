@@ -56,4 +56,20 @@ private:
     RFID_STATUS m_status = RFID_SUCCESS;
 };
 
+// Runs `body(frame)` in the frame of `handle`: the frame's refusal, or what
+// the body answers. No exception leaves it: one is told as `onException`.
+template <class Body>
+RFID_STATUS InFrame(RFID_HANDLE32 handle, OpenCheck check, Body &&body,
+                    RFID_STATUS onException = RFID_UNKNOWN_ERROR) noexcept
+{
+    try {
+        EntryFrame frame(handle, check);
+        if (frame.status() != RFID_SUCCESS)
+            return frame.status();
+        return body(frame);
+    } catch (...) {
+        return onException;
+    }
+}
+
 } // namespace rfidlink::legacy

@@ -185,33 +185,31 @@ RFIDLINK_API RFID_STATUS RFID_ReadTagInventoryArray(RFID_HANDLE32 hHandle, TAG_L
 {
     if (pList == nullptr || paramCount != RFID_INVENTORY_PARAM_COUNT || pParams == nullptr)
         return RFID_PARAM_ERROR;
-    try {
-        EntryFrame frame(hHandle, OpenCheck::MustBeOpen);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
-        ReaderContext &context = frame.context();
-        ReadMachinery *machinery = Machinery(context);
-        if (!context.readerOpen || machinery == nullptr)
-            return RFID_PORT_OPEN_ERROR;
-        const InventoryParams params = ResolveParams(context, pParams);
-        PrepareList(*pList, clear != 0);
-        RFID_STATUS status = RFID_SUCCESS;
-        if (Running(*machinery)) {
-            CollectContinuous(context, *machinery, *pList);
-        } else {
-            RadioForRead radio(context);
-            status =
-                ReadIntoList(context, *machinery, params, *pList, [](TAG_LIST &list, const TAG_ENTRY &entry) {
-                    TAG_ID id{};
-                    if (TagIdFromEntry(entry, id))
-                        AddToList(list, id);
-                });
-        }
-        FinishInventoryCall(context, status);
-        return status;
-    } catch (...) {
-        return RFID_NOMEM_ERROR;
-    }
+    return InFrame(
+        hHandle, OpenCheck::MustBeOpen,
+        [&](EntryFrame &frame) -> RFID_STATUS {
+            ReaderContext &context = frame.context();
+            ReadMachinery *machinery = Machinery(context);
+            if (!context.readerOpen || machinery == nullptr)
+                return RFID_PORT_OPEN_ERROR;
+            const InventoryParams params = ResolveParams(context, pParams);
+            PrepareList(*pList, clear != 0);
+            RFID_STATUS status = RFID_SUCCESS;
+            if (Running(*machinery)) {
+                CollectContinuous(context, *machinery, *pList);
+            } else {
+                RadioForRead radio(context);
+                status = ReadIntoList(context, *machinery, params, *pList,
+                                      [](TAG_LIST &list, const TAG_ENTRY &entry) {
+                                          TAG_ID id{};
+                                          if (TagIdFromEntry(entry, id))
+                                              AddToList(list, id);
+                                      });
+            }
+            FinishInventoryCall(context, status);
+            return status;
+        },
+        RFID_NOMEM_ERROR);
 }
 
 RFIDLINK_API RFID_STATUS RFID_ReadTagInventoryParamList(RFID_HANDLE32 hHandle, TAG_LIST *pList, BOOL clear,
@@ -238,44 +236,43 @@ RFIDLINK_API RFID_STATUS RFID_ReadTagInventoryEX(RFID_HANDLE32 hHandle, TAG_LIST
 {
     if (pList == nullptr || !ExListHeaderValid(*pList))
         return RFID_PARAM_ERROR;
-    try {
-        EntryFrame frame(hHandle, OpenCheck::MustBeOpen);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
-        ReaderContext &context = frame.context();
-        ReadMachinery *machinery = Machinery(context);
-        if (!context.readerOpen || machinery == nullptr)
-            return RFID_PORT_OPEN_ERROR;
-        static constexpr std::array<uint8_t, RFID_INVENTORY_PARAM_COUNT> kFromCaps{};
-        const InventoryParams params = ResolveParams(context, kFromCaps.data());
-        PrepareList(*pList, clear != 0);
-        RFID_STATUS status = RFID_SUCCESS;
-        if (Running(*machinery)) {
-            // What continuous reading gathered; error entries are kept as they are.
-            const uint32_t before = pList->count;
-            bool emptied = false;
-            {
-                std::lock_guard lock(machinery->lock);
-                while (!machinery->filtered.empty()) {
-                    const TAG_ENTRY entry = machinery->filtered.front();
-                    machinery->filtered.pop_front();
-                    if (!AddToList(*pList, entry))
-                        break;
+    return InFrame(
+        hHandle, OpenCheck::MustBeOpen,
+        [&](EntryFrame &frame) -> RFID_STATUS {
+            ReaderContext &context = frame.context();
+            ReadMachinery *machinery = Machinery(context);
+            if (!context.readerOpen || machinery == nullptr)
+                return RFID_PORT_OPEN_ERROR;
+            static constexpr std::array<uint8_t, RFID_INVENTORY_PARAM_COUNT> kFromCaps{};
+            const InventoryParams params = ResolveParams(context, kFromCaps.data());
+            PrepareList(*pList, clear != 0);
+            RFID_STATUS status = RFID_SUCCESS;
+            if (Running(*machinery)) {
+                // What continuous reading gathered; error entries are kept as they are.
+                const uint32_t before = pList->count;
+                bool emptied = false;
+                {
+                    std::lock_guard lock(machinery->lock);
+                    while (!machinery->filtered.empty()) {
+                        const TAG_ENTRY entry = machinery->filtered.front();
+                        machinery->filtered.pop_front();
+                        if (!AddToList(*pList, entry))
+                            break;
+                    }
+                    emptied = machinery->filtered.empty();
                 }
-                emptied = machinery->filtered.empty();
+                if (emptied)
+                    ResetReadEvent(context, *machinery);
+                pList->added = pList->count - before;
+            } else {
+                status =
+                    ReadIntoList(context, *machinery, params, *pList,
+                                 [](TAG_LIST_EX &list, const TAG_ENTRY &entry) { AddToList(list, entry); });
             }
-            if (emptied)
-                ResetReadEvent(context, *machinery);
-            pList->added = pList->count - before;
-        } else {
-            status = ReadIntoList(context, *machinery, params, *pList,
-                                  [](TAG_LIST_EX &list, const TAG_ENTRY &entry) { AddToList(list, entry); });
-        }
-        FinishInventoryCall(context, status);
-        return status;
-    } catch (...) {
-        return RFID_NOMEM_ERROR;
-    }
+            FinishInventoryCall(context, status);
+            return status;
+        },
+        RFID_NOMEM_ERROR);
 }
 
 RFIDLINK_API RFID_STATUS RFID_GetTagList(RFID_HANDLE32 hHandle, TAG_LIST *pList)
@@ -284,24 +281,22 @@ RFIDLINK_API RFID_STATUS RFID_GetTagList(RFID_HANDLE32 hHandle, TAG_LIST *pList)
         return RFID_INVALID_HANDLE;
     if (pList == nullptr)
         return RFID_PARAM_ERROR;
-    try {
-        EntryFrame frame(hHandle, OpenCheck::None);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
-        SharedState &shared = *frame.context().shared;
-        const uint32_t wanted = std::min<uint32_t>(pList->count, RFID_TAG_LIST_DEFAULT_CAPACITY);
-        if (!shared.LockMonitor(kMonitorWaitMs))
-            return RFID_ENGINE_BUSY;
-        const TAG_LIST &tags = shared.Tags();
-        std::memcpy(static_cast<void *>(pList), &tags, offsetof(TAG_LIST, tags));
-        const TAG_ID *from = tags.tags;
-        TAG_ID *to = pList->tags;
-        std::copy_n(from, wanted, to);
-        shared.UnlockMonitor();
-        return RFID_SUCCESS;
-    } catch (...) {
-        return RFID_NOMEM_ERROR;
-    }
+    return InFrame(
+        hHandle, OpenCheck::None,
+        [&](EntryFrame &frame) -> RFID_STATUS {
+            SharedState &shared = *frame.context().shared;
+            const uint32_t wanted = std::min<uint32_t>(pList->count, RFID_TAG_LIST_DEFAULT_CAPACITY);
+            if (!shared.LockMonitor(kMonitorWaitMs))
+                return RFID_ENGINE_BUSY;
+            const TAG_LIST &tags = shared.Tags();
+            std::memcpy(static_cast<void *>(pList), &tags, offsetof(TAG_LIST, tags));
+            const TAG_ID *from = tags.tags;
+            TAG_ID *to = pList->tags;
+            std::copy_n(from, wanted, to);
+            shared.UnlockMonitor();
+            return RFID_SUCCESS;
+        },
+        RFID_NOMEM_ERROR);
 }
 
 RFIDLINK_API RFID_STATUS RFID_GetTagIDEX(RFID_HANDLE32 hHandle, TAG_ENTRY *pTag)

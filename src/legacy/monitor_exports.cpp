@@ -15,15 +15,10 @@ constexpr std::chrono::milliseconds kMonitorHandleWait{1500};
 RFID_STATUS KeepMessage(RFID_HANDLE32 handle, WindowMessageTarget HandleBookkeeping::*target,
                         RFID_WINDOW window, uint32_t message)
 {
-    try {
-        EntryFrame frame(handle, OpenCheck::MustBeOpen);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
+    return InFrame(handle, OpenCheck::MustBeOpen, [&](EntryFrame &frame) -> RFID_STATUS {
         (*frame.context().bookkeeping).*target = {window, message};
         return RFID_SUCCESS;
-    } catch (...) {
-        return RFID_UNKNOWN_ERROR;
-    }
+    });
 }
 
 } // namespace

@@ -50,105 +50,69 @@ RFIDLINK_API RFID_STATUS RFID_GetPowerState(RFID_HANDLE32 hHandle, uint8_t *pSta
 {
     if (pState == nullptr)
         return RFID_PARAM_ERROR;
-    try {
-        EntryFrame frame(hHandle, OpenCheck::MustBeOpen);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
+    return InFrame(hHandle, OpenCheck::MustBeOpen, [&](EntryFrame &frame) -> RFID_STATUS {
         BOOLEAN power = 0;
         const RFID_STATUS status = RFID_GetRadioPowerState(frame.context().reader, &power);
         if (status == RFID_API_SUCCESS)
             *pState = power;
         return MapStatus(status);
-    } catch (...) {
-        return RFID_UNKNOWN_ERROR;
-    }
+    });
 }
 
 RFIDLINK_API RFID_STATUS RFID_SetPowerState(RFID_HANDLE32 hHandle, uint32_t state)
 {
-    try {
-        EntryFrame frame(hHandle, OpenCheck::MustBeOpen);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
+    return InFrame(hHandle, OpenCheck::MustBeOpen, [&](EntryFrame &frame) -> RFID_STATUS {
         (void)RFID_SetRadioPowerState(frame.context().reader, static_cast<BOOLEAN>(state & 0xFFu));
         return RFID_SUCCESS;
-    } catch (...) {
-        return RFID_UNKNOWN_ERROR;
-    }
+    });
 }
 
 RFIDLINK_API RFID_STATUS RFID_SetRFPowerState(RFID_HANDLE32 hHandle)
 {
-    try {
-        EntryFrame frame(hHandle, OpenCheck::MustBeOpen);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
-        return RFID_DEVICE_NOT_POWERED;
-    } catch (...) {
-        return RFID_UNKNOWN_ERROR;
-    }
+    return InFrame(hHandle, OpenCheck::MustBeOpen,
+                   [&](EntryFrame &) -> RFID_STATUS { return RFID_DEVICE_NOT_POWERED; });
 }
 
 RFIDLINK_API RFID_STATUS RFID_GetRFPowerState(RFID_HANDLE32 hHandle, uint32_t *pState)
 {
     if (pState == nullptr)
         return RFID_PARAM_ERROR;
-    try {
-        EntryFrame frame(hHandle, OpenCheck::MustBeOpen);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
+    return InFrame(hHandle, OpenCheck::MustBeOpen, [&](EntryFrame &frame) -> RFID_STATUS {
         PauseAndResume(frame.context());
         *pState = 0;
         return RFID_SUCCESS;
-    } catch (...) {
-        return RFID_UNKNOWN_ERROR;
-    }
+    });
 }
 
 RFIDLINK_API RFID_STATUS RFID_GetReaderNumber(RFID_HANDLE32 hHandle, uint32_t *pNumber)
 {
     if (pNumber == nullptr)
         return RFID_PARAM_ERROR;
-    try {
-        EntryFrame frame(hHandle, OpenCheck::MustBeOpen);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
+    return InFrame(hHandle, OpenCheck::MustBeOpen, [&](EntryFrame &frame) -> RFID_STATUS {
         PauseAndResume(frame.context());
         // A success always fills the caller's variable.
         *pNumber = frame.context().caps.Value(RFID_DEVCAP_READERNUMBER);
         return RFID_SUCCESS;
-    } catch (...) {
-        return RFID_UNKNOWN_ERROR;
-    }
+    });
 }
 
 RFIDLINK_API RFID_STATUS RFID_SetReaderNumber(RFID_HANDLE32 hHandle)
 {
-    try {
-        EntryFrame frame(hHandle, OpenCheck::MustBeOpen);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
+    return InFrame(hHandle, OpenCheck::MustBeOpen, [&](EntryFrame &frame) -> RFID_STATUS {
         PauseAndResume(frame.context());
         Announce(*frame.context().shared, MonitorEvent::Capabilities);
         return RFID_SUCCESS;
-    } catch (...) {
-        return RFID_UNKNOWN_ERROR;
-    }
+    });
 }
 
 RFIDLINK_API RFID_STATUS RFID_Reboot(RFID_HANDLE32 hHandle)
 {
-    try {
-        EntryFrame frame(hHandle, OpenCheck::MustBeOpen);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
+    return InFrame(hHandle, OpenCheck::MustBeOpen, [&](EntryFrame &frame) -> RFID_STATUS {
         // Reading stays paused: the reader is starting again.
         (void)SendReadCommand(frame.context(), ReadCommand::Pause);
         Announce(*frame.context().shared, MonitorEvent::Statistics);
         return RFID_SUCCESS;
-    } catch (...) {
-        return RFID_UNKNOWN_ERROR;
-    }
+    });
 }
 
 RFIDLINK_API RFID_STATUS RFID_GetRFAttenuation(RFID_HANDLE32 hHandle, uint8_t *pAttenuation)
@@ -157,10 +121,7 @@ RFIDLINK_API RFID_STATUS RFID_GetRFAttenuation(RFID_HANDLE32 hHandle, uint8_t *p
         return RFID_INVALID_HANDLE;
     if (pAttenuation == nullptr)
         return RFID_PARAM_ERROR;
-    try {
-        EntryFrame frame(hHandle, OpenCheck::MustBeOpen);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
+    return InFrame(hHandle, OpenCheck::MustBeOpen, [&](EntryFrame &frame) -> RFID_STATUS {
         ReaderContext &context = frame.context();
         const std::vector<uint32_t> receive = context.caps.Elements(RFID_READCAP_RF_ATTENUATION);
         const auto value = static_cast<uint8_t>(receive.empty() ? 0 : receive[0]);
@@ -169,34 +130,24 @@ RFIDLINK_API RFID_STATUS RFID_GetRFAttenuation(RFID_HANDLE32 hHandle, uint8_t *p
         std::atomic_ref<uint32_t>(context.shared->Caps().attenuation).store(value);
         Announce(*context.shared, MonitorEvent::Capabilities);
         return RFID_SUCCESS;
-    } catch (...) {
-        return RFID_UNKNOWN_ERROR;
-    }
+    });
 }
 
 RFIDLINK_API RFID_STATUS RFID_SetRFAttenuation(RFID_HANDLE32 hHandle, uint8_t attenuation)
 {
-    try {
-        EntryFrame frame(hHandle, OpenCheck::MustBeOpen);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
+    return InFrame(hHandle, OpenCheck::MustBeOpen, [&](EntryFrame &frame) -> RFID_STATUS {
         ReaderContext &context = frame.context();
         // The receive side only records the value; the transmit side sets the reader.
         (void)context.caps.SetCurrent(RFID_READCAP_RF_ATTENUATION, 1, 1, &attenuation, CheckContext(context));
         SetTransmitAttenuation(context, attenuation);
         Announce(*context.shared, MonitorEvent::Capabilities);
         return RFID_SUCCESS;
-    } catch (...) {
-        return RFID_UNKNOWN_ERROR;
-    }
+    });
 }
 
 RFIDLINK_API RFID_STATUS RFID_SelectTxChannel(RFID_HANDLE32 hHandle, uint8_t channel)
 {
-    try {
-        EntryFrame frame(hHandle, OpenCheck::None);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
+    return InFrame(hHandle, OpenCheck::None, [&](EntryFrame &frame) -> RFID_STATUS {
         ReaderContext &context = frame.context();
         if (ReaderType(context) != 2)
             return RFID_UNKNOWN_CMD_CODE;
@@ -206,19 +157,14 @@ RFIDLINK_API RFID_STATUS RFID_SelectTxChannel(RFID_HANDLE32 hHandle, uint8_t cha
             return RFID_PORT_OPEN_ERROR;
         std::atomic_ref<uint8_t>(context.shared->Caps().txChannel).store(channel);
         return RFID_SUCCESS;
-    } catch (...) {
-        return RFID_UNKNOWN_ERROR;
-    }
+    });
 }
 
 RFIDLINK_API RFID_STATUS RFID_SetGPIDetection(RFID_HANDLE32 hHandle, RFID_EVENT_HANDLE event,
                                               uint32_t portMask)
 {
-    try {
-        // Under the handle lock, so that the reader cannot close between the ports.
-        EntryFrame frame(hHandle, OpenCheck::None);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
+    // Under the handle lock, so that the reader cannot close between the ports.
+    return InFrame(hHandle, OpenCheck::None, [&](EntryFrame &frame) -> RFID_STATUS {
         ReaderContext &context = frame.context();
         if (!context.readerOpen)
             return RFID_SUCCESS;
@@ -231,28 +177,21 @@ RFIDLINK_API RFID_STATUS RFID_SetGPIDetection(RFID_HANDLE32 hHandle, RFID_EVENT_
                 (void)RFID_RegisterEventNotification(context.reader, GPI_EVENT, event);
         }
         return MapStatus(last);
-    } catch (...) {
-        return RFID_UNKNOWN_ERROR;
-    }
+    });
 }
 
 RFIDLINK_API RFID_STATUS RFID_FlashFirmware(RFID_HANDLE32 hHandle, const WCHAR *path)
 {
     if (path == nullptr || path[0] == L'\0')
         return RFID_PARAM_ERROR;
-    try {
-        EntryFrame frame(hHandle, OpenCheck::MustBeOpen);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
+    return InFrame(hHandle, OpenCheck::MustBeOpen, [&](EntryFrame &frame) -> RFID_STATUS {
         ReaderContext &context = frame.context();
         if (ContinuousReadingRuns(context))
             return RFID_ENGINE_BUSY;
         // Kept for the application's sake; this reader takes no firmware from here.
         context.bookkeeping->firmwareFile.assign(path, wcsnlen(path, kMaxFirmwareFile));
         return RFID_UNKNOWN_ERROR;
-    } catch (...) {
-        return RFID_UNKNOWN_ERROR;
-    }
+    });
 }
 
 RFIDLINK_API RFID_STATUS RFID_FlashFirmwareStop(RFID_HANDLE32 hHandle)

@@ -49,11 +49,8 @@ RFIDLINK_API RFID_STATUS RFID_GetStats(RFID_HANDLE32 hHandle, RFID_STATS_BLOCK *
         return RFID_INVALID_HANDLE;
     if (pStats == nullptr)
         return RFID_PARAM_ERROR;
-    try {
-        // The handle lock keeps the reader from closing while its counters are read.
-        EntryFrame frame(hHandle, OpenCheck::None);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
+    // The handle lock keeps the reader from closing while its counters are read.
+    return InFrame(hHandle, OpenCheck::None, [&](EntryFrame &frame) -> RFID_STATUS {
         ReaderContext &context = frame.context();
         // Asked before the monitor mutex is taken: the reader's lock may be
         // busy with a transaction, and the mutex is the whole system's.
@@ -72,17 +69,12 @@ RFIDLINK_API RFID_STATUS RFID_GetStats(RFID_HANDLE32 hHandle, RFID_STATS_BLOCK *
             to[i] = LoadWord(from[i]);
         shared.UnlockMonitor();
         return RFID_SUCCESS;
-    } catch (...) {
-        return RFID_UNKNOWN_ERROR;
-    }
+    });
 }
 
 RFIDLINK_API RFID_STATUS RFID_ClearStats(RFID_HANDLE32 hHandle)
 {
-    try {
-        EntryFrame frame(hHandle, OpenCheck::None);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
+    return InFrame(hHandle, OpenCheck::None, [&](EntryFrame &frame) -> RFID_STATUS {
         ReaderContext &context = frame.context();
         if (!context.shared->LockMonitor(kMonitorWaitMs))
             return RFID_ENGINE_BUSY;
@@ -90,18 +82,13 @@ RFIDLINK_API RFID_STATUS RFID_ClearStats(RFID_HANDLE32 hHandle)
         SaveBookkeeping(context);
         context.shared->UnlockMonitor();
         return RFID_SUCCESS;
-    } catch (...) {
-        return RFID_UNKNOWN_ERROR;
-    }
+    });
 }
 
 RFIDLINK_API RFID_STATUS RFID_GetDutyCycleStats(RFID_HANDLE32 hHandle, uint32_t *pValues)
 {
-    try {
-        // The refusals come in the order of the checks, all under the handle lock.
-        EntryFrame frame(hHandle, OpenCheck::None);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
+    // The refusals come in the order of the checks, all under the handle lock.
+    return InFrame(hHandle, OpenCheck::None, [&](EntryFrame &frame) -> RFID_STATUS {
         ReaderContext &context = frame.context();
         if (ReaderType(context) != 1)
             return RFID_UNKNOWN_CMD_CODE;
@@ -112,7 +99,5 @@ RFIDLINK_API RFID_STATUS RFID_GetDutyCycleStats(RFID_HANDLE32 hHandle, uint32_t 
         const auto &values = context.bookkeeping->dutyCycle;
         std::copy(values.begin(), values.end(), pValues);
         return RFID_SUCCESS;
-    } catch (...) {
-        return RFID_UNKNOWN_ERROR;
-    }
+    });
 }

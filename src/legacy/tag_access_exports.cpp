@@ -33,43 +33,41 @@ using Operation = std::function<RFID_STATUS(ReaderContext &, ANTENNA_INFO *)>;
 RFID_STATUS RunAccess(RFID_HANDLE32 handle, const AccessKind &kind, uint8_t attemptsArgument,
                       const Operation &operation)
 {
-    try {
-        EntryFrame frame(handle, OpenCheck::MustBeOpen);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
-        ReaderContext &context = frame.context();
-        if (!context.readerOpen)
-            return RFID_PORT_OPEN_ERROR;
-        SendReadCommand(context, ReadCommand::Pause);
-        uint32_t attempts = attemptsArgument;
-        if (attempts == 0)
-            attempts = context.caps.Value(kind.attemptsCap);
-        if (attempts == 0)
-            attempts = 1;
-        CountStat(*context.shared, kind.attempts);
-        std::vector<uint16_t> antennaList = LegacyAntennas(context);
-        ANTENNA_INFO antennas{antennaList.data(), static_cast<uint32_t>(antennaList.size()), nullptr};
-        RFID_STATUS status = kind.failure;
-        for (uint32_t attempt = 0; attempt < attempts; ++attempt) {
-            RFID_ResetEvent(context.events[kAccessStopEvent]);
-            if (operation(context, &antennas) != RFID_API_SUCCESS)
-                continue;
-            RFID_WaitForEvent(context.events[kAccessStopEvent], kAccessStopWaitMs);
-            uint32_t successes = 0;
-            uint32_t failures = 0;
-            if (RFID_GetLastAccessResult(context.reader, &successes, &failures) == RFID_API_SUCCESS &&
-                successes > 0) {
-                status = RFID_API_SUCCESS;
-                break;
+    return InFrame(
+        handle, OpenCheck::MustBeOpen,
+        [&](EntryFrame &frame) -> RFID_STATUS {
+            ReaderContext &context = frame.context();
+            if (!context.readerOpen)
+                return RFID_PORT_OPEN_ERROR;
+            SendReadCommand(context, ReadCommand::Pause);
+            uint32_t attempts = attemptsArgument;
+            if (attempts == 0)
+                attempts = context.caps.Value(kind.attemptsCap);
+            if (attempts == 0)
+                attempts = 1;
+            CountStat(*context.shared, kind.attempts);
+            std::vector<uint16_t> antennaList = LegacyAntennas(context);
+            ANTENNA_INFO antennas{antennaList.data(), static_cast<uint32_t>(antennaList.size()), nullptr};
+            RFID_STATUS status = kind.failure;
+            for (uint32_t attempt = 0; attempt < attempts; ++attempt) {
+                RFID_ResetEvent(context.events[kAccessStopEvent]);
+                if (operation(context, &antennas) != RFID_API_SUCCESS)
+                    continue;
+                RFID_WaitForEvent(context.events[kAccessStopEvent], kAccessStopWaitMs);
+                uint32_t successes = 0;
+                uint32_t failures = 0;
+                if (RFID_GetLastAccessResult(context.reader, &successes, &failures) == RFID_API_SUCCESS &&
+                    successes > 0) {
+                    status = RFID_API_SUCCESS;
+                    break;
+                }
             }
-        }
-        if (status == RFID_API_SUCCESS)
-            CountStat(*context.shared, kind.successes);
-        SendReadCommand(context, ReadCommand::Resume);
-        return MapStatus(status);
-    } catch (...) {
-        return RFID_NOMEM_ERROR;
-    }
+            if (status == RFID_API_SUCCESS)
+                CountStat(*context.shared, kind.successes);
+            SendReadCommand(context, ReadCommand::Resume);
+            return MapStatus(status);
+        },
+        RFID_NOMEM_ERROR);
 }
 
 // Bits 8-9 of mask and action belong to the kill password, then two bits each for the access

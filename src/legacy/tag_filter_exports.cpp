@@ -17,26 +17,24 @@ RFID_STATUS AddFilter(RFID_HANDLE32 handle, const WCHAR *name, uint32_t bitCount
 {
     if (pattern == nullptr)
         return RFID_PARAM_ERROR;
-    try {
-        EntryFrame frame(handle, OpenCheck::MustBeOpen);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
-        ReadMachinery *machinery = Machinery(frame.context());
-        if (machinery == nullptr)
-            return RFID_PORT_OPEN_ERROR;
-        const std::size_t length = name == nullptr ? 0 : ::wcsnlen(name, kNameLimit);
-        if (length >= kNameLimit)
-            return RFID_BUFFER_TOO_SMALL;
-        TAG_FILTER filter{};
-        if (!TagFilters::Build({name == nullptr ? L"" : name, length}, bitCount, startBit, pattern, action,
-                               filter))
-            return RFID_PARAM_ERROR;
-        filter.callback = callback;
-        filter.callbackEx = callbackEx;
-        return machinery->filters.Add(filter);
-    } catch (...) {
-        return RFID_NOMEM_ERROR;
-    }
+    return InFrame(
+        handle, OpenCheck::MustBeOpen,
+        [&](EntryFrame &frame) -> RFID_STATUS {
+            ReadMachinery *machinery = Machinery(frame.context());
+            if (machinery == nullptr)
+                return RFID_PORT_OPEN_ERROR;
+            const std::size_t length = name == nullptr ? 0 : ::wcsnlen(name, kNameLimit);
+            if (length >= kNameLimit)
+                return RFID_BUFFER_TOO_SMALL;
+            TAG_FILTER filter{};
+            if (!TagFilters::Build({name == nullptr ? L"" : name, length}, bitCount, startBit, pattern,
+                                   action, filter))
+                return RFID_PARAM_ERROR;
+            filter.callback = callback;
+            filter.callbackEx = callbackEx;
+            return machinery->filters.Add(filter);
+        },
+        RFID_NOMEM_ERROR);
 }
 
 } // namespace
@@ -60,45 +58,39 @@ RFIDLINK_API RFID_STATUS RFID_TagFilterRemove(RFID_HANDLE32 hHandle, uint32_t bi
 {
     if (pattern == nullptr)
         return RFID_PARAM_ERROR;
-    try {
-        EntryFrame frame(hHandle, OpenCheck::None);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
-        ReadMachinery *machinery = Machinery(frame.context());
-        TAG_FILTER settings{};
-        if (machinery == nullptr || !TagFilters::Build({}, bitCount, startBit, pattern, action, settings))
-            return RFID_FILTER_NOT_FOUND;
-        return machinery->filters.Remove(settings);
-    } catch (...) {
-        return RFID_NOMEM_ERROR;
-    }
+    return InFrame(
+        hHandle, OpenCheck::None,
+        [&](EntryFrame &frame) -> RFID_STATUS {
+            ReadMachinery *machinery = Machinery(frame.context());
+            TAG_FILTER settings{};
+            if (machinery == nullptr || !TagFilters::Build({}, bitCount, startBit, pattern, action, settings))
+                return RFID_FILTER_NOT_FOUND;
+            return machinery->filters.Remove(settings);
+        },
+        RFID_NOMEM_ERROR);
 }
 
 RFIDLINK_API RFID_STATUS RFID_TagFilterRemoveByName(RFID_HANDLE32 hHandle, const WCHAR *name)
 {
-    try {
-        EntryFrame frame(hHandle, OpenCheck::None);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
-        ReadMachinery *machinery = Machinery(frame.context());
-        if (machinery == nullptr || name == nullptr)
-            return RFID_FILTER_NOT_FOUND;
-        return machinery->filters.RemoveByName({name, ::wcsnlen(name, kNameLimit)});
-    } catch (...) {
-        return RFID_NOMEM_ERROR;
-    }
+    return InFrame(
+        hHandle, OpenCheck::None,
+        [&](EntryFrame &frame) -> RFID_STATUS {
+            ReadMachinery *machinery = Machinery(frame.context());
+            if (machinery == nullptr || name == nullptr)
+                return RFID_FILTER_NOT_FOUND;
+            return machinery->filters.RemoveByName({name, ::wcsnlen(name, kNameLimit)});
+        },
+        RFID_NOMEM_ERROR);
 }
 
 RFIDLINK_API RFID_STATUS RFID_TagFilterListFlush(RFID_HANDLE32 hHandle)
 {
-    try {
-        EntryFrame frame(hHandle, OpenCheck::None);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
-        if (ReadMachinery *machinery = Machinery(frame.context()))
-            machinery->filters.Flush();
-        return RFID_SUCCESS;
-    } catch (...) {
-        return RFID_NOMEM_ERROR;
-    }
+    return InFrame(
+        hHandle, OpenCheck::None,
+        [&](EntryFrame &frame) -> RFID_STATUS {
+            if (ReadMachinery *machinery = Machinery(frame.context()))
+                machinery->filters.Flush();
+            return RFID_SUCCESS;
+        },
+        RFID_NOMEM_ERROR);
 }

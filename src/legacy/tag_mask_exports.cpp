@@ -105,50 +105,49 @@ RFID_STATUS SetMask(RFID_HANDLE32 handle, const TAG_MASK_EX *pMask)
     // The mask bytes must hold the bits, and the prefilter's fields their values.
     if (pMask->bitCount > 8 * sizeof pMask->maskBits || pMask->startPosition > UINT16_MAX)
         return RFID_PARAM_ERROR;
-    try {
-        EntryFrame frame(handle, OpenCheck::MustBeOpen);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
-        ReaderContext &context = frame.context();
-        if (!context.readerOpen)
-            return RFID_PORT_OPEN_ERROR;
-        TagMaskState &state = *context.masks;
-        SetValue(context, RFID_TAGCAP_MASK_NUMBITS_TOMATCH, pMask->bitCount, 4);
-        SetValue(context, RFID_TAGCAP_MASK_STARTPOS, pMask->startPosition, 4);
-        SetValue(context, RFID_TAGCAP_MASK_TYPE, pMask->maskType, 1);
-        const uint32_t length = (pMask->bitCount + 7) / 8;
-        state.mask.bitCount = pMask->bitCount;
-        state.mask.startPosition = pMask->startPosition;
-        std::fill(std::begin(state.mask.maskBits), std::end(state.mask.maskBits), 0);
-        std::copy_n(pMask->maskBits, length, state.mask.maskBits);
-        state.mask.maskType = pMask->maskType;
-        state.mask.maskSkipBits = pMask->maskSkipBits;
-        if (length == 0 || context.caps.SetCurrent(RFID_TAGCAP_MASK_BITS | kInternalAccess, length, length,
-                                                   pMask->maskBits, CheckContext(context)) != RFID_SUCCESS)
-            context.caps.SetInternal(RFID_TAGCAP_MASK_BITS, {pMask->maskBits, pMask->maskBits + length});
+    return InFrame(
+        handle, OpenCheck::MustBeOpen,
+        [&](EntryFrame &frame) -> RFID_STATUS {
+            ReaderContext &context = frame.context();
+            if (!context.readerOpen)
+                return RFID_PORT_OPEN_ERROR;
+            TagMaskState &state = *context.masks;
+            SetValue(context, RFID_TAGCAP_MASK_NUMBITS_TOMATCH, pMask->bitCount, 4);
+            SetValue(context, RFID_TAGCAP_MASK_STARTPOS, pMask->startPosition, 4);
+            SetValue(context, RFID_TAGCAP_MASK_TYPE, pMask->maskType, 1);
+            const uint32_t length = (pMask->bitCount + 7) / 8;
+            state.mask.bitCount = pMask->bitCount;
+            state.mask.startPosition = pMask->startPosition;
+            std::fill(std::begin(state.mask.maskBits), std::end(state.mask.maskBits), 0);
+            std::copy_n(pMask->maskBits, length, state.mask.maskBits);
+            state.mask.maskType = pMask->maskType;
+            state.mask.maskSkipBits = pMask->maskSkipBits;
+            if (length == 0 ||
+                context.caps.SetCurrent(RFID_TAGCAP_MASK_BITS | kInternalAccess, length, length,
+                                        pMask->maskBits, CheckContext(context)) != RFID_SUCCESS)
+                context.caps.SetInternal(RFID_TAGCAP_MASK_BITS, {pMask->maskBits, pMask->maskBits + length});
 
-        const bool actionChanged = context.caps.TakeChanged(RFID_WRITECAP_G2_SELECT_ACTION);
-        const bool targetChanged = context.caps.TakeChanged(RFID_WRITECAP_G2_SELECT_TARGET);
-        const bool typeChanged = context.caps.TakeChanged(RFID_TAGCAP_MASK_TYPE);
-        const std::vector<uint8_t> pattern = PatternBytes(state.mask);
-        LastSent &last = Last();
-        std::lock_guard lastLock(last.lock);
-        const bool unchanged = last.any && !actionChanged && !targetChanged && !typeChanged &&
-                               last.bytes == pattern && last.bitCount == state.mask.bitCount &&
-                               last.startPosition == state.mask.startPosition;
-        if (unchanged && NumPreFilters(context) != 0)
-            return RFID_SUCCESS;
-        const RFID_STATUS status = SendMask(context, state);
-        if (status == RFID_API_SUCCESS) {
-            last.bytes = pattern;
-            last.bitCount = state.mask.bitCount;
-            last.startPosition = state.mask.startPosition;
-            last.any = true;
-        }
-        return MapStatus(status);
-    } catch (...) {
-        return RFID_NOMEM_ERROR;
-    }
+            const bool actionChanged = context.caps.TakeChanged(RFID_WRITECAP_G2_SELECT_ACTION);
+            const bool targetChanged = context.caps.TakeChanged(RFID_WRITECAP_G2_SELECT_TARGET);
+            const bool typeChanged = context.caps.TakeChanged(RFID_TAGCAP_MASK_TYPE);
+            const std::vector<uint8_t> pattern = PatternBytes(state.mask);
+            LastSent &last = Last();
+            std::lock_guard lastLock(last.lock);
+            const bool unchanged = last.any && !actionChanged && !targetChanged && !typeChanged &&
+                                   last.bytes == pattern && last.bitCount == state.mask.bitCount &&
+                                   last.startPosition == state.mask.startPosition;
+            if (unchanged && NumPreFilters(context) != 0)
+                return RFID_SUCCESS;
+            const RFID_STATUS status = SendMask(context, state);
+            if (status == RFID_API_SUCCESS) {
+                last.bytes = pattern;
+                last.bitCount = state.mask.bitCount;
+                last.startPosition = state.mask.startPosition;
+                last.any = true;
+            }
+            return MapStatus(status);
+        },
+        RFID_NOMEM_ERROR);
 }
 
 } // namespace
@@ -175,21 +174,19 @@ RFIDLINK_API RFID_STATUS RFID_GetTagMaskEX(RFID_HANDLE32 hHandle, TAG_MASK_EX *p
 {
     if (pMask == nullptr || !HeaderIs(pMask->header, sizeof(TAG_MASK_EX)))
         return RFID_PARAM_ERROR;
-    try {
-        EntryFrame frame(hHandle, OpenCheck::MustBeOpen);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
-        ReaderContext &context = frame.context();
-        pMask->bitCount = context.caps.Value(RFID_TAGCAP_MASK_NUMBITS_TOMATCH);
-        pMask->startPosition = context.caps.Value(RFID_TAGCAP_MASK_STARTPOS);
-        std::fill(std::begin(pMask->maskBits), std::end(pMask->maskBits), 0);
-        const std::vector<uint32_t> bits = context.caps.Elements(RFID_TAGCAP_MASK_BITS);
-        for (std::size_t i = 0; i < bits.size() && i < sizeof pMask->maskBits; ++i)
-            pMask->maskBits[i] = static_cast<uint8_t>(bits[i]);
-        return RFID_SUCCESS;
-    } catch (...) {
-        return RFID_NOMEM_ERROR;
-    }
+    return InFrame(
+        hHandle, OpenCheck::MustBeOpen,
+        [&](EntryFrame &frame) -> RFID_STATUS {
+            ReaderContext &context = frame.context();
+            pMask->bitCount = context.caps.Value(RFID_TAGCAP_MASK_NUMBITS_TOMATCH);
+            pMask->startPosition = context.caps.Value(RFID_TAGCAP_MASK_STARTPOS);
+            std::fill(std::begin(pMask->maskBits), std::end(pMask->maskBits), 0);
+            const std::vector<uint32_t> bits = context.caps.Elements(RFID_TAGCAP_MASK_BITS);
+            for (std::size_t i = 0; i < bits.size() && i < sizeof pMask->maskBits; ++i)
+                pMask->maskBits[i] = static_cast<uint8_t>(bits[i]);
+            return RFID_SUCCESS;
+        },
+        RFID_NOMEM_ERROR);
 }
 
 RFIDLINK_API RFID_STATUS RFID_GetTagMask(RFID_HANDLE32 hHandle, TAG_MASK *pMask)
@@ -217,31 +214,29 @@ RFIDLINK_API RFID_STATUS RFID_RemoveTagMaskEX(RFID_HANDLE32 hHandle)
 {
     if (!IsRegistered(hHandle, HandleKind::Reader))
         return RFID_INVALID_HANDLE;
-    try {
-        EntryFrame frame(hHandle, OpenCheck::MustBeOpen);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
-        ReaderContext &context = frame.context();
-        if (!context.readerOpen)
-            return RFID_PORT_OPEN_ERROR;
-        TagMaskState &state = *context.masks;
-        const uint32_t k = context.caps.Value(RFID_TAGCAP_G2_REMOVE_SELECT_RECORD_INDEX);
-        RFID_STATUS status = RFID_API_INVALID_INDEX;
-        if (k == kRemoveAll) {
-            status = RFID_DeletePreFilter(context.reader, 0, 0);
-            state.slots.fill(std::nullopt);
-        } else if (k >= 1 && k <= 7) {
-            status = state.slots[k] ? RFID_DeletePreFilter(context.reader, 0, *state.slots[k])
-                                    : RFID_API_INVALID_INDEX;
-            state.slots[k].reset();
-        }
-        if (status == RFID_API_SUCCESS) {
-            // What the reader holds changed: the next mask is sent whatever was sent before.
-            std::lock_guard lastLock(Last().lock);
-            Last().any = false;
-        }
-        return MapStatus(status);
-    } catch (...) {
-        return RFID_NOMEM_ERROR;
-    }
+    return InFrame(
+        hHandle, OpenCheck::MustBeOpen,
+        [&](EntryFrame &frame) -> RFID_STATUS {
+            ReaderContext &context = frame.context();
+            if (!context.readerOpen)
+                return RFID_PORT_OPEN_ERROR;
+            TagMaskState &state = *context.masks;
+            const uint32_t k = context.caps.Value(RFID_TAGCAP_G2_REMOVE_SELECT_RECORD_INDEX);
+            RFID_STATUS status = RFID_API_INVALID_INDEX;
+            if (k == kRemoveAll) {
+                status = RFID_DeletePreFilter(context.reader, 0, 0);
+                state.slots.fill(std::nullopt);
+            } else if (k >= 1 && k <= 7) {
+                status = state.slots[k] ? RFID_DeletePreFilter(context.reader, 0, *state.slots[k])
+                                        : RFID_API_INVALID_INDEX;
+                state.slots[k].reset();
+            }
+            if (status == RFID_API_SUCCESS) {
+                // What the reader holds changed: the next mask is sent whatever was sent before.
+                std::lock_guard lastLock(Last().lock);
+                Last().any = false;
+            }
+            return MapStatus(status);
+        },
+        RFID_NOMEM_ERROR);
 }

@@ -23,10 +23,7 @@ RFIDLINK_API RFID_STATUS RFID_EnableTriggerMessage(RFID_HANDLE32 *phTrigger, RFI
         return RFID_INVALID_HANDLE;
     if (phTrigger == nullptr || window == nullptr || message == 0)
         return RFID_PARAM_ERROR;
-    try {
-        EntryFrame frame(hHandle, OpenCheck::None);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
+    return InFrame(hHandle, OpenCheck::None, [&](EntryFrame &frame) -> RFID_STATUS {
         ReaderContext &context = frame.context();
         TriggerSupport &trigger = context.bookkeeping->trigger;
         if (!trigger.HasLibrary())
@@ -46,9 +43,7 @@ RFIDLINK_API RFID_STATUS RFID_EnableTriggerMessage(RFID_HANDLE32 *phTrigger, RFI
         }
         *phTrigger = trigger.Registration();
         return RFID_SUCCESS;
-    } catch (...) {
-        return RFID_UNKNOWN_ERROR;
-    }
+    });
 }
 
 RFIDLINK_API RFID_STATUS RFID_EnableTriggerCallback(RFID_HANDLE32 *phTrigger, RFID_HANDLE32 hHandle,
@@ -59,10 +54,7 @@ RFIDLINK_API RFID_STATUS RFID_EnableTriggerCallback(RFID_HANDLE32 *phTrigger, RF
         return RFID_INVALID_HANDLE;
     if ((enable != FALSE && callback == nullptr) || phTrigger == nullptr)
         return RFID_PARAM_ERROR;
-    try {
-        EntryFrame frame(hHandle, OpenCheck::None);
-        if (frame.status() != RFID_SUCCESS)
-            return frame.status();
+    return InFrame(hHandle, OpenCheck::None, [&](EntryFrame &frame) -> RFID_STATUS {
         ReaderContext &context = frame.context();
         TriggerSupport &trigger = context.bookkeeping->trigger;
         *phTrigger = 0;
@@ -78,7 +70,5 @@ RFIDLINK_API RFID_STATUS RFID_EnableTriggerCallback(RFID_HANDLE32 *phTrigger, RF
         }
         *phTrigger = trigger.Registration();
         return RFID_SUCCESS;
-    } catch (...) {
-        return RFID_UNKNOWN_ERROR;
-    }
+    });
 }
