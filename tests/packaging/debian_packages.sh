@@ -33,7 +33,7 @@ expect() { # PACKAGE PATTERN...: each pattern matches a file of the package
 refuse() { # PACKAGE PATTERN: no file of the package matches
   if contents "$1" | grep -qE "^$2\$"; then fail "$(basename "$1") holds $2"; fi
 }
-multiarch=/usr/lib/[^/]+
+multiarch='/usr/lib/[^/]+' # a regular expression, matched by expect and refuse
 expect "$lib" "($multiarch|/usr/lib)/librfidlink\.so\.5" "($multiarch|/usr/lib)/librfidlink\.so\.$version"
 refuse "$lib" ".*/librfidlink\.so"
 refuse "$lib" "/usr/include/.*"
