@@ -13,10 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -246,6 +249,78 @@ TEST_F(LegacyTriggerTest, ReleasingTheTriggerPausesContinuousReadingAndPressingD
     ASSERT_EQ(m_fake.change(0x1u), 0);
     ASSERT_TRUE(g_deliveries.WaitFor(3));
     EXPECT_FALSE(ReadsRun(handle));
+    EXPECT_EQ(RFID_CloseReader(handle), RFID_SUCCESS);
+}
+
+// The whole older set together: a monitor application in another process
+// registers, the handheld's trigger is pressed, the application answers
+// with an inventory, and the monitor is told of the new list and finds it,
+// and the read counted, in the system-wide blocks.
+TEST_F(LegacyTriggerTest, APressStartsAReadThatAMonitorInAnotherProcessFollows)
+{
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    // Forked before this process runs any thread of its own.
+    const pid_t monitor = ::fork();
+    ASSERT_GE(monitor, 0);
+    if (monitor == 0) {
+        RFID_HANDLE32 handle = 0;
+        RFID_HANDLE32 registered = 0;
+        RFID_NAMED_EVENT readEvent = RFID_OpenNamedEventA("RFIDReadEvent");
+        bool ok = readEvent != nullptr && RFID_Open(&handle) == RFID_SUCCESS &&
+                  RFID_RegisterMonitorEvent(handle, &registered) == RFID_SUCCESS;
+        ok = ::write(ready[1], ok ? "y" : "n", 1) == 1 && ok;
+        ok = ok && RFID_WaitForNamedEvent(readEvent, 30000) == RFID_WAIT_OBJECT_0;
+        std::vector<std::byte> bytes(offsetof(TAG_LIST, tags) +
+                                     sizeof(TAG_ID) * RFID_TAG_LIST_DEFAULT_CAPACITY);
+        auto &list = *reinterpret_cast<TAG_LIST *>(bytes.data());
+        list.count = RFID_TAG_LIST_DEFAULT_CAPACITY;
+        RFID_STATS_BLOCK stats{};
+        ok = ok && RFID_GetTagList(handle, &list) == RFID_SUCCESS && list.count >= 1 &&
+             list.tags[0].idLength > 0;
+        ok = ok && RFID_GetStats(handle, &stats) == RFID_SUCCESS && stats.readAttempts >= 1 &&
+             stats.totalReads >= 1;
+        RFID_CloseNamedEvent(readEvent);
+        ok = RFID_Close(&handle) == RFID_SUCCESS && ok;
+        ::_exit(ok ? 0 : 1);
+    }
+    char answer = 0;
+    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_EQ(answer, 'y') << "the monitor could not register";
+
+    TempFolder traces;
+    rfidlink::api::testing::ReaderEnvironmentScope environment(traces.path());
+    rfidlink::sim::ReaderEmulator emulator;
+    emulator.Tags().Set(rfidlink::sim::TagPopulation::Generate(5, 4));
+    std::string error;
+    ASSERT_TRUE(emulator.Start(&error)) << error;
+    const RFID_HANDLE32 handle = Open();
+    const std::wstring host = L"127.0.0.1";
+    std::vector<uint16_t> units(host.begin(), host.end());
+    ASSERT_EQ(RFID_SetCapCurrValue(handle, RFID_DEVCAP_IP_NAME, static_cast<uint32_t>(units.size()),
+                                   static_cast<uint32_t>(units.size() * 2), units.data()),
+              RFID_SUCCESS);
+    const uint32_t port = emulator.Port();
+    ASSERT_EQ(RFID_SetCapCurrValue(handle, RFID_DEVCAP_IP_PORT, 1, 4, &port), RFID_SUCCESS);
+    ASSERT_EQ(RFID_OpenReader(handle, 3), RFID_SUCCESS);
+    // The weakest receive attenuation: every tag in the field answers.
+    const uint8_t attenuation = 255;
+    ASSERT_EQ(RFID_SetCapCurrValue(handle, RFID_READCAP_RF_ATTENUATION, 1, 1, &attenuation), RFID_SUCCESS);
+    RFID_HANDLE32 registration = 0;
+    ASSERT_EQ(RFID_EnableTriggerCallback(&registration, handle, TRUE, TriggerCallback, 0), RFID_SUCCESS);
+
+    ASSERT_EQ(m_fake.change(0x1u), 0);
+    ASSERT_TRUE(g_deliveries.WaitFor(1));
+    std::vector<std::byte> bytes(offsetof(TAG_LIST, tags) + sizeof(TAG_ID) * RFID_TAG_LIST_DEFAULT_CAPACITY);
+    auto &list = *reinterpret_cast<TAG_LIST *>(bytes.data());
+    ASSERT_EQ(RFID_ReadTagInventory(handle, &list, TRUE), RFID_SUCCESS);
+    EXPECT_GE(list.count, 1u);
+
+    int status = 0;
+    ASSERT_EQ(::waitpid(monitor, &status, 0), monitor);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the monitor missed the read";
     EXPECT_EQ(RFID_CloseReader(handle), RFID_SUCCESS);
 }
 
