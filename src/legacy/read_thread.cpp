@@ -1,5 +1,6 @@
-// The read thread and the filter thread of a legacy handle, the commands the
-// read thread takes, and the named read event.
+// The read thread of a legacy handle, the commands it takes, and starting
+// and ending the handle's reading machinery.
+#include "legacy/filter_thread.h"
 #include "legacy/legacy_read.h"
 #include "legacy/legacy_status.h"
 #include "legacy/monitor_signals.h"
@@ -221,71 +222,6 @@ void ReadThread(ReaderContext &context, ReadMachinery &machinery)
     machinery.changed.notify_all();
 }
 
-void AddToSharedTags(ReaderContext &context, const TAG_ENTRY &entry)
-{
-    TAG_ID id{};
-    if (!TagIdFromEntry(entry, id) || !context.shared->LockMonitor(kMonitorWaitMs))
-        return;
-    TAG_LIST &tags = context.shared->Tags();
-    tags.capacity = RFID_TAG_LIST_DEFAULT_CAPACITY;
-    AddToList(tags, id);
-    context.shared->UnlockMonitor();
-}
-
-// Passes one entry taken from the "All Tags List": false when it is dropped.
-bool FilterEntry(ReaderContext &context, ReadMachinery &machinery, TAG_ENTRY &entry)
-{
-    if (entry.flags == 255)
-        return true;
-    if (entry.tagType >= std::size(RFID_STATS_BLOCK{}.tagTypeReadTotal)) {
-        entry.flags = 255;
-        return true;
-    }
-    CountTagTypeRead(*context.shared, entry.tagType);
-    CountStat(*context.shared, &RFID_STATS_BLOCK::totalReads);
-    if (!machinery.filters.Passes(entry))
-        return false;
-    AddToSharedTags(context, entry);
-    return true;
-}
-
-void FilterThread(ReaderContext &context, ReadMachinery &machinery)
-{
-    std::unique_lock lock(machinery.lock);
-    for (;;) {
-        machinery.changed.wait(lock, [&] { return machinery.filterExit || !machinery.allTags.empty(); });
-        if (machinery.filterExit)
-            return;
-        TAG_ENTRY entry = machinery.allTags.front();
-        machinery.allTags.pop_front();
-        ++machinery.inFlight;
-        lock.unlock();
-        const bool keep = FilterEntry(context, machinery, entry);
-        lock.lock();
-        if (keep)
-            machinery.filtered.push_back(entry);
-        --machinery.inFlight;
-        const bool continuous = machinery.running;
-        machinery.changed.notify_all();
-        if (keep && continuous) {
-            lock.unlock();
-            SetReadEvent(context, machinery);
-            lock.lock();
-        }
-    }
-}
-
-std::wstring ReadEventName(ReaderContext &context)
-{
-    std::wstring name;
-    for (const uint32_t unit : context.caps.Elements(RFID_READCAP_EVENTNAME)) {
-        if (unit == 0)
-            break;
-        name.push_back(static_cast<wchar_t>(unit));
-    }
-    return name;
-}
-
 } // namespace
 
 ReadMachinery::ReadMachinery() : interrupt(RFID_CreateEvent(TRUE, FALSE)) {}
@@ -310,41 +246,6 @@ ReadMachinery::~ReadMachinery()
 ReadMachinery *Machinery(ReaderContext &context)
 {
     return context.reading.get();
-}
-
-NamedEvent *ReadEventLocked(ReaderContext &context, ReadMachinery &machinery)
-{
-    const std::wstring name = ReadEventName(context);
-    if (name != machinery.readEventName || (!machinery.readEvent && !name.empty())) {
-        if (machinery.readEvent)
-            machinery.readEvent->Reset();
-        machinery.readEvent.reset();
-        machinery.readEventName = name;
-        if (!name.empty())
-            machinery.readEvent = NamedEvent::Open(std::wstring_view(name));
-    }
-    return machinery.readEvent.get();
-}
-
-void SetReadEvent(ReaderContext &context, ReadMachinery &machinery)
-{
-    std::lock_guard guard(machinery.eventLock);
-    if (NamedEvent *event = ReadEventLocked(context, machinery))
-        event->Set();
-}
-
-void ResetReadEvent(ReaderContext &context, ReadMachinery &machinery)
-{
-    std::lock_guard guard(machinery.eventLock);
-    if (NamedEvent *event = ReadEventLocked(context, machinery))
-        event->Reset();
-}
-
-bool ReadEventIsSet(ReaderContext &context, ReadMachinery &machinery)
-{
-    std::lock_guard guard(machinery.eventLock);
-    NamedEvent *event = ReadEventLocked(context, machinery);
-    return event != nullptr && event->IsSet();
 }
 
 uint32_t SendReadCommand(ReaderContext &context, ReadCommand command)
