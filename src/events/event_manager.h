@@ -30,6 +30,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <span>
 
 namespace rfidlink::events {
 
@@ -86,9 +87,13 @@ public:
     // Appends a record of the tag memory manager; the queue owns it from now.
     // Producers ask HasRoomForTag first; a queue beyond the limit is tolerated.
     void QueueTagData(TAG_DATA *tag);
-    // Whether the queue is below maxTagCount; signals the buffer warning and
-    // buffer full events as the queue fills.
-    bool HasRoomForTag();
+    // The same for the records of one report, in order, under one pass of
+    // the queue's lock; then the buffer events as the queue filled.
+    void QueueTagBatch(std::span<TAG_DATA *const> tags);
+    // Whether the queue, with `pending` records its producer has yet to
+    // queue, is below maxTagCount; signals the buffer warning and buffer
+    // full events as the queue fills.
+    bool HasRoomForTag(uint32_t pending = 0);
     // Copies the oldest tag into the caller's record (one the tag memory
     // manager lists) and releases the queued one: RFID_API_SUCCESS,
     // RFID_API_PARAM_ERROR for a record not from the manager, or

@@ -77,9 +77,36 @@ void CEventManager::QueueTagData(TAG_DATA *tag)
                        "Unexpected: m_tagQueueSize >= m_TagStorageSettings.maxTagCount");
 }
 
-bool CEventManager::HasRoomForTag()
+void CEventManager::QueueTagBatch(std::span<TAG_DATA *const> tags)
 {
-    const bool room = m_tagQueueSize.load() < m_maxTagCount.load();
+    if (tags.empty())
+        return;
+    const uint32_t limit = m_maxTagCount.load();
+    bool beyondLimit = false;
+    std::size_t queued = 0;
+    try {
+        std::lock_guard lock(m_queueLock);
+        beyondLimit = m_tagQueueSize.load() + tags.size() > limit;
+        for (TAG_DATA *tag : tags) {
+            m_tagQueue.push_back(tag);
+            m_tagQueueSize.fetch_add(1);
+            ++queued;
+        }
+    } catch (const std::bad_alloc &) {
+        // What was not queued is released here rather than left listed and unreachable.
+        for (std::size_t i = queued; i < tags.size(); ++i)
+            m_tags.FreeTagMemory(tags[i]);
+        EVENTS_WARNING(m_log, "CEventManager::QueueTagData", "Tag dropped: out of memory");
+    }
+    if (beyondLimit)
+        EVENTS_WARNING(m_log, "CEventManager::QueueTagData",
+                       "Unexpected: m_tagQueueSize >= m_TagStorageSettings.maxTagCount");
+    CheckBufferFill();
+}
+
+bool CEventManager::HasRoomForTag(uint32_t pending)
+{
+    const bool room = static_cast<uint64_t>(m_tagQueueSize.load()) + pending < m_maxTagCount.load();
     CheckBufferFill();
     return room;
 }

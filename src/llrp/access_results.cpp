@@ -292,7 +292,7 @@ uint32_t CLlrpFW::processAccessResults(const Element &tagReportData, uint32_t ev
     const bool reportResults = m_reportSettings.reportAccessResults != 0;
     events::CTagMemoryManager *tags = m_globalData.TagMemoryManager();
     auto newRecord = [&]() -> TAG_DATA * {
-        if (tags == nullptr || !m_events.HasRoomForTag())
+        if (tags == nullptr || !m_events.HasRoomForTag(static_cast<uint32_t>(m_reportTagCount)))
             return nullptr;
         TAG_DATA *tag = tags->AllocateTagMemory();
         if (tag != nullptr)
@@ -304,7 +304,7 @@ uint32_t CLlrpFW::processAccessResults(const Element &tagReportData, uint32_t ev
     auto finish = [&](bool ok, TAG_DATA *record) {
         failed = failed || !ok;
         if (record != nullptr) {
-            m_events.QueueTagData(record);
+            queueReportTag(record);
             queued = 1;
         }
     };

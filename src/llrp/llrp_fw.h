@@ -73,6 +73,7 @@
 
 #include <rfidlink/rfidlink.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -286,7 +287,8 @@ private:
     void responseArrived(std::unique_ptr<Message> response) override;
     void receiveFailed(uint64_t link, const ReceiveResult &received) override;
     void undecodable(uint64_t link, const ErrorDetails &error) override;
-    bool discardTag();
+    // `pending`: records of the report being processed not queued yet.
+    bool discardTag(uint32_t pending = 0);
     void appendToQueue(std::unique_ptr<Message> message, std::size_t frameBytes);
 
     // ProcessingSink (processing_thread.cpp), called on the processing thread.
@@ -295,6 +297,10 @@ private:
     // --- report processing (report_processing.cpp), on the processing thread
     // One tag: 1 when a tag record was queued.
     uint32_t processOneTagReportData(const Element &tagReportData);
+    // A record of the report being processed; the report's records reach
+    // the tag queue together (flushReportTags), in order.
+    void queueReportTag(TAG_DATA *tag);
+    void flushReportTags();
     // 1 when the tag has no AccessSpecID (or 0) or all its LLRP OpSpec results
     // succeeded; counts each result in the statistics.
     uint32_t processOneTagAccessReportAndPopulateStats(const Element &tagReportData);
@@ -408,6 +414,11 @@ private:
     // read once per report rather than once per tag (reports are processed
     // one at a time).
     TAG_STORAGE_SETTINGS m_reportSettings{};
+    // Records of the report being processed, queued under one pass of the
+    // queue's lock at its end (or when this fills): the application thread
+    // taking tags meets that lock once per report rather than once per tag.
+    std::array<TAG_DATA *, 64> m_reportTags{};
+    std::size_t m_reportTagCount = 0;
     // A GET_REPORT of the buffer handlers is outstanding since this tick.
     std::atomic<bool> m_reportRequested{false};
     std::atomic<uint32_t> m_reportRequestedAt{0};

@@ -79,7 +79,7 @@ void CLlrpFW::appendToQueue(std::unique_ptr<Message> message, std::size_t frameB
                      m_queue.Counters().droppedNotifications);
 }
 
-bool CLlrpFW::discardTag()
+bool CLlrpFW::discardTag(uint32_t pending)
 {
     LlrpReaderData &data = *m_pGlobalData;
     if (data.stopRequested.load() && m_tagsPerReport.load() == 1 &&
@@ -90,7 +90,7 @@ bool CLlrpFW::discardTag()
     // Access results are never dropped.
     if (data.currentOperation.load() == static_cast<uint32_t>(Operation::Access))
         return false;
-    return !m_events.HasRoomForTag();
+    return !m_events.HasRoomForTag(pending);
 }
 
 void CLlrpFW::undecodable(uint64_t link, const ErrorDetails &error)

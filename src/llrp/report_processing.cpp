@@ -98,7 +98,7 @@ void CLlrpFW::processTagReportData(const Message &report)
     uint32_t queued = 0;
     for (const Element &tagReportData : report.Children(Param::TagReportData)) {
         // A full tag queue or a stop that drops late tags cuts the report short.
-        if (discardTag())
+        if (discardTag(static_cast<uint32_t>(m_reportTagCount)))
             break;
         ++reported;
         const Element *epc = EpcParameterOf(tagReportData);
@@ -110,9 +110,23 @@ void CLlrpFW::processTagReportData(const Message &report)
             LLRP_WARNING("processTagReportData", "Received tag with No EPC-Data");
         queued += processOneTagReportData(tagReportData);
     }
+    flushReportTags();
     LLRP_INFO("processTagReportData", "Tags reported = %u, Tags Queued = %u", reported, queued);
     if (queued != 0)
         m_events.SignalEvent(TAG_READ_EVENT);
+}
+
+void CLlrpFW::queueReportTag(TAG_DATA *tag)
+{
+    if (m_reportTagCount == m_reportTags.size())
+        flushReportTags();
+    m_reportTags[m_reportTagCount++] = tag;
+}
+
+void CLlrpFW::flushReportTags()
+{
+    m_events.QueueTagBatch(std::span<TAG_DATA *const>(m_reportTags.data(), m_reportTagCount));
+    m_reportTagCount = 0;
 }
 
 uint32_t CLlrpFW::processOneTagReportData(const Element &tagReportData)
@@ -167,7 +181,7 @@ uint32_t CLlrpFW::processOneTagReportData(const Element &tagReportData)
         if (tag == nullptr)
             return 0;
         populateTagDataFromTagReport(tagReportData, eventType, eventTime, *tag);
-        m_events.QueueTagData(tag);
+        queueReportTag(tag);
         return 1;
     }
     if ((mode == ReportMode::SingleTagAccess || mode == ReportMode::MultipleTagAccess ||
