@@ -5,6 +5,8 @@
 #include "legacy/statistics.h"
 #include "legacy/tag_records.h"
 
+#include <thread>
+
 namespace rfidlink::legacy {
 namespace {
 
@@ -42,6 +44,11 @@ bool FilterEntry(ReaderContext &context, ReadMachinery &machinery, TAG_ENTRY &en
 
 void FilterThread(ReaderContext &context, ReadMachinery &machinery)
 {
+    machinery.filterThreadId = std::this_thread::get_id();
+    struct Ended {
+        ReadMachinery &machinery;
+        ~Ended() { machinery.filterThreadId = std::thread::id(); }
+    } ended{machinery};
     std::unique_lock lock(machinery.lock);
     for (;;) {
         machinery.changed.wait(lock, [&] { return machinery.filterExit || !machinery.allTags.empty(); });
@@ -53,8 +60,14 @@ void FilterThread(ReaderContext &context, ReadMachinery &machinery)
         lock.unlock();
         const bool keep = FilterEntry(context, machinery, entry);
         lock.lock();
-        if (keep)
+        if (keep) {
+            // Nobody collects: the oldest entry makes room.
+            if (machinery.filtered.size() >= kMaxListedEntries) {
+                machinery.filtered.pop_front();
+                CountStat(*context.shared, &RFID_STATS_BLOCK::droppedTags);
+            }
             machinery.filtered.push_back(entry);
+        }
         --machinery.inFlight;
         const bool continuous = machinery.running;
         machinery.changed.notify_all();

@@ -285,15 +285,22 @@ RFIDLINK_API RFID_STATUS RFID_GetTagList(RFID_HANDLE32 hHandle, TAG_LIST *pList)
         hHandle, OpenCheck::None,
         [&](EntryFrame &frame) -> RFID_STATUS {
             SharedState &shared = *frame.context().shared;
-            const uint32_t wanted = std::min<uint32_t>(pList->count, RFID_TAG_LIST_DEFAULT_CAPACITY);
+            // The caller's count says how many entries it has room for; its
+            // capacity stays its own, and the count it gets back is what was
+            // copied, so that neither a walk of the list nor a later read into
+            // it goes past the caller's buffer.
+            const uint32_t room = pList->capacity == 0 ? RFID_TAG_LIST_DEFAULT_CAPACITY : pList->capacity;
+            const uint32_t wanted = std::min({pList->count, room, RFID_TAG_LIST_DEFAULT_CAPACITY});
+            const uint32_t capacity = pList->capacity;
             if (!shared.LockMonitor(kMonitorWaitMs))
                 return RFID_ENGINE_BUSY;
             const TAG_LIST &tags = shared.Tags();
             std::memcpy(static_cast<void *>(pList), &tags, offsetof(TAG_LIST, tags));
-            const TAG_ID *from = tags.tags;
-            TAG_ID *to = pList->tags;
-            std::copy_n(from, wanted, to);
+            const uint32_t copied = std::min(wanted, std::min(tags.count, RFID_TAG_LIST_DEFAULT_CAPACITY));
+            std::copy_n(tags.tags, copied, pList->tags);
             shared.UnlockMonitor();
+            pList->capacity = capacity;
+            pList->count = copied;
             return RFID_SUCCESS;
         },
         RFID_NOMEM_ERROR);

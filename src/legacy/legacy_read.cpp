@@ -1,9 +1,12 @@
 // One legacy read through the current API.
 #include "legacy/legacy_read.h"
 
+#include "legacy/statistics.h"
+
 #include "legacy/tag_records.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <set>
 
@@ -38,10 +41,16 @@ void ApplySingulation(ReaderContext &context)
     RFID_SetSingulationControl(context.reader, 0, &control);
 }
 
-void Append(ReadMachinery &machinery, const TAG_ENTRY &entry)
+void Append(ReaderContext &context, ReadMachinery &machinery, const TAG_ENTRY &entry)
 {
     {
         std::lock_guard lock(machinery.lock);
+        // A continuous read comes back to its backlog check only between
+        // reads: here a filter thread that fell far behind loses the newest.
+        if (machinery.allTags.size() >= kMaxListedEntries) {
+            CountStat(*context.shared, &RFID_STATS_BLOCK::droppedTags);
+            return;
+        }
         machinery.allTags.push_back(entry);
     }
     machinery.changed.notify_all();
@@ -57,7 +66,7 @@ RFID_STATUS Drain(ReaderContext &context, ReadMachinery &machinery)
         const TAG_DATA &tag = *context.tag;
         if (tag.accessOperation == ACCESS_OPERATION_NONE ||
             (tag.accessOperation == ACCESS_OPERATION_READ && tag.accessStatus == 0))
-            Append(machinery, EntryFromTag(tag));
+            Append(context, machinery, EntryFromTag(tag));
     }
 }
 
@@ -80,7 +89,11 @@ std::vector<uint16_t> LegacyAntennas(ReaderContext &context)
         return false;
     };
     std::set<uint16_t> antennas;
-    for (const uint8_t antenna : caps.antennaSequence) {
+    // Any handle of any process may be writing the sequence: each byte is
+    // read on its own, without tearing (a list being changed is read as
+    // partly old and partly new).
+    for (const uint8_t &slot : caps.antennaSequence) {
+        const uint8_t antenna = std::atomic_ref<const uint8_t>(slot).load(std::memory_order_relaxed);
         if (antenna == 255)
             break;
         if (std::find(valid.begin(), valid.end(), antenna) != valid.end() && groupInUse(groupOf(antenna)))
@@ -134,8 +147,13 @@ RFID_STATUS PerformLegacyRead(ReaderContext &context, ReadMachinery &machinery, 
     } else {
         READ_ACCESS_PARAMS read{};
         read.memoryBank = bank;
-        read.byteOffset = static_cast<uint16_t>(2 * context.caps.Value(RFID_TAGCAP_G2_WORD_POINTER));
-        read.byteCount = static_cast<uint16_t>(2 * context.caps.Value(RFID_READCAP_G2_MEM_BANK_WORD_LEN));
+        const uint64_t offset = 2ull * context.caps.Value(RFID_TAGCAP_G2_WORD_POINTER);
+        const uint64_t count = 2ull * context.caps.Value(RFID_READCAP_G2_MEM_BANK_WORD_LEN);
+        // Bytes the read record cannot carry would wrap to another place in the bank.
+        if (offset > UINT16_MAX || count > UINT16_MAX)
+            return RFID_API_PARAM_OUT_OF_RANGE;
+        read.byteOffset = static_cast<uint16_t>(offset);
+        read.byteCount = static_cast<uint16_t>(count);
         read.accessPassword = context.caps.Value(RFID_TAGCAP_G2_ACCESS_PASSWORD);
         ACCESS_SEQUENCE_OPERATION operation{ACCESS_OPERATION_READ, &read};
         uint32_t index = 0;

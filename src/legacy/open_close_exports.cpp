@@ -257,6 +257,9 @@ RFIDLINK_API RFID_STATUS RFID_CloseReader(RFID_HANDLE32 hHandle)
         // Only the handle that opened the reader closes it.
         if (!frame.context().readerOpen)
             return RFID_PORT_OPEN_ERROR;
+        // A tag filter's callback: its thread would have to end itself.
+        if (OnFilterThread(frame.context()))
+            return RFID_ENGINE_BUSY;
         return CloseReaderLocked(frame.context());
     } catch (...) {
         return RFID_UNKNOWN_ERROR;
@@ -268,21 +271,34 @@ RFIDLINK_API RFID_STATUS RFID_Close(RFID_HANDLE32 *phHandle)
     if (phHandle == nullptr)
         return RFID_INVALID_HANDLE;
     std::shared_ptr<ReaderContext> context = LookupReader(*phHandle);
-    if (!context || !UnregisterHandle(*phHandle, HandleKind::Reader))
+    if (!context)
         return RFID_INVALID_HANDLE;
+    // A tag filter's callback: its thread would have to end itself.
+    if (OnFilterThread(*context))
+        return RFID_ENGINE_BUSY;
+    if (!UnregisterHandle(*phHandle, HandleKind::Reader))
+        return RFID_INVALID_HANDLE;
+    // Unregistered: no new call can reach the handle. The call running (if
+    // any) is told to end its long waits, and the close waits for it: a
+    // close that gave up would leave the reader open for the whole system.
+    context->closing.store(true);
+    RFID_SetEvent(context->closingEvent);
+    InterruptForClose(*context);
+    std::unique_lock lock(context->handleMutex);
     try {
-        // Unregistered: no new call can reach the handle; wait for the one running.
-        std::unique_lock lock(context->handleMutex, kOpenWait);
-        if (lock.owns_lock()) {
-            CloseBookkeeping(*context);
-            if (context->readerOpen)
-                CloseReaderLocked(*context);
-            context->closed = true;
-            context->shared.reset();
-        }
+        CloseBookkeeping(*context);
+    } catch (...) {
+        // The reader is closed whatever became of the bookkeeping.
+    }
+    try {
+        if (context->readerOpen)
+            CloseReaderLocked(*context);
     } catch (...) {
         // The handle is gone either way.
     }
+    context->closed = true;
+    context->shared.reset();
+    lock.unlock();
     {
         std::lock_guard exitLock(g_exitLock);
         if (g_exitHandle == *phHandle)

@@ -26,6 +26,13 @@ uint32_t SendReadCommand(ReaderContext &context, ReadCommand command);
 // release); safe to call from any thread while the handle exists.
 void PauseReadingNow(ReaderContext &context);
 
+// True on the handle's filter thread, where the tag filters' callbacks run:
+// closing the reader from there would have the thread wait for itself.
+bool OnFilterThread(ReaderContext &context);
+// Ends a read in progress (and pauses continuous reading), so that a call
+// holding the handle lock for it returns and a close can take the lock.
+void InterruptForClose(ReaderContext &context);
+
 // Creates the lists and starts the read and filter threads (reader opened).
 void StartReading(ReaderContext &context);
 // Ends both threads, waiting for them, and drops the lists (reader closing).

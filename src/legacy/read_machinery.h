@@ -16,6 +16,7 @@
 #include <rfidlink/rfidlink.h>
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -29,6 +30,11 @@ namespace rfidlink::legacy {
 // The seven inventory parameters (method, outer and inner loop counts, outer
 // loop wakes, loop post wakes, hop flag, sleeps).
 using InventoryParams = std::array<uint8_t, RFID_INVENTORY_PARAM_COUNT>;
+
+// Entries a list of the machinery holds at most: beyond it the reads of a
+// continuous reading that nobody collects are dropped (and counted as
+// dropped tags) instead of filling the memory.
+inline constexpr std::size_t kMaxListedEntries = 10000;
 
 struct ReadMachinery {
     ReadMachinery();
@@ -67,6 +73,9 @@ struct ReadMachinery {
 
     std::thread readThread;
     std::thread filterThread;
+    // Set by the filter thread for itself while it runs: calls made from a
+    // filter's callback are told apart by it.
+    std::atomic<std::thread::id> filterThreadId{};
 };
 
 } // namespace rfidlink::legacy

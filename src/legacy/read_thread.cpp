@@ -12,6 +12,7 @@
 #include <chrono>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 namespace rfidlink::legacy {
 namespace {
@@ -299,6 +300,24 @@ RFID_STATUS ReadOnDemand(ReaderContext &context, const InventoryParams &params,
         if (machinery->threadEnded)
             return RFID_TIMEOUT_ERROR;
     }
+}
+
+bool OnFilterThread(ReaderContext &context)
+{
+    ReadMachinery *machinery = Machinery(context);
+    return machinery != nullptr && machinery->filterThreadId.load() == std::this_thread::get_id();
+}
+
+void InterruptForClose(ReaderContext &context)
+{
+    ReadMachinery *machinery = Machinery(context);
+    if (machinery == nullptr)
+        return;
+    {
+        std::lock_guard guard(machinery->lock);
+        SetRunLocked(*machinery, false);
+    }
+    machinery->changed.notify_all();
 }
 
 void PauseReadingNow(ReaderContext &context)

@@ -12,11 +12,18 @@ namespace rfidlink::legacy {
 // reader is open: threads that look at it without the handle lock (the
 // trigger's) never see it come or go.
 ReaderContext::ReaderContext()
-    : reading(std::make_unique<ReadMachinery>()), masks(std::make_unique<TagMaskState>()),
-      bookkeeping(std::make_unique<HandleBookkeeping>())
+    : closingEvent(RFID_CreateEvent(TRUE, FALSE)), reading(std::make_unique<ReadMachinery>()),
+      masks(std::make_unique<TagMaskState>()), bookkeeping(std::make_unique<HandleBookkeeping>())
 {
 }
 
-ReaderContext::~ReaderContext() = default;
+ReaderContext::~ReaderContext()
+{
+    // The parts first: their threads may still look at the event.
+    bookkeeping.reset();
+    reading.reset();
+    if (closingEvent != nullptr)
+        RFID_CloseEvent(closingEvent);
+}
 
 } // namespace rfidlink::legacy

@@ -10,6 +10,7 @@
 #include <rfidlink/rfidlink.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -29,6 +30,10 @@ struct ReaderContext {
     RFID_HANDLE32 handle = 0; // the legacy handle
     HandleLock handleMutex;   // held by every legacy call of the handle
     bool closed = false;      // set under the handle lock by RFID_Close
+    // Set by RFID_Close before it waits for the handle lock: long waits of
+    // the call holding it (tag access attempts) end early.
+    std::atomic<bool> closing{false};
+    RFID_EVENT_HANDLE closingEvent = nullptr; // manual reset, set with `closing`
     std::unique_ptr<SharedState> shared;
     CapabilityStore caps;
     // Valid while the reader is open (readerOpen).

@@ -79,8 +79,10 @@ RFIDLINK_API RFID_STATUS RFID_ClearStats(RFID_HANDLE32 hHandle)
         if (!context.shared->LockMonitor(kMonitorWaitMs))
             return RFID_ENGINE_BUSY;
         ResetStatistics(context.shared->Stats());
-        SaveBookkeeping(context);
+        // Saved after the system-wide mutex is given back: the store's writes
+        // and the backup file's syncs would keep every other process out.
         context.shared->UnlockMonitor();
+        SaveBookkeeping(context);
         return RFID_SUCCESS;
     });
 }

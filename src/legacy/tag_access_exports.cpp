@@ -49,11 +49,15 @@ RFID_STATUS RunAccess(RFID_HANDLE32 handle, const AccessKind &kind, uint8_t atte
             std::vector<uint16_t> antennaList = LegacyAntennas(context);
             ANTENNA_INFO antennas{antennaList.data(), static_cast<uint32_t>(antennaList.size()), nullptr};
             RFID_STATUS status = kind.failure;
-            for (uint32_t attempt = 0; attempt < attempts; ++attempt) {
+            for (uint32_t attempt = 0; attempt < attempts && !context.closing.load(); ++attempt) {
                 RFID_ResetEvent(context.events[kAccessStopEvent]);
                 if (operation(context, &antennas) != RFID_API_SUCCESS)
                     continue;
-                RFID_WaitForEvent(context.events[kAccessStopEvent], kAccessStopWaitMs);
+                // A close of the handle ends the wait: it waits for this call.
+                const std::array<RFID_EVENT_HANDLE, 2> ends{context.events[kAccessStopEvent],
+                                                            context.closingEvent};
+                RFID_WaitForMultipleEvents(static_cast<uint32_t>(ends.size()), ends.data(), FALSE,
+                                           kAccessStopWaitMs);
                 uint32_t successes = 0;
                 uint32_t failures = 0;
                 if (RFID_GetLastAccessResult(context.reader, &successes, &failures) == RFID_API_SUCCESS &&
@@ -106,7 +110,11 @@ RFIDLINK_API RFID_STATUS RFID_ProgramTags(RFID_HANDLE32 hHandle, const uint8_t *
     return RunAccess(hHandle, kind, attempts, [&](ReaderContext &context, ANTENNA_INFO *antennas) {
         WRITE_ACCESS_PARAMS write{};
         write.memoryBank = context.caps.Value(RFID_TAGCAP_G2_MEM_BANK);
-        write.byteOffset = static_cast<uint16_t>(2 * context.caps.Value(RFID_TAGCAP_G2_WORD_POINTER));
+        const uint64_t offset = 2ull * context.caps.Value(RFID_TAGCAP_G2_WORD_POINTER);
+        // An offset the record cannot carry would wrap to the start of the bank.
+        if (offset > UINT16_MAX)
+            return RFID_API_PARAM_OUT_OF_RANGE;
+        write.byteOffset = static_cast<uint16_t>(offset);
         write.pWriteData = data.data();
         write.writeDataLength = static_cast<uint16_t>(data.size());
         write.accessPassword = context.caps.Value(RFID_TAGCAP_G2_ACCESS_PASSWORD);

@@ -111,6 +111,14 @@ TEST_F(LegacyAccessTest, RefusedMasksAndRemovals)
     older.bitCount = 1;
     ASSERT_EQ(RFID_GetTagMask(m_handle, &older), RFID_SUCCESS);
     EXPECT_EQ(older.bitCount, 0u);
+
+    // A word pointer whose byte offset the write record cannot carry: nothing
+    // is written (it would land at the start of the bank).
+    ASSERT_EQ(SetValue(RFID_TAGCAP_G2_WORD_POINTER, 0x8000, 2), RFID_SUCCESS);
+    m_emulator.ClearReceived();
+    const uint8_t data[2] = {0x12, 0x34};
+    EXPECT_EQ(RFID_ProgramTags(m_handle, data, sizeof data, 0, 1), RFID_G2_ACCESS_LOST);
+    EXPECT_EQ(m_emulator.CountReceived(llrp::Msg::ADD_ACCESSSPEC), 0u);
 }
 
 TEST(LegacyLockMapping, MaskAndActionBitsGiveEachFieldItsPrivilege)

@@ -69,6 +69,16 @@ TEST_F(LegacyReadingTest, AnOnDemandInventoryListsEveryTagOnEveryAntennaOnce)
     ASSERT_EQ(RFID_GetTagList(m_handle, &shared.list()), RFID_SUCCESS);
     EXPECT_EQ(Keys(shared), expected);
 
+    // A smaller list gets as many as it has room for and keeps its capacity,
+    // so that a later read into it stays inside it.
+    TagListBuffer small(5);
+    small.list().count = 5;
+    ASSERT_EQ(RFID_GetTagList(m_handle, &small.list()), RFID_SUCCESS);
+    EXPECT_EQ(small.list().count, 5u);
+    EXPECT_EQ(small.list().capacity, 5u);
+    ASSERT_EQ(RFID_ReadTagInventory(m_handle, &small.list(), TRUE), RFID_SUCCESS);
+    EXPECT_EQ(small.list().count, 5u);
+
     // Reading again without clearing: the same entries count their new sightings.
     ASSERT_EQ(RFID_ReadTagInventoryScroll(m_handle, &buffer.list(), FALSE), RFID_SUCCESS);
     EXPECT_EQ(buffer.list().count, 20u);
