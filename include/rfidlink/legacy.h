@@ -694,17 +694,23 @@ RFIDLINK_API RFID_STATUS RFID_Open(RFID_HANDLE32 *phHandle);
  */
 RFIDLINK_API RFID_STATUS RFID_OpenReader(RFID_HANDLE32 hHandle, uint32_t readerNumber);
 /**
- * Closes the reader the handle opened and clears the system-wide open flag.
+ * Closes the reader the handle opened and clears the system-wide open flag. Ends the handle's read
+ * and filter threads, waiting for them.
  *
  * @param hHandle the legacy handle.
- * @return RFID_SUCCESS; RFID_INVALID_HANDLE; RFID_ENGINE_BUSY; RFID_PORT_OPEN_ERROR (no reader open).
+ * @return RFID_SUCCESS; RFID_INVALID_HANDLE; RFID_ENGINE_BUSY (the handle is busy, or the call comes
+ *         from a tag filter's callback, whose thread would have to end itself); RFID_PORT_OPEN_ERROR (no
+ *         reader open).
  */
 RFIDLINK_API RFID_STATUS RFID_CloseReader(RFID_HANDLE32 hHandle);
 /**
- * Closes a legacy handle (and its reader, if open). Clears *phHandle on success.
+ * Closes a legacy handle (and its reader, if open). Clears *phHandle on success. A call of the handle
+ * running in another thread is told to end (a read in progress stops, tag access attempts end) and the
+ * close waits for it, so that the reader is never left open for the system.
  *
  * @param phHandle the handle; cleared on success.
- * @return RFID_SUCCESS; RFID_INVALID_HANDLE (@p phHandle NULL, or an unknown handle).
+ * @return RFID_SUCCESS; RFID_INVALID_HANDLE (@p phHandle NULL, or an unknown handle); RFID_ENGINE_BUSY
+ *         (called from a tag filter's callback of the handle; nothing is closed).
  */
 RFIDLINK_API RFID_STATUS RFID_Close(RFID_HANDLE32 *phHandle);
 /**
@@ -917,10 +923,12 @@ RFIDLINK_API RFID_STATUS RFID_ReadTagInventoryArray(RFID_HANDLE32 hHandle, TAG_L
  */
 RFIDLINK_API RFID_STATUS RFID_ReadTagInventoryEX(RFID_HANDLE32 hHandle, TAG_LIST_EX *pList, BOOL clear);
 /**
- * Copies the system-wide tag block (the latest tag list of any process).
+ * Copies the system-wide tag block (the latest tag list of any process): its header, and as many
+ * entries as the list's count asks for (at most its capacity and 200). The list keeps its capacity;
+ * its count becomes the number of entries copied.
  *
  * @param hHandle the legacy handle.
- * @param pList receives the list.
+ * @param pList receives the list; its count says how many entries it has room for.
  * @return RFID_SUCCESS; RFID_INVALID_HANDLE (an unknown handle); RFID_ENGINE_BUSY (another call holds
  *         the handle for more than 500 ms); RFID_PARAM_ERROR (a NULL pointer or a value out of range).
  */
