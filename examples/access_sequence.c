@@ -8,6 +8,8 @@
  *
  *     access_sequence HOST:PORT
  */
+#include "example_support.h"
+
 #include <rfidlink/rfidlink.h>
 
 #include <stdio.h>
@@ -18,57 +20,6 @@
 /* How long the sequence runs on the reader, and how long to wait for its end. */
 #define RUN_MILLISECONDS 1000u
 #define WAIT_MILLISECONDS 10000u
-
-/* Prints the status text and the reader's detail of the failure. */
-static int fail(RFID_HANDLE32 reader, const char *what, RFID_STATUS status)
-{
-    const WCHAR *text = RFID_GetErrorDescriptionW(status);
-    ERROR_INFOA info;
-    fprintf(stderr, "%s failed: %ls (%u)\n", what, text != NULL ? text : L"unknown status", status);
-    if (reader != 0 && RFID_GetLastErrorInfoA(reader, &info) == RFID_API_SUCCESS &&
-        info.vendorMessage[0] != '\0')
-        fprintf(stderr, "  detail: %s\n", info.vendorMessage);
-    return EXIT_FAILURE;
-}
-
-/* Splits "HOST:PORT"; the host keeps everything before the last colon. */
-static int parse_address(const char *address, char *host, size_t hostSize, uint32_t *port)
-{
-    const char *colon = strrchr(address, ':');
-    char *end = NULL;
-    unsigned long value;
-    if (colon == NULL || (size_t)(colon - address) >= hostSize)
-        return 0;
-    value = strtoul(colon + 1, &end, 10);
-    if (end == colon + 1 || *end != '\0' || value > 65535)
-        return 0;
-    memcpy(host, address, (size_t)(colon - address));
-    host[colon - address] = '\0';
-    *port = (uint32_t)value;
-    return 1;
-}
-
-static uint64_t now_ms(void)
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (uint64_t)ts.tv_sec * 1000u + (uint64_t)ts.tv_nsec / 1000000u;
-}
-
-static uint32_t ms_left(uint64_t deadline)
-{
-    const uint64_t now = now_ms();
-    return now < deadline ? (uint32_t)(deadline - now) : 0u;
-}
-
-static void print_hex(const char *label, const uint8_t *bytes, uint32_t length)
-{
-    uint32_t i;
-    printf("%s", label);
-    for (i = 0; i < length; ++i)
-        printf("%02X", bytes[i]);
-    printf("\n");
-}
 
 static void print_result(const TAG_DATA *tag)
 {

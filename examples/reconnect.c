@@ -10,6 +10,8 @@
  *
  *     reconnect HOST:PORT
  */
+#include "example_support.h"
+
 #include <rfidlink/rfidlink.h>
 
 #include <signal.h>
@@ -29,44 +31,6 @@ static void request_stop(int signal_number)
 {
     (void)signal_number;
     stop_requested = 1;
-}
-
-/* Prints the status text and the reader's detail of the failure. */
-static int fail(RFID_HANDLE32 reader, const char *what, RFID_STATUS status)
-{
-    const WCHAR *text = RFID_GetErrorDescriptionW(status);
-    ERROR_INFOA info;
-    fprintf(stderr, "%s failed: %ls (%u)\n", what, text != NULL ? text : L"unknown status", status);
-    if (reader != 0 && RFID_GetLastErrorInfoA(reader, &info) == RFID_API_SUCCESS &&
-        info.vendorMessage[0] != '\0')
-        fprintf(stderr, "  detail: %s\n", info.vendorMessage);
-    return EXIT_FAILURE;
-}
-
-/* Splits "HOST:PORT"; the host keeps everything before the last colon. */
-static int parse_address(const char *address, char *host, size_t hostSize, uint32_t *port)
-{
-    const char *colon = strrchr(address, ':');
-    char *end = NULL;
-    unsigned long value;
-    if (colon == NULL || (size_t)(colon - address) >= hostSize)
-        return 0;
-    value = strtoul(colon + 1, &end, 10);
-    if (end == colon + 1 || *end != '\0' || value > 65535)
-        return 0;
-    memcpy(host, address, (size_t)(colon - address));
-    host[colon - address] = '\0';
-    *port = (uint32_t)value;
-    return 1;
-}
-
-static void print_epc(const TAG_DATA *tag)
-{
-    uint32_t i, length = tag->epcLength < tag->epcCapacity ? tag->epcLength : tag->epcCapacity;
-    printf("EPC ");
-    for (i = 0; i < length; ++i)
-        printf("%02X", tag->epc[i]);
-    printf("  antenna %u\n", (unsigned)tag->antennaId);
 }
 
 /* A connected reader with its tag record and registrations. */
