@@ -207,6 +207,18 @@ TEST_F(LegacyTriggerTest, TriggerChangesReachTheWindowAndEndWithTheHandle)
     EXPECT_EQ(m_fake.opens(), 0);
 }
 
+// Opens `handle`'s reader: the emulator on this machine at `port`.
+RFID_STATUS OpenReaderOn(RFID_HANDLE32 handle, uint32_t port)
+{
+    const std::wstring host = L"127.0.0.1";
+    std::vector<uint16_t> units(host.begin(), host.end());
+    if (RFID_SetCapCurrValue(handle, RFID_DEVCAP_IP_NAME, static_cast<uint32_t>(units.size()),
+                             static_cast<uint32_t>(units.size() * 2), units.data()) != RFID_SUCCESS ||
+        RFID_SetCapCurrValue(handle, RFID_DEVCAP_IP_PORT, 1, 4, &port) != RFID_SUCCESS)
+        return RFID_PARAM_ERROR;
+    return RFID_OpenReader(handle, 3);
+}
+
 // Whether the handle's continuous reading is making reads now.
 bool ReadsRun(RFID_HANDLE32 handle)
 {
@@ -225,14 +237,7 @@ TEST_F(LegacyTriggerTest, ReleasingTheTriggerPausesContinuousReadingAndPressingD
     std::string error;
     ASSERT_TRUE(emulator.Start(&error)) << error;
     const RFID_HANDLE32 handle = Open();
-    const std::wstring host = L"127.0.0.1";
-    std::vector<uint16_t> units(host.begin(), host.end());
-    ASSERT_EQ(RFID_SetCapCurrValue(handle, RFID_DEVCAP_IP_NAME, static_cast<uint32_t>(units.size()),
-                                   static_cast<uint32_t>(units.size() * 2), units.data()),
-              RFID_SUCCESS);
-    const uint32_t port = emulator.Port();
-    ASSERT_EQ(RFID_SetCapCurrValue(handle, RFID_DEVCAP_IP_PORT, 1, 4, &port), RFID_SUCCESS);
-    ASSERT_EQ(RFID_OpenReader(handle, 3), RFID_SUCCESS);
+    ASSERT_EQ(OpenReaderOn(handle, emulator.Port()), RFID_SUCCESS);
     const uint32_t continuous = 1;
     ASSERT_EQ(RFID_SetCapCurrValue(handle, RFID_READCAP_READMODE, 1, 4, &continuous), RFID_SUCCESS);
     ASSERT_TRUE(ReadsRun(handle));
@@ -297,14 +302,7 @@ TEST_F(LegacyTriggerTest, APressStartsAReadThatAMonitorInAnotherProcessFollows)
     std::string error;
     ASSERT_TRUE(emulator.Start(&error)) << error;
     const RFID_HANDLE32 handle = Open();
-    const std::wstring host = L"127.0.0.1";
-    std::vector<uint16_t> units(host.begin(), host.end());
-    ASSERT_EQ(RFID_SetCapCurrValue(handle, RFID_DEVCAP_IP_NAME, static_cast<uint32_t>(units.size()),
-                                   static_cast<uint32_t>(units.size() * 2), units.data()),
-              RFID_SUCCESS);
-    const uint32_t port = emulator.Port();
-    ASSERT_EQ(RFID_SetCapCurrValue(handle, RFID_DEVCAP_IP_PORT, 1, 4, &port), RFID_SUCCESS);
-    ASSERT_EQ(RFID_OpenReader(handle, 3), RFID_SUCCESS);
+    ASSERT_EQ(OpenReaderOn(handle, emulator.Port()), RFID_SUCCESS);
     // The weakest receive attenuation: every tag in the field answers.
     const uint8_t attenuation = 255;
     ASSERT_EQ(RFID_SetCapCurrValue(handle, RFID_READCAP_RF_ATTENUATION, 1, 1, &attenuation), RFID_SUCCESS);
