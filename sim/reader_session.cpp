@@ -202,8 +202,12 @@ void ReaderSession::HandleFrame(std::span<const uint8_t> frame, SimClock::time_p
     const bool vendorTyped = caps_.vendor && (type == static_cast<uint16_t>(Msg::ADD_ROSPEC) ||
                                               type == static_cast<uint16_t>(Msg::ADD_ACCESSSPEC) ||
                                               type == static_cast<uint16_t>(Msg::CUSTOM_MESSAGE));
-    ErrorDetails error = Decode(
-        frame, request, vendorTyped ? llrp_vendor::StandardAndVendorRegistry() : TypeRegistry::Standard());
+    // A reader refuses values its enumerations do not list, as a field error.
+    DecodeOptions checked;
+    checked.checkEnumerations = true;
+    ErrorDetails error =
+        Decode(frame, request,
+               vendorTyped ? llrp_vendor::StandardAndVendorRegistry() : TypeRegistry::Standard(), checked);
     if (!error.ok()) {
         const StatusCode code = StatusForDecodeError(error.code);
         std::string text = error.text;

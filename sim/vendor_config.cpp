@@ -114,7 +114,9 @@ const Element *DecodeVendorBody(uint32_t subtype, std::span<const uint8_t> body,
     Put32(frame, llrp_vendor::kVendorId);
     Put32(frame, subtype);
     frame.insert(frame.end(), body.begin(), body.end());
-    if (!Decode(frame, holder, llrp_vendor::StandardAndVendorRegistry()).ok())
+    DecodeOptions checked;
+    checked.checkEnumerations = true;
+    if (!Decode(frame, holder, llrp_vendor::StandardAndVendorRegistry(), checked).ok())
         return nullptr;
     for (const Element &child : holder.Children())
         if (child.Def().vendorDefined && child.Def().subtype == subtype)

@@ -49,6 +49,7 @@ CLlrpFW::DropCounters CLlrpFW::dropCounters() const
     counters.queue = m_queue.Counters();
     counters.lateResponses = m_channel.Slot().Dropped();
     counters.reportRequestsSkipped = m_reportRequestsSkipped.load();
+    counters.undecodableFrames = m_undecodableFrames.load();
     counters.keepAlivesDropped = m_keepAlive.Dropped();
     return counters;
 }

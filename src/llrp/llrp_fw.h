@@ -254,6 +254,7 @@ public:
     // What the bounds of the session dropped or merged so far.
     struct DropCounters {
         QueueCounters queue;
+        uint64_t undecodableFrames = 0;     // whole frames that did not decode, dropped
         uint64_t lateResponses = 0;         // late answers that found the awaited one in the slot
         uint64_t reportRequestsSkipped = 0; // GET_REPORT not sent while one was outstanding
         uint64_t keepAlivesDropped = 0;     // KEEPALIVEs beyond kMaxPendingKeepAlives
@@ -286,7 +287,7 @@ private:
     void notificationArrived(std::unique_ptr<Message> notification, std::size_t frameBytes) override;
     void responseArrived(std::unique_ptr<Message> response) override;
     void receiveFailed(uint64_t link, const ReceiveResult &received) override;
-    void undecodable(uint64_t link, const ErrorDetails &error) override;
+    void undecodable(uint64_t link, const FrameHeader &header, const ErrorDetails &error) override;
     // `pending`: records of the report being processed not queued yet.
     bool discardTag(uint32_t pending = 0);
     void appendToQueue(std::unique_ptr<Message> message, std::size_t frameBytes);
@@ -423,6 +424,7 @@ private:
     std::atomic<bool> m_reportRequested{false};
     std::atomic<uint32_t> m_reportRequestedAt{0};
     std::atomic<uint64_t> m_reportRequestsSkipped{0};
+    std::atomic<uint64_t> m_undecodableFrames{0};
     std::atomic<uint64_t> m_reportsProcessed{0};
 };
 

@@ -64,7 +64,7 @@ void ReceiveLoop::Run(Connection &connection, const TypeRegistry &registry)
             m_spareMessage ? std::move(m_spareMessage) : std::make_unique<Message>();
         if (ErrorDetails decoded = Decode(received.frame, *owned, registry); !decoded.ok()) {
             m_spareMessage = std::move(owned);
-            m_sink.undecodable(link, decoded);
+            m_sink.undecodable(link, received.header, decoded);
             continue;
         }
         if (m_receiveStopEvent->IsSignalled())

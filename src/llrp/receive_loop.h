@@ -47,8 +47,9 @@ public:
     virtual void responseArrived(std::unique_ptr<Message> response) = 0;
     // A receive of link `link` failed (never for the session's own close).
     virtual void receiveFailed(uint64_t link, const ReceiveResult &received) = 0;
-    // A whole frame of link `link` did not decode.
-    virtual void undecodable(uint64_t link, const ErrorDetails &error) = 0;
+    // A whole frame of link `link`, framed as `header` says, did not decode.
+    // The stream is still in step: the frame is dropped and the next one read.
+    virtual void undecodable(uint64_t link, const FrameHeader &header, const ErrorDetails &error) = 0;
 
 protected:
     ~ReceiveSink() = default;

@@ -93,16 +93,20 @@ bool CLlrpFW::discardTag(uint32_t pending)
     return !m_events.HasRoomForTag(pending);
 }
 
-void CLlrpFW::undecodable(uint64_t link, const ErrorDetails &error)
+void CLlrpFW::undecodable(uint64_t link, const FrameHeader &header, const ErrorDetails &error)
 {
-    LLRP_WARNING("awaitAndSignalLLRPFw", "recvMessage Error - %d, %s", static_cast<int>(error.code),
-                 error.text.c_str());
-    // Once connected, one message that does not decode is dropped and the
-    // stream, still in step, goes on. A reader that answers a new connection
-    // with such a message will not send what connect waits for.
-    const uint32_t state = m_state.Current();
-    if (state == Connecting || state == Reconnecting)
-        m_link.Fail(link, "the reader sent a message that cannot be read: " + error.text);
+    // A message this version cannot read (a later protocol's parameter, a
+    // reader's own mistake) is one message lost, not the connection: the
+    // stream is still in step, so it is dropped and the next one read.
+    const uint64_t dropped = ++m_undecodableFrames;
+    const TypeDef *type = TypeRegistry::Standard().FindMessage(header.messageType);
+    LLRP_WARNING("awaitAndSignalLLRPFw",
+                 "recvMessage Error - %d, %s: %s (type %u) with MessageID %u dropped (%" PRIu64 " so far)",
+                 static_cast<int>(error.code), error.text.c_str(), type ? type->name : "message",
+                 static_cast<unsigned>(header.messageType), header.messageId, dropped);
+    // The request it answers fails now instead of waiting out its time-out.
+    if (link == m_link.Current())
+        m_channel.Slot().PutUnreadable(header.messageId, error.text);
 }
 
 void CLlrpFW::receiveFailed(uint64_t link, const ReceiveResult &received)

@@ -1,6 +1,8 @@
 // The single response slot: matched answers are never replaced by late ones.
 #include "llrp/response_slot.h"
 
+#include <utility>
+
 namespace rfidlink::llrp {
 
 ResponseSlot::ResponseSlot() : m_filled(platform::EventObject::CreateRequired(false)) {}
@@ -9,6 +11,7 @@ void ResponseSlot::Await(std::optional<uint32_t> messageId)
 {
     std::lock_guard lock(m_lock);
     m_awaited = messageId;
+    m_unreadable.reset();
 }
 
 bool ResponseSlot::Put(std::unique_ptr<Message> message)
@@ -26,6 +29,25 @@ bool ResponseSlot::Put(std::unique_ptr<Message> message)
     return true;
 }
 
+void ResponseSlot::PutUnreadable(uint32_t messageId, std::string reason)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_awaited || *m_awaited != messageId)
+            return;
+        // Whatever else lies here answers nothing that is waited for.
+        m_message.reset();
+        m_unreadable = std::move(reason);
+    }
+    m_filled->Set();
+}
+
+std::optional<std::string> ResponseSlot::TakeUnreadable()
+{
+    std::lock_guard lock(m_lock);
+    return std::exchange(m_unreadable, std::nullopt);
+}
+
 std::unique_ptr<Message> ResponseSlot::Take()
 {
     std::lock_guard lock(m_lock);
@@ -37,6 +59,7 @@ void ResponseSlot::Clear()
     std::lock_guard lock(m_lock);
     m_message.reset();
     m_awaited.reset();
+    m_unreadable.reset();
     m_filled->Reset();
 }
 

@@ -50,7 +50,14 @@ RFID_STATUS CLlrpFW::checkLLRPStatus(const Element *status, const char *context)
     RFID_STATUS mapped = MapLlrpStatusCode(code);
     if (code != 0) {
         std::string_view description = status->Text(Field::ErrorDescription);
-        m_pLogger->SetError(mapped, site, "%.*s", static_cast<int>(description.size()), description.data());
+        // A code of a later protocol version has no name here: its number
+        // is all that tells what the reader meant.
+        if (EnumDefinition(EnumId::StatusCode).Contains(code))
+            m_pLogger->SetError(mapped, site, "%.*s", static_cast<int>(description.size()),
+                                description.data());
+        else
+            m_pLogger->SetError(mapped, site, "LLRPStatus code %u: %.*s", static_cast<unsigned>(code),
+                                static_cast<int>(description.size()), description.data());
     }
     return mapped;
 }

@@ -116,6 +116,12 @@ RFID_STATUS TransactionChannel::Transact(const Message &request, std::unique_ptr
             m_globalData.CountPrivateStat(&RFID_PRIVATE_STATS::responseTimeouts);
             continue;
         }
+        if (std::optional<std::string> unreadable = m_slot.TakeUnreadable()) {
+            // The reader answered; waiting longer brings no other answer.
+            m_globalData.UncountPrivateStat(&RFID_PRIVATE_STATS::requestsOutstanding);
+            return leave(LLRP_ERROR(RFID_API_UNKNOWN_ERROR, "transact",
+                                    "for %s the answer cannot be read: %s", name, unreadable->c_str()));
+        }
         std::unique_ptr<Message> taken = m_slot.Take();
         if (!taken) {
             result = RFID_API_UNKNOWN_ERROR;

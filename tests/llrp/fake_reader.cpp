@@ -40,7 +40,28 @@ void FakeReader::SetGreeting(Message greeting)
     m_greeting = std::move(greeting);
 }
 
+void FakeReader::SetGreetingPrefix(std::vector<uint8_t> bytes)
+{
+    std::lock_guard lock(m_lock);
+    m_greetingPrefix = std::move(bytes);
+}
+
 void FakeReader::SetInterceptor(Interceptor interceptor)
+{
+    if (!interceptor)
+        return SetRawInterceptor(nullptr);
+    SetRawInterceptor([intercept = std::move(interceptor)](const Message &request) -> std::optional<Frames> {
+        std::optional<std::vector<Message>> messages = intercept(request);
+        if (!messages)
+            return std::nullopt;
+        Frames frames;
+        for (const Message &message : *messages)
+            Encode(message, frames.emplace_back());
+        return frames;
+    });
+}
+
+void FakeReader::SetRawInterceptor(RawInterceptor interceptor)
 {
     std::lock_guard lock(m_lock);
     m_interceptor = std::move(interceptor);
@@ -71,7 +92,7 @@ uint32_t FakeReader::ConfigStateValue()
     return m_session->ConfigStateValue();
 }
 
-void FakeReader::SendAll(Connection &connection, const std::vector<std::vector<uint8_t>> &frames, bool gaps)
+void FakeReader::SendAll(Connection &connection, const Frames &frames, bool gaps)
 {
     for (std::size_t i = 0; i < frames.size(); ++i) {
         if (gaps && i > 0)
@@ -104,6 +125,8 @@ void FakeReader::ServeClient(int fd)
     {
         std::lock_guard lock(m_lock);
         m_client = &connection;
+        if (!m_greetingPrefix.empty())
+            out.frames.push_back(m_greetingPrefix);
         if (m_greeting) {
             std::vector<uint8_t> frame;
             Encode(*m_greeting, frame);
@@ -121,16 +144,12 @@ void FakeReader::ServeClient(int fd)
             std::lock_guard lock(m_lock);
             if (received.ok()) {
                 Message request;
-                std::optional<std::vector<Message>> replaced;
+                std::optional<Frames> replaced;
                 if (m_interceptor && Decode(received.frame, request).ok())
                     replaced = m_interceptor(request);
                 if (replaced) {
                     intercepted = true;
-                    for (const Message &message : *replaced) {
-                        std::vector<uint8_t> frame;
-                        Encode(message, frame);
-                        out.frames.push_back(std::move(frame));
-                    }
+                    out.frames = std::move(*replaced);
                 } else {
                     m_session->HandleFrame(received.frame, SimClock::now(), out);
                 }

@@ -1,8 +1,9 @@
 // A reader on a loopback port that keeps its state across connections (the
 // emulator starts every connection afresh): one emulator session serves each
 // client in turn, so a client that reconnects finds the configuration it
-// left. A test may replace the first message of a connection and intercept
-// requests before the session answers them.
+// left. A test may replace the first message of a connection, send bytes of
+// its own before it, and intercept requests before the session answers them
+// (with messages, or with frames as raw bytes that need not decode).
 #pragma once
 
 #include "llrp/codec/codec.h"
@@ -24,6 +25,8 @@ class FakeReader {
 public:
     // Given a request, frames to send instead of the session's answer; nullopt lets the session answer.
     using Interceptor = std::function<std::optional<std::vector<Message>>(const Message &)>;
+    using Frames = std::vector<std::vector<uint8_t>>;
+    using RawInterceptor = std::function<std::optional<Frames>(const Message &)>;
 
     FakeReader();
     ~FakeReader();
@@ -33,7 +36,10 @@ public:
     uint16_t Port() const { return m_port; }
     // Replaces the ConnectionAttemptEvent of the next connections.
     void SetGreeting(Message greeting);
+    // Bytes sent before the ConnectionAttemptEvent of the next connections.
+    void SetGreetingPrefix(std::vector<uint8_t> bytes);
     void SetInterceptor(Interceptor interceptor);
+    void SetRawInterceptor(RawInterceptor interceptor);
     // Pause between the frames of one intercepted answer, so that the client
     // has taken the first before the next arrives.
     void SetAnswerGap(std::chrono::milliseconds gap) { m_answerGap = gap.count(); }
@@ -47,13 +53,14 @@ public:
 private:
     void Serve();
     void ServeClient(int fd);
-    void SendAll(Connection &connection, const std::vector<std::vector<uint8_t>> &frames, bool gaps = false);
+    void SendAll(Connection &connection, const Frames &frames, bool gaps = false);
 
     sim::TagPopulation m_tags;
-    std::mutex m_lock; // guards m_session, m_greeting, m_interceptor, m_client
+    std::mutex m_lock; // guards m_session, m_greeting, m_greetingPrefix, m_interceptor, m_client
     std::unique_ptr<sim::ReaderSession> m_session;
     std::optional<Message> m_greeting;
-    Interceptor m_interceptor;
+    std::vector<uint8_t> m_greetingPrefix;
+    RawInterceptor m_interceptor;
     Connection *m_client = nullptr;
     int m_listenFd = -1;
     uint16_t m_port = 0;

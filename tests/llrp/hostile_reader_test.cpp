@@ -1,8 +1,9 @@
 // A reader that misbehaves: closes or sends what cannot be framed during
 // connect, announces frames of gigabytes, answers twice, keeps quiet after
 // an early KEEPALIVE, closes under a waiting transaction, floods buffer
-// notices. Each case ends with the right status or event at once, never
-// after the time-outs that would have hidden it.
+// notices, sends frames that cannot be decoded or status codes of a later
+// protocol version. Each case ends with the right status or event at once,
+// never after the time-outs that would have hidden it.
 #include "llrp/codec/encoder.h"
 #include "llrp/fake_reader.h"
 #include "llrp/session_fixture.h"
@@ -89,15 +90,6 @@ TEST_P(HostileConnectTest, FailsAtOnceWithTheConnectionsStatus)
     CloseSession();
 }
 
-std::vector<uint8_t> UndecodableNotification()
-{
-    // A READER_EVENT_NOTIFICATION whose one parameter claims more bytes than the frame has.
-    std::vector<uint8_t> frame = Header(1, static_cast<uint16_t>(Msg::READER_EVENT_NOTIFICATION), 14);
-    const uint8_t parameter[] = {0x00, static_cast<uint8_t>(Param::ReaderEventNotificationData), 0x7F, 0xFF};
-    frame.insert(frame.end(), std::begin(parameter), std::end(parameter));
-    return frame;
-}
-
 const ConnectCase kConnectCases[] = {
     {"ClosesBeforeItsAttemptEvent", {}, true, RFID_API_OPEN_CONNECTION_FAILED, "ConnectionAttemptEvent"},
     {"SendsGarbage",
@@ -110,8 +102,6 @@ const ConnectCase kConnectCases[] = {
      "ConnectionAttemptEvent"},
     {"AnnouncesFourGigabytes", Header(1, 63, 0xFFFFFFFFu), false, RFID_API_OPEN_CONNECTION_FAILED,
      "4294967295 bytes"},
-    {"SendsAMessageThatCannotBeRead", UndecodableNotification(), false, RFID_API_OPEN_CONNECTION_FAILED,
-     "cannot be read"},
     {"StaysSilent", {}, false, RFID_API_COMMAND_TIMEOUT, "No response from Reader"},
 };
 
@@ -138,6 +128,128 @@ protected:
 
     sim::ReaderEmulator m_emulator;
 };
+
+// A well framed message whose one parameter claims more bytes than the frame
+// has: the stream stays in step, but the message cannot be decoded.
+std::vector<uint8_t> UndecodableFrame(Msg type, uint32_t messageId, Param parameter)
+{
+    std::vector<uint8_t> frame(kFrameHeaderBytes);
+    WriteFrameHeader(frame.data(), static_cast<uint16_t>(type), kFrameHeaderBytes + 4, messageId);
+    const auto number = static_cast<uint16_t>(parameter);
+    const uint8_t header[] = {static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number), 0x7F, 0xFF};
+    frame.insert(frame.end(), std::begin(header), std::end(header));
+    return frame;
+}
+
+// An answer with a StatusCode this version has no name for, as a reader of a
+// later protocol version sends it.
+std::vector<uint8_t> LaterStatusFrame(Msg type, uint32_t messageId, uint16_t code)
+{
+    Message answer(type, messageId);
+    answer.Add(Param::LLRPStatus)
+        .Set(Field::StatusCode, code)
+        .SetText(Field::ErrorDescription, "later status");
+    std::vector<uint8_t> frame;
+    EncodeOptions asTheReaderSent;
+    asTheReaderSent.checkEnumerations = false;
+    EXPECT_TRUE(Encode(answer, frame, asTheReaderSent).ok());
+    return frame;
+}
+
+TEST_F(HostileReaderTest, AFrameThatCannotBeReadBeforeTheAttemptEventIsDroppedAndConnectGoesOn)
+{
+    FakeReader reader;
+    reader.SetGreetingPrefix(
+        UndecodableFrame(Msg::READER_EVENT_NOTIFICATION, 0, Param::ReaderEventNotificationData));
+    ASSERT_EQ(Session().openConnection("127.0.0.1", reader.Port()), RFID_API_SUCCESS);
+    EXPECT_EQ(m_session->dropCounters().undecodableFrames, 1u);
+    EXPECT_EQ(CountLines("WRN", "READER_EVENT_NOTIFICATION (type 63) with MessageID 0 dropped (1 so far)"),
+              1u);
+    EXPECT_EQ(m_session->connectionState(), Connected);
+}
+
+TEST_F(HostileReaderTest, AStatusCodeOfALaterVersionAnsweringTheConnectsGetReportLeavesTheSessionWorking)
+{
+    FakeReader reader;
+    reader.SetRawInterceptor([](const Message &request) -> std::optional<FakeReader::Frames> {
+        if (!request.Is(Msg::GET_REPORT))
+            return std::nullopt;
+        return FakeReader::Frames{LaterStatusFrame(Msg::ERROR_MESSAGE, request.Id(), 112)};
+    });
+    ASSERT_EQ(Session().openConnection("127.0.0.1", reader.Port()), RFID_API_SUCCESS);
+    EXPECT_EQ(m_session->getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue),
+              RFID_API_SUCCESS);
+    EXPECT_EQ(m_session->dropCounters().undecodableFrames, 0u);
+    EXPECT_EQ(m_session->connectionState(), Connected);
+}
+
+struct OddAnswerCase {
+    const char *name;
+    std::vector<uint8_t> (*answer)(uint32_t messageId);
+    RFID_STATUS status;
+    const char *traced; // part of the ERR line that tells why
+    uint64_t undecodable;
+};
+
+const OddAnswerCase kOddAnswers[] = {
+    {"CannotBeRead",
+     [](uint32_t id) { return UndecodableFrame(Msg::GET_READER_CONFIG_RESPONSE, id, Param::LLRPStatus); },
+     RFID_API_UNKNOWN_ERROR, "GET_READER_CONFIG the answer cannot be read", 1},
+    {"StatusCodeOfALaterVersion",
+     [](uint32_t id) { return LaterStatusFrame(Msg::GET_READER_CONFIG_RESPONSE, id, 112); },
+     RFID_API_GET_CONFIG_FAILED, "LLRPStatus code 112: later status", 0},
+    {"ErrorMessageWithALaterStatusCode",
+     [](uint32_t id) { return LaterStatusFrame(Msg::ERROR_MESSAGE, id, 150); }, RFID_API_GET_CONFIG_FAILED,
+     "LLRPStatus code 150: later status", 0},
+};
+
+class OddAnswerTest : public HostileReaderTest, public ::testing::WithParamInterface<OddAnswerCase> {};
+
+// Only the one request fails, at once: a response time-out of a minute would
+// fail the test had it waited, and the next request is answered as usual.
+TEST_P(OddAnswerTest, FailsOnlyItsRequest)
+{
+    FakeReader reader;
+    LlrpSessionTimings timings = ShortTimings();
+    timings.responseTimeoutMs = 60000;
+    ASSERT_EQ(Session(timings).openConnection("127.0.0.1", reader.Port()), RFID_API_SUCCESS);
+    std::atomic<bool> answered{false};
+    reader.SetRawInterceptor([&](const Message &request) -> std::optional<FakeReader::Frames> {
+        if (!request.Is(Msg::GET_READER_CONFIG) || answered.exchange(true))
+            return std::nullopt;
+        return FakeReader::Frames{GetParam().answer(request.Id())};
+    });
+    EXPECT_EQ(m_session->getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue),
+              GetParam().status);
+    EXPECT_GE(CountLines("ERR", GetParam().traced), 1u);
+    EXPECT_EQ(m_session->dropCounters().undecodableFrames, GetParam().undecodable);
+    EXPECT_EQ(Stats().responseTimeouts, 0u);
+    EXPECT_EQ(m_session->getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue),
+              RFID_API_SUCCESS);
+    EXPECT_EQ(m_session->connectionState(), Connected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, OddAnswerTest, ::testing::ValuesIn(kOddAnswers),
+                         [](const auto &param) { return std::string(param.param.name); });
+
+TEST_F(HostileReaderTest, ReportsThatCannotBeReadAreDroppedAndTheRestArrive)
+{
+    Connect();
+    AppEvent exception;
+    Register(READER_EXCEPTION_EVENT, exception);
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 3; ++i) {
+        std::vector<uint8_t> report = UndecodableFrame(Msg::RO_ACCESS_REPORT, 0, Param::TagReportData);
+        bytes.insert(bytes.end(), report.begin(), report.end());
+    }
+    ASSERT_TRUE(m_emulator.Server().SendRaw(bytes));
+    // A fence: the notice after them is read only once they were.
+    ASSERT_TRUE(m_emulator.SendReaderException("fence"));
+    ASSERT_TRUE(exception.WaitFor(20s));
+    EXPECT_EQ(m_session->dropCounters().undecodableFrames, 3u);
+    EXPECT_EQ(CountLines("WRN", "RO_ACCESS_REPORT (type 61) with MessageID 0 dropped (3 so far)"), 1u);
+    EXPECT_EQ(m_session->connectionState(), Connected);
+}
 
 TEST_F(HostileReaderTest, AFrameLongerThanTheLimitEndsTheConnectionAsLost)
 {

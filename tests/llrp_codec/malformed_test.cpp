@@ -51,8 +51,6 @@ const MalformedCase kCases[] = {
     {"TooManyOfAParameter",
      "043F 0000002A 00000000 00F6 0010 0080 000C 0005F1A2B3C4D5E6 00F6 0010 0080 000C 0005F1A2B3C4D5E6",
      ResultCode::TooManyParameters, "READER_EVENT_NOTIFICATION", "", 26},
-    {"EnumerationOutOfRange", "043F 00000020 00000000 00F6 0016 0080 000C 0005F1A2B3C4D5E6 0100 0006 0009",
-     ResultCode::FieldOutOfRange, "ConnectionAttemptEvent", "Status", 30},
     {"BytesLeftAfterFields",
      "043F 00000022 00000000 00F6 0018 0080 000C 0005F1A2B3C4D5E6 0100 0008 0000 0000", ResultCode::ExtraData,
      "ConnectionAttemptEvent", "", 32},
@@ -79,6 +77,72 @@ TEST_P(Malformed, IsRefusedWithItsErrorDetail)
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, Malformed, ::testing::ValuesIn(kCases),
+                         [](const auto &test) { return std::string(test.param.name); });
+
+// Values a later protocol version (or a reader's own extension) gives an
+// enumeration that this version does not list.
+struct UnlistedValueCase {
+    const char *name;
+    const char *hex;
+    Param parameter;
+    Field field;
+    uint16_t value;
+};
+
+const UnlistedValueCase kUnlistedValues[] = {
+    {"StatusCodeOfLaterVersion", "0464 00000012 00000001 011F 0008 0070 0000", Param::LLRPStatus,
+     Field::StatusCode, 112},
+    {"ConnectionAttemptStatus", "043F 00000020 00000000 00F6 0016 0080 000C 0005F1A2B3C4D5E6 0100 0006 0009",
+     Param::ConnectionAttemptEvent, Field::Status, 9},
+    {"AntennaEventType", "043F 00000021 00000000 00F6 0017 0080 000C 0005F1A2B3C4D5E6 00FF 0007 05 0001",
+     Param::AntennaEvent, Field::EventType, 5},
+};
+
+const Element *FindParameter(const Element &element, Param type)
+{
+    for (const Element &child : element.Children()) {
+        if (child.Is(type))
+            return &child;
+        if (const Element *found = FindParameter(child, type))
+            return found;
+    }
+    return nullptr;
+}
+
+class UnlistedValue : public ::testing::TestWithParam<UnlistedValueCase> {};
+
+// Such a value is a value: it decodes as its number and the tree re-encodes
+// to the same bytes. Only what the library sends (and what the emulated
+// reader is asked to check) is held to the list.
+TEST_P(UnlistedValue, DecodesAsItsNumberAndIsCheckedOnlyWhenAskedFor)
+{
+    const UnlistedValueCase &c = GetParam();
+    std::vector<uint8_t> bytes = FromHex(c.hex);
+    Message message;
+    ErrorDetails error = Decode(bytes, message);
+    ASSERT_TRUE(error.ok()) << error.text;
+    const Element *parameter = FindParameter(message, c.parameter);
+    ASSERT_NE(parameter, nullptr);
+    EXPECT_EQ(parameter->Get<uint16_t>(c.field), c.value);
+    EXPECT_NE(ToText(message).find(std::to_string(c.value)), std::string::npos) << ToText(message);
+
+    std::vector<uint8_t> again;
+    EncodeOptions asItCame;
+    asItCame.checkEnumerations = false;
+    ASSERT_TRUE(Encode(message, again, asItCame).ok());
+    EXPECT_EQ(again, bytes);
+    error = Encode(message, again);
+    EXPECT_EQ(error.code, ResultCode::InvalidElement) << error.text;
+    EXPECT_EQ(error.fieldName, FieldName(c.field));
+
+    DecodeOptions checked;
+    checked.checkEnumerations = true;
+    error = Decode(bytes, message, TypeRegistry::Standard(), checked);
+    EXPECT_EQ(error.code, ResultCode::FieldOutOfRange) << error.text;
+    EXPECT_EQ(error.fieldName, FieldName(c.field));
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, UnlistedValue, ::testing::ValuesIn(kUnlistedValues),
                          [](const auto &test) { return std::string(test.param.name); });
 
 TEST(MalformedFrames, OversizedFrameFollowsTheConfiguredLimit)
@@ -138,8 +202,11 @@ TEST(MalformedFrames, DamagedBytesDecodeConsistentlyOrAreRefused)
                 damaged[at] ^= flip;
                 Message message;
                 if (Decode(damaged, message).ok()) {
+                    // A damaged enumerated byte is a value no list names: written back as it came.
                     std::vector<uint8_t> again;
-                    ASSERT_TRUE(Encode(message, again).ok()) << frame.name << " byte " << at;
+                    EncodeOptions asItCame;
+                    asItCame.checkEnumerations = false;
+                    ASSERT_TRUE(Encode(message, again, asItCame).ok()) << frame.name << " byte " << at;
                     Message twice;
                     EXPECT_TRUE(Decode(again, twice).ok()) << frame.name << " byte " << at;
                     EXPECT_EQ(ToText(twice), ToText(message)) << frame.name << " byte " << at;

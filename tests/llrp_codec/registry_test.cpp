@@ -116,10 +116,14 @@ TEST(Registry, InsideAVendorParameterOnlyItsOwnChildrenAreAccepted)
     ErrorDetails error = Decode(bytes, message, registry);
     EXPECT_EQ(error.code, ResultCode::UnexpectedParameter) << error.text;
     EXPECT_EQ(error.typeName, "TestOuter");
-    // Its enumeration is checked like a standard one.
+    // Its enumeration is read like a standard one: the number by default,
+    // refused when the check is asked for.
     std::vector<uint8_t> badLevel =
         testing::FromHex("0401 00000019 00000008 00 03FF 000E 00001092 00000001 05 80");
-    error = Decode(badLevel, message, registry);
+    ASSERT_TRUE(Decode(badLevel, message, registry).ok());
+    DecodeOptions checked;
+    checked.checkEnumerations = true;
+    error = Decode(badLevel, message, registry, checked);
     EXPECT_EQ(error.code, ResultCode::FieldOutOfRange) << error.text;
     EXPECT_EQ(error.fieldName, "Level");
 }

@@ -28,9 +28,11 @@ namespace VF = VendorField;
 namespace VP = VendorParam;
 namespace VM = VendorMsg;
 
-ErrorDetails DecodeVendor(const Bytes &frame, Message &out)
+ErrorDetails DecodeVendor(const Bytes &frame, Message &out, bool checkEnumerations = false)
 {
-    return llrp::Decode(frame, out, StandardAndVendorRegistry());
+    llrp::DecodeOptions options;
+    options.checkEnumerations = checkEnumerations;
+    return llrp::Decode(frame, out, StandardAndVendorRegistry(), options);
 }
 
 void ExpectReencodes(const Message &message, const Bytes &frame, const std::string &label)
@@ -276,7 +278,11 @@ TEST(VendorMalformed, BrokenVendorElementsFailTheWholeMessage)
     };
     for (const Case &c : cases) {
         Message message;
-        ErrorDetails error = DecodeVendor(c.frame, message);
+        // As a reader checks what it is sent; a client reads an unlisted value as its number.
+        if (c.code == ResultCode::FieldOutOfRange) {
+            EXPECT_TRUE(DecodeVendor(c.frame, message).ok()) << c.name;
+        }
+        ErrorDetails error = DecodeVendor(c.frame, message, true);
         EXPECT_EQ(error.code, c.code) << c.name << ": " << error.text;
         EXPECT_EQ(error.typeName, c.typeName) << c.name << ": " << error.text;
         EXPECT_TRUE(message.Empty()) << c.name;

@@ -24,9 +24,9 @@ constexpr std::size_t kCustomMessagePrefix = 5; // vendor u32, subtype u8
 class DecodeRun {
 public:
     DecodeRun(std::span<const uint8_t> frame, const TypeRegistry &registry, Arena &arena, ErrorDetails &error,
-              bool directTvReads)
+              const DecodeOptions &options)
         : data_(frame.data()), registry_(registry), arena_(arena), error_(error),
-          directTvReads_(directTvReads)
+          directTvReads_(options.directTvReads), checkEnumerations_(options.checkEnumerations)
     {
     }
 
@@ -111,6 +111,7 @@ private:
     Arena &arena_;
     ErrorDetails &error_;
     bool directTvReads_;
+    bool checkEnumerations_;
 };
 
 bool DecodeRun::Bits(std::size_t &pos, unsigned &bit, std::size_t end, unsigned count, uint64_t &value)
@@ -232,7 +233,7 @@ bool DecodeRun::Fields(const TypeDef &def, Element &element, std::size_t &pos, s
             pos = end;
             break;
         }
-        if (const EnumDef *enumeration = FieldEnum(field)) {
+        if (const EnumDef *enumeration = checkEnumerations_ ? FieldEnum(field) : nullptr) {
             if (IsScalar(field.kind) && !enumeration->Contains(static_cast<uint32_t>(value.scalar)))
                 return Fail(ResultCode::FieldOutOfRange, at, &def, &field,
                             "value " + std::to_string(value.scalar) + " is not one of " + enumeration->name);
@@ -363,7 +364,7 @@ ErrorDetails Decode(std::span<const uint8_t> frame, Message &out, const TypeRegi
 {
     ErrorDetails error;
     detail::ElementAccess::Reset(out, detail::kNoType);
-    DecodeRun run(frame, registry, detail::ElementAccess::ArenaOf(out), error, options.directTvReads);
+    DecodeRun run(frame, registry, detail::ElementAccess::ArenaOf(out), error, options);
     auto fail = [&](ResultCode code, std::size_t offset, std::string text) {
         run.Fail(code, offset, nullptr, nullptr, std::move(text));
         return error;

@@ -1,9 +1,13 @@
 // Decoding one whole LLRP frame into a Message.
 //
-// The decoder is strict: header and parameter lengths, TV types, the
-// sub-parameter rules (order, choices, required and repeated ones) and the
-// enumerations are all checked against the definition tables, and no
-// parameter may lie deeper than kMaxNestingDepth (NestingTooDeep). A failure is
+// The decoder is strict about structure: header and parameter lengths, TV
+// types and the sub-parameter rules (order, choices, required and repeated
+// ones) are all checked against the definition tables, and no parameter may
+// lie deeper than kMaxNestingDepth (NestingTooDeep). Enumerated fields are
+// not: readers of later protocol versions send values (status codes, event
+// types) this version has no name for, and such a value is still a value,
+// decoded as its number. A peer that validates what it is sent (the
+// emulated reader) asks for the enumeration check. A failure is
 // returned as ErrorDetails naming the type, the field and the byte offset in
 // the frame; the decoder never reads outside the span and never aborts.
 // Finding frames in a byte stream is the frame extractor's job (frame.h).
@@ -26,6 +30,8 @@ struct DecodeOptions {
     // from their type's entry; false sends them through the general field
     // walk, so tests can show both give the same tree.
     bool directTvReads = true;
+    // A value that its enumeration does not list is refused (FieldOutOfRange).
+    bool checkEnumerations = false;
 };
 
 // Decodes `frame`, which must hold exactly one message, into `out` (its

@@ -14,8 +14,9 @@ namespace {
 
 class EncodeRun {
 public:
-    EncodeRun(std::vector<uint8_t> &out, ErrorDetails &error, bool directTvWrites)
-        : out_(out), error_(error), directTvWrites_(directTvWrites)
+    EncodeRun(std::vector<uint8_t> &out, ErrorDetails &error, const EncodeOptions &options)
+        : out_(out), error_(error), directTvWrites_(options.directTvWrites),
+          checkEnumerations_(options.checkEnumerations)
     {
     }
 
@@ -61,6 +62,7 @@ private:
     std::vector<uint8_t> &out_;
     ErrorDetails &error_;
     bool directTvWrites_;
+    bool checkEnumerations_;
 };
 
 bool EncodeRun::Fields(const Element &element)
@@ -72,7 +74,7 @@ bool EncodeRun::Fields(const Element &element)
     for (std::size_t i = 0; i < def.fields.size(); ++i) {
         const FieldDef &field = def.fields[i];
         const FieldValue &value = values[i];
-        const EnumDef *enumeration = FieldEnum(field);
+        const EnumDef *enumeration = checkEnumerations_ ? FieldEnum(field) : nullptr;
         if (enumeration && IsScalar(field.kind) &&
             !enumeration->Contains(static_cast<uint32_t>(value.scalar)))
             return Fail(def, &field,
@@ -250,7 +252,7 @@ ErrorDetails Encode(const Message &message, std::vector<uint8_t> &out, const Enc
 {
     ErrorDetails error;
     out.clear();
-    EncodeRun run(out, error, options.directTvWrites);
+    EncodeRun run(out, error, options);
     if (run.Message(message))
         out.resize(run.Size());
     else

@@ -20,6 +20,10 @@ struct EncodeOptions {
     // TV items of one plain field are written straight; false sends them
     // through the general field walk, so tests can show both agree.
     bool directTvWrites = true;
+    // What the library sends is checked against its enumerations; false
+    // writes back a decoded tree whose values this version has no name for
+    // (a tree from a later reader, re-encoded as it came).
+    bool checkEnumerations = true;
 };
 
 // Replaces the content of `out` with the frame (its capacity is reused). On
