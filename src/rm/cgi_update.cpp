@@ -8,11 +8,14 @@
 //   "All files are up to date"   the update is over (602 with that text, 100 %)
 //   "Rebooting"                  the reader restarts into the new software
 //   "Downloading"                the update page: one "Allocating <file> <size>" line per file,
-//                                then after "Updating Flash Memory:" one
-//                                "Writing <file> <percent>%" line per file reached so far
-// The percentage complete is sum(size * percent) / sum(size) over the files;
-// the status text names the file written last. While the reader reboots,
-// the progress reached stays shown (below 100 %, so the monitor keeps asking).
+//                                then after "Updating Flash Memory:" a
+//                                "Writing <file> <percent>%" line per step written so far,
+//                                so a file may have several
+// The percentage complete is sum(size * percent) / sum(size) over the files,
+// each file counted with the percentage of its last "Writing" line (the
+// earlier ones are stale); a file not reached counts 0 %. The status text
+// names the file written last. While the reader reboots, the progress
+// reached stays shown (below 100 %, so the monitor keeps asking).
 #include "rm/cgi_handler.h"
 
 #include "platform/text.h"
@@ -80,11 +83,16 @@ struct UpdateProgress {
     std::string current; // the file written last
 };
 
+struct UpdateFile {
+    uint64_t size = 0;
+    uint64_t percent = 0; // of its last "Writing" line
+};
+
 UpdateProgress ReadDownloadPage(std::string_view page)
 {
-    std::map<std::string, uint64_t> sizes;
-    uint64_t total = 0;
-    uint64_t done = 0;
+    // By the name as the page has it (a line is bounded), so that names alike
+    // in their first characters stay apart; cut only for showing.
+    std::map<std::string_view, UpdateFile> files;
     bool flashing = false;
     UpdateProgress progress;
     for (std::string_view line : CgiLines(page, kMaxUpdateLines, kMaxUpdateLineLength)) {
@@ -95,19 +103,24 @@ UpdateProgress ReadDownloadPage(std::string_view page)
         const std::vector<std::string_view> words = Words(line, 3);
         if (words.size() < 3)
             continue;
-        const std::string name = CgiPrintable(words[1], kMaxFileName);
-        if (!flashing && words[0] == "Allocating" && sizes.size() < kMaxUpdateFiles) {
-            if (const std::optional<uint64_t> size = Number(words[2], kMaxFileSize);
-                size && sizes.emplace(name, *size).second)
-                total += *size;
+        const std::string_view name = words[1];
+        if (!flashing && words[0] == "Allocating" && files.size() < kMaxUpdateFiles) {
+            if (const std::optional<uint64_t> size = Number(words[2], kMaxFileSize))
+                files.emplace(name, UpdateFile{*size, 0});
         } else if (flashing && words[0] == "Writing") {
-            const auto size = sizes.find(name);
+            const auto file = files.find(name);
             const std::optional<uint64_t> percent = Number(words[2], 100);
-            if (size != sizes.end() && percent) {
-                done += size->second * *percent;
-                progress.current = name;
+            if (file != files.end() && percent) {
+                file->second.percent = *percent;
+                progress.current = CgiPrintable(name, kMaxFileName);
             }
         }
+    }
+    uint64_t total = 0;
+    uint64_t done = 0;
+    for (const auto &[name, file] : files) {
+        total += file.size;
+        done += file.size * file.percent;
     }
     if (total > 0)
         progress.percent = static_cast<uint32_t>(std::min<uint64_t>(done / total, 100));

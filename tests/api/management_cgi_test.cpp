@@ -517,6 +517,71 @@ TEST_F(ManagementCgiTest, UpdateProgressIsReadFromTheStatusPages)
     EXPECT_TRUE(Contains(m_emulator.Requests().back(), "name=admin&oper=login&pswd=adm1n-Secret%3Fx"));
 }
 
+// An update page as the reader writes it step by step: a "Writing" line per
+// step, so a file may have several.
+std::string WritingPage(const std::vector<std::pair<std::string, uint64_t>> &files,
+                        const std::vector<std::pair<std::string, uint32_t>> &writes)
+{
+    std::string text = "<html><body>\n<h2>Downloading</h2>\n<pre>\n";
+    for (const auto &[name, size] : files)
+        text += "Allocating " + name + " " + std::to_string(size) + " bytes\n";
+    text += "Updating Flash Memory:\n";
+    for (const auto &[name, percent] : writes)
+        text += "Writing " + name + " " + std::to_string(percent) + "%\n";
+    return text + "</pre>\n</body></html>\n";
+}
+
+// Each file counts with its last percentage, however many lines it has.
+TEST_F(ManagementCgiTest, UpdateProgressTakesEachFilesLastPercentage)
+{
+    const std::string alike(70, 'f'); // names alike beyond what is shown of them
+    struct Case {
+        const char *label;
+        std::string page;
+        uint32_t percent;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        // 3000 * 80 / 4000: the second file has not started.
+        {"one file written in steps",
+         WritingPage({{"rootfs.img", 3000}, {"app.tgz", 1000}}, {{"rootfs.img", 10},
+                                                                 {"rootfs.img", 20},
+                                                                 {"rootfs.img", 40},
+                                                                 {"rootfs.img", 60},
+                                                                 {"rootfs.img", 80}}),
+         60, L"rootfs.img"},
+        // (3000 * 100 + 1000 * 60) / 4000
+        {"both files in steps",
+         WritingPage({{"rootfs.img", 3000}, {"app.tgz", 1000}},
+                     {{"rootfs.img", 50}, {"rootfs.img", 100}, {"app.tgz", 30}, {"app.tgz", 60}}),
+         90, L"app.tgz"},
+        // 1000 * 100 / 4000: the names differ only after their first 64 characters.
+        {"names alike at first",
+         WritingPage({{alike + "1", 3000}, {alike + "2", 1000}}, {{alike + "2", 100}}), 25,
+         std::wstring(64, L'f')},
+    };
+    ASSERT_EQ(LogIn(), RFID_API_SUCCESS);
+    FTP_LOGIN_INFO source{};
+    CopyWide("ftp://updates.example/zq/4.3", source.hostName);
+    uint32_t runs = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Model([&](CgiModel &model) { model.update.statusPages = {c.page, CgiUpToDatePage()}; });
+        ASSERT_EQ(RFID_UpdateSoftwareW(m_handle, &source), RFID_API_SUCCESS) << LastDetail(m_handle);
+        const auto pacer = m_pacers.Latest();
+        ASSERT_NE(pacer, nullptr);
+        pacer->Step();
+        pacer->WaitUntilWaiting();
+        UPDATE_STATUS_INFO status{};
+        EXPECT_EQ(RFID_GetUpdateStatusW(m_handle, &status), RFID_API_SUCCESS) << LastDetail(m_handle);
+        EXPECT_EQ(status.percentComplete, c.percent);
+        EXPECT_EQ(std::wstring(status.statusText), c.text);
+        // To the end page, then past the time the end stays shown.
+        pacer->Step(rfidlink::rm::kUpdatePassesAfterEnd + 2);
+        pacer->WaitUntilEnded(++runs);
+    }
+}
+
 // The reader's pages over HTTPS: the login trusts only the certificate
 // authority it is given.
 TEST_F(ManagementCgiTest, SecureLoginTrustsOnlyTheNamedCa)
