@@ -524,7 +524,8 @@ RFIDLINK_API RFID_STATUS RFID_ExportProfileToReaderA(RFID_HANDLE32 hReaderMgmt, 
 /**
  * Writes the reader's profile pProfileName into the file pProfilePath/pProfileName.
  *
- * Writes the reader's profile pProfileName into the file pProfilePath/pProfileName.
+ * A file already there is replaced and keeps its permissions; a new file gets
+ * those the process's umask gives.
  *
  * @param hReaderMgmt the management handle.
  * @param pProfileName the reader's profile.

@@ -3,6 +3,9 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -12,7 +15,8 @@
 #include <system_error>
 #include <utility>
 
-#include <stdlib.h>
+#include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,6 +118,33 @@ bool HostForUrl(std::string_view host, std::string &out)
     else
         out = host;
     return true;
+}
+
+// Attempts at a free temporary name before a get gives up.
+constexpr int kMaxNameAttempts = 64;
+
+// Eight characters of [A-Za-z0-9] for a temporary file's name, from the
+// kernel's random source, or from a counter and the clock when it has none to
+// give (the name's use stays safe either way: the file is made exclusively).
+std::string RandomSuffix()
+{
+    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<std::uint64_t> counter{0};
+    unsigned char bytes[8] = {};
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        std::uint64_t mixed =
+            (counter.fetch_add(1) * 0x9E3779B97F4A7C15ULL) ^
+            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+            (static_cast<std::uint64_t>(::getpid()) << 40);
+        for (unsigned char &byte : bytes) {
+            byte = static_cast<unsigned char>(mixed);
+            mixed >>= 8;
+        }
+    }
+    std::string suffix;
+    for (unsigned char byte : bytes)
+        suffix += kChars[byte % (sizeof kChars - 1)];
+    return suffix;
 }
 
 // The received bytes of a get, written to the temporary file up to the bound.
@@ -238,6 +269,13 @@ private:
 };
 
 // A temporary file next to `target`, removed unless Commit renamed it over `target`.
+//
+// The file that replaces `target` keeps the permissions of the one it
+// replaces, or gets those a file made afresh gets (0666 less the umask): the
+// caller's file must not turn private, or public, because the reader sent a
+// new copy. The setuid, setgid and sticky bits are not carried over to
+// content from a server. `target` being a symbolic link or anything but a
+// regular file counts as no file: the rename replaces the link itself.
 class TemporaryFile {
 public:
     explicit TemporaryFile(const std::filesystem::path &target) : m_target(target)
@@ -245,14 +283,31 @@ public:
         std::filesystem::path folder = target.parent_path();
         if (folder.empty())
             folder = ".";
-        std::string pattern = (folder / ("." + target.filename().string() + ".part-XXXXXX")).string();
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0)
+        struct stat existing {};
+        const bool keep = ::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+        const mode_t mode = keep ? (existing.st_mode & 0777) : 0666;
+        const std::string prefix = (folder / ("." + target.filename().string() + ".part-")).string();
+        for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+            std::string name = prefix + RandomSuffix();
+            // Made here or not at all: O_EXCL neither opens nor follows what is there.
+            // The umask applies to `mode`, so the file is never more open than it ends.
+            const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            if (fd < 0) {
+                if (errno == EEXIST)
+                    continue;
+                return;
+            }
+            m_path = std::move(name);
+            // The existing file's bits exactly, those the umask took off included.
+            if (keep && ::fchmod(fd, mode) != 0) {
+                ::close(fd);
+                return;
+            }
+            m_file.reset(::fdopen(fd, "wb"));
+            if (!m_file)
+                ::close(fd);
             return;
-        m_path = pattern;
-        m_file.reset(::fdopen(fd, "wb"));
-        if (!m_file)
-            ::close(fd);
+        }
     }
     ~TemporaryFile()
     {

@@ -447,6 +447,11 @@ TEST_F(ManagementCgiTest, ProfilesGoThroughTheReadersFtpServer)
     ASSERT_EQ(RFID_ImportProfileFromReaderA(m_handle, "copy.xml", back.string().c_str()), RFID_API_SUCCESS)
         << LastDetail(m_handle);
     EXPECT_EQ(ReadFile(back / "copy.xml"), profile);
+    // A profile imported again over the caller's copy keeps the copy's permissions.
+    std::filesystem::permissions(back / "copy.xml", std::filesystem::perms(0644));
+    ASSERT_EQ(RFID_ImportProfileFromReaderA(m_handle, "copy.xml", back.string().c_str()), RFID_API_SUCCESS)
+        << LastDetail(m_handle);
+    EXPECT_EQ(std::filesystem::status(back / "copy.xml").permissions(), std::filesystem::perms(0644));
 
     EXPECT_EQ(RFID_ExportProfileToReaderW(m_handle, L"missing.xml", files.path().wstring().c_str(), FALSE),
               RFID_API_PARAM_ERROR);

@@ -1,6 +1,7 @@
 // FTP put and get against a real pyftpdlib server on the loopback interface:
 // byte-exact round trips, overwriting, failed logins and missing files that
-// leave the local file alone, refused remote names, and the size bound.
+// leave the local file alone, the local file's permissions, refused remote
+// names, and the size bound.
 #include "rm/ftp_transfer.h"
 
 #include "platform/temp_folder.h"
@@ -13,6 +14,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include <sys/stat.h>
 
 using rfidlink::rm::FtpEndpoint;
 using rfidlink::rm::FtpFailure;
@@ -104,6 +107,72 @@ TEST_F(FtpTransferTest, GetOverwritesAnExistingFile)
     WriteFile(local, "an older and longer content");
     ASSERT_EQ(FtpGet(m_server.Endpoint(), "config.txt", local), 0);
     EXPECT_EQ(ReadFile(local), "new");
+}
+
+// The umask of the process while it lives.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : m_previous(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(m_previous); }
+    ScopedUmask(const ScopedUmask &) = delete;
+    ScopedUmask &operator=(const ScopedUmask &) = delete;
+
+private:
+    mode_t m_previous;
+};
+
+mode_t ModeOf(const fs::path &path)
+{
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode;
+}
+
+// A get keeps an existing file's permissions, and gives a new file those of
+// the umask; a symbolic link is replaced, not followed.
+TEST_F(FtpTransferTest, GetKeepsTheLocalFilesPermissions)
+{
+    WriteFile(m_server.Root() / "config.txt", "new");
+    const fs::path elsewhere = m_local.path() / "elsewhere.txt";
+    struct Case {
+        const char *name;
+        int existing; // -1: no file; -2: a link to a 0600 file
+        mode_t umask;
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"0644 kept", 0644, 077, 0644},      {"0640 kept", 0640, 022, 0640},
+        {"0600 kept", 0600, 022, 0600},      {"bits the umask takes off kept", 0666, 022, 0666},
+        {"read-only kept", 0444, 022, 0444}, {"setuid dropped", 04755, 022, 0755},
+        {"new under 022", -1, 022, 0644},    {"new under 027", -1, 027, 0640},
+        {"link replaced", -2, 022, 0644},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path local = m_local.path() / "config.txt";
+        fs::remove(local);
+        fs::remove(elsewhere);
+        if (c.existing >= 0) {
+            WriteFile(local, "old");
+            ASSERT_EQ(::chmod(local.c_str(), static_cast<mode_t>(c.existing)), 0);
+        } else if (c.existing == -2) {
+            WriteFile(elsewhere, "not to be touched");
+            ASSERT_EQ(::chmod(elsewhere.c_str(), 0600), 0);
+            fs::create_symlink(elsewhere, local);
+        }
+        {
+            const ScopedUmask mask(c.umask);
+            FtpFailure failure;
+            ASSERT_EQ(FtpGet(m_server.Endpoint(), "config.txt", local, &failure), 0) << failure.text;
+        }
+        EXPECT_TRUE(S_ISREG(ModeOf(local)));
+        EXPECT_EQ(ModeOf(local) & 07777, c.expected) << std::oct << (ModeOf(local) & 07777);
+        EXPECT_EQ(ReadFile(local), "new");
+        if (c.existing == -2) {
+            EXPECT_EQ(ReadFile(elsewhere), "not to be touched");
+            EXPECT_EQ(ModeOf(elsewhere) & 07777, 0600u);
+        }
+    }
 }
 
 // Failed gets leave no file and an existing one as it was.
