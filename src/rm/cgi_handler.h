@@ -75,6 +75,12 @@ private:
     RFID_STATUS EvaluateReplyCode(const std::string &page, std::string_view text);
     // Records `status` with `detail` under `function`, and returns it.
     RFID_STATUS Fail(RFID_STATUS status, const char *function, const char *detail);
+    // `value`, read from a page, for the query of a later page that names
+    // something on the reader by it: URL-encoded into `encoded` whole, or
+    // refused (604, recorded with `what` and its length) when it cannot be
+    // sent back whole: longer than kMaxCgiValue or holding control characters.
+    RFID_STATUS SendBackWhole(const char *function, const char *what, std::string_view value,
+                              std::string &encoded);
     // The login page for `user` and `password` (URL-encoded): a secret page.
     static std::string LoginPage(std::string_view user, std::string_view password);
 

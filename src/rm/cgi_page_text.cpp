@@ -45,7 +45,7 @@ std::optional<long> CgiReplyCode(std::string_view page)
     return negative ? -code : code;
 }
 
-std::optional<std::string> CgiTextAfter(std::string_view page, std::string_view label, std::size_t maxLength)
+std::optional<std::string_view> CgiValueAfter(std::string_view page, std::string_view label)
 {
     const std::size_t at = page.find(label);
     if (at == std::string_view::npos)
@@ -66,28 +66,36 @@ std::optional<std::string> CgiTextAfter(std::string_view page, std::string_view 
     }
     if (i >= skipEnd)
         return std::nullopt;
-    std::size_t end = i;
-    while (end < page.size() && end - i < maxLength && page[end] != '<' && page[end] != '\r' &&
-           page[end] != '\n')
-        ++end;
+    std::size_t end = page.find_first_of("<\r\n", i);
+    if (end == std::string_view::npos)
+        end = page.size();
     while (end > i && IsBlank(page[end - 1]))
         --end;
     if (end == i)
         return std::nullopt;
-    return CgiPrintable(page.substr(i, end - i), maxLength);
+    return page.substr(i, end - i);
 }
 
-std::optional<std::string> CgiTokenAfter(std::string_view page, std::string_view key, std::size_t from)
+std::optional<std::string> CgiTextAfter(std::string_view page, std::string_view label, std::size_t maxLength)
+{
+    const std::optional<std::string_view> value = CgiValueAfter(page, label);
+    if (!value)
+        return std::nullopt;
+    return CgiPrintable(*value, maxLength);
+}
+
+std::optional<std::string_view> CgiTokenAfter(std::string_view page, std::string_view key, std::size_t from)
 {
     const std::size_t at = page.find(key, from);
     if (at == std::string_view::npos)
         return std::nullopt;
-    std::size_t end = at + key.size();
-    while (end < page.size() && end - (at + key.size()) < kMaxCgiValue && IsTokenChar(page[end]))
+    const std::size_t begin = at + key.size();
+    std::size_t end = begin;
+    while (end < page.size() && IsTokenChar(page[end]))
         ++end;
-    if (end == at + key.size())
+    if (end == begin)
         return std::nullopt;
-    return std::string(page.substr(at + key.size(), end - at - key.size()));
+    return page.substr(begin, end - begin);
 }
 
 std::vector<std::string_view> CgiLines(std::string_view page, std::size_t maxLines, std::size_t maxLength)

@@ -66,6 +66,27 @@ CgiReply CProxyCommandHandlerZQ::ProcessRequest(const std::string &page, bool se
     return reply;
 }
 
+RFID_STATUS CProxyCommandHandlerZQ::SendBackWhole(const char *function, const char *what,
+                                                  std::string_view value, std::string &encoded)
+{
+    if (value.size() > kMaxCgiValue) {
+        m_errors.SetError(RFID_API_RM_COMMAND_FAILED, log::CallSite{function, __LINE__},
+                          "%s is %zu bytes long; at most %zu can be sent back", what, value.size(),
+                          kMaxCgiValue);
+        return RFID_API_RM_COMMAND_FAILED;
+    }
+    if (std::any_of(value.begin(), value.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte < 0x20 || byte == 0x7F;
+        })) {
+        m_errors.SetError(RFID_API_RM_COMMAND_FAILED, log::CallSite{function, __LINE__},
+                          "%s holds control characters and cannot be sent back", what);
+        return RFID_API_RM_COMMAND_FAILED;
+    }
+    encoded = UrlEncode(value);
+    return RFID_API_SUCCESS;
+}
+
 RFID_STATUS CProxyCommandHandlerZQ::EvaluateReplyCode(const std::string &page, std::string_view text)
 {
     const long code = CgiReplyCode(text).value_or(0);

@@ -3,8 +3,11 @@
 // The reader refuses configuration changes while LLRP runs, so a change
 // switches LLRP off and commits that, makes the change and saves it, then
 // switches LLRP on again and commits that; the first failing step ends the
-// operation with its text. Read points are looked up before LLRP is touched,
-// so a refused read point leaves the reader as it was.
+// operation with its text. What a change names (the reader, the read point)
+// is looked up before LLRP is touched, so a change refused for what the
+// pages show leaves the reader as it was. Those names go back to the reader
+// whole or not at all: a cut name would change another reader or read point,
+// or none.
 //
 // Pages the reader shows:
 //   commPage         "LLRP is Running" (or "LLRP will be deactivated on commit") while LLRP runs
@@ -54,7 +57,7 @@ std::set<uint32_t> ListedReadPoints(std::string_view tree)
     std::set<uint32_t> points;
     std::size_t from = 0;
     while (points.size() < kMaxReadPoints) {
-        const std::optional<std::string> token = CgiTokenAfter(tree, "rport=", from);
+        const std::optional<std::string_view> token = CgiTokenAfter(tree, "rport=", from);
         if (!token)
             break;
         from = tree.find("rport=", from) + 6;
@@ -71,21 +74,22 @@ std::set<uint32_t> ListedReadPoints(std::string_view tree)
     return points;
 }
 
+// Views into the read point's page, whole.
 struct ReadPointView {
-    std::string className;
-    std::string name;
+    std::string_view className;
+    std::string_view name;
     bool disabled = false;
 };
 
 std::optional<ReadPointView> ReadPointFrom(std::string_view page)
 {
     ReadPointView view;
-    std::optional<std::string> className = CgiTokenAfter(page, "class=");
-    std::optional<std::string> name = CgiTextAfter(page, "name=");
+    const std::optional<std::string_view> className = CgiTokenAfter(page, "class=");
+    const std::optional<std::string_view> name = CgiValueAfter(page, "name=");
     if (!className || !name)
         return std::nullopt;
-    view.className = std::move(*className);
-    view.name = std::move(*name);
+    view.className = *className;
+    view.name = *name;
     const std::size_t at = page.find("name=") + 5;
     const std::string_view after = page.substr(at, 16);
     view.disabled =
@@ -130,6 +134,17 @@ RFID_STATUS CProxyCommandHandlerZQ::SetAntennaMode(uint32_t mode)
     if (SinglePortTag(edit.text).empty())
         return Fail(RFID_API_FEATURE_NOT_SUPPORTED, kSetAntennaMode,
                     "The reader has no antenna mode setting");
+    const CgiReply tree = ProcessRequest("/cgi-bin/coreProxy?oper=emitDevTree");
+    if (tree.status != RFID_API_SUCCESS)
+        return tree.status;
+    const std::optional<std::string_view> reader = CgiValueAfter(tree.text, "reader=");
+    if (!reader)
+        return Fail(RFID_API_RM_COMMAND_FAILED, kSetAntennaMode, "The reader's name cannot be read");
+    std::string name;
+    if (RFID_STATUS status = SendBackWhole(kSetAntennaMode, "The reader's name", *reader, name);
+        status != RFID_API_SUCCESS)
+        return status;
+
     bool llrpActive = false;
     if (RFID_STATUS status = ReadLlrpActive(llrpActive); status != RFID_API_SUCCESS)
         return status;
@@ -138,14 +153,6 @@ RFID_STATUS CProxyCommandHandlerZQ::SetAntennaMode(uint32_t mode)
                                             "LLRP deactivation cannot be committed");
             status != RFID_API_SUCCESS)
             return status;
-
-    const CgiReply tree = ProcessRequest("/cgi-bin/coreProxy?oper=emitDevTree");
-    if (tree.status != RFID_API_SUCCESS)
-        return tree.status;
-    const std::optional<std::string> reader = CgiTextAfter(tree.text, "reader=");
-    if (!reader)
-        return Fail(RFID_API_RM_COMMAND_FAILED, kSetAntennaMode, "The reader's name cannot be read");
-    const std::string name = UrlEncode(*reader);
     // A single port for both directions is the mono-static mode (0).
     const std::string change = "/cgi-bin/coreProxy?oper=modReader&oldname=" + name + "&name=" + name +
                                "&singlePort=" + (mode == 0 ? "1" : "0");
@@ -189,6 +196,15 @@ RFID_STATUS CProxyCommandHandlerZQ::EnableReadPoint(uint32_t readPoint, bool ena
     const std::optional<ReadPointView> view = ReadPointFrom(page.text);
     if (!view)
         return Fail(RFID_API_RM_COMMAND_FAILED, kEnableReadPoint, "The read point's page cannot be read");
+    std::string className;
+    std::string name;
+    if (RFID_STATUS status =
+            SendBackWhole(kEnableReadPoint, "The read point's class", view->className, className);
+        status != RFID_API_SUCCESS)
+        return status;
+    if (RFID_STATUS status = SendBackWhole(kEnableReadPoint, "The read point's name", view->name, name);
+        status != RFID_API_SUCCESS)
+        return status;
 
     bool llrpActive = false;
     if (RFID_STATUS status = ReadLlrpActive(llrpActive); status != RFID_API_SUCCESS)
@@ -198,8 +214,7 @@ RFID_STATUS CProxyCommandHandlerZQ::EnableReadPoint(uint32_t readPoint, bool ena
                                             "LLRP deactivation cannot be committed");
             status != RFID_API_SUCCESS)
             return status;
-    const std::string name = UrlEncode(view->name);
-    const std::string change = "/cgi-bin/consoleProxy?oper=modReadPoint&class=" + UrlEncode(view->className) +
+    const std::string change = "/cgi-bin/consoleProxy?oper=modReadPoint&class=" + className +
                                "&oldname=" + name + "&name=" + name +
                                "&desc=&attr=Area&disable=" + (enable ? "0" : "1");
     if (RFID_STATUS status = ProcessRequest(change).status; status != RFID_API_SUCCESS)

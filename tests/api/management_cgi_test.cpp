@@ -202,8 +202,9 @@ TEST_F(ManagementCgiTest, ChangesSwitchLlrpOffAndOnAroundThem)
     ASSERT_EQ(LogIn(), RFID_API_SUCCESS);
     NewPages();
     ASSERT_EQ(RFID_SetAntennaMode(m_handle, 1), RFID_API_SUCCESS) << LastDetail(m_handle);
-    EXPECT_EQ(NewPages(), (std::vector<std::string>{"editReaderPage", "commPage", "activateLlrp",
-                                                    "saveConfigFile", "emitDevTree", "modReader",
+    // The reader's name is read before LLRP is touched.
+    EXPECT_EQ(NewPages(), (std::vector<std::string>{"editReaderPage", "emitDevTree", "commPage",
+                                                    "activateLlrp", "saveConfigFile", "modReader",
                                                     "saveConfigFile", "activateLlrp", "saveConfigFile"}));
     EXPECT_FALSE(Model([](CgiModel &model) { return model.singlePort; }));
     EXPECT_TRUE(Model([](CgiModel &model) { return model.llrpRunning; }));
@@ -212,7 +213,7 @@ TEST_F(ManagementCgiTest, ChangesSwitchLlrpOffAndOnAroundThem)
     // LLRP stopped: left alone.
     Model([](CgiModel &model) { model.llrpRunning = false; });
     ASSERT_EQ(RFID_SetAntennaMode(m_handle, 0), RFID_API_SUCCESS);
-    EXPECT_EQ(NewPages(), (std::vector<std::string>{"editReaderPage", "commPage", "emitDevTree", "modReader",
+    EXPECT_EQ(NewPages(), (std::vector<std::string>{"editReaderPage", "emitDevTree", "commPage", "modReader",
                                                     "saveConfigFile"}));
     EXPECT_TRUE(Model([](CgiModel &model) { return model.singlePort && !model.llrpRunning; }));
 
@@ -273,6 +274,77 @@ TEST_F(ManagementCgiTest, AFailingStepEndsTheChangeWithItsText)
         const std::vector<std::string> pages = NewPages();
         EXPECT_EQ(pages.back(), c.page); // nothing after the failing page
     }
+}
+
+// A name read from a page goes back to the reader whole in the change that
+// names it, or the change is refused before LLRP is touched: a cut or
+// altered name would name another reader or read point, or none.
+TEST_F(ManagementCgiTest, NamesSentBackGoWholeOrNotAtAll)
+{
+    ASSERT_EQ(LogIn(), RFID_API_SUCCESS);
+    const std::string longest(128, 'n');
+    const std::string tooLong(10000, 'n');
+    struct Case {
+        const char *label;
+        std::function<void(CgiModel &)> setUp;
+        bool antennaMode;   // false: EnableReadPoint of read point 2
+        const char *detail; // nullptr: the change is made
+    };
+    const Case cases[] = {
+        {"reader name of 10000", [&](CgiModel &m) { m.readerName = tooLong; }, true,
+         "The reader's name is 10000 bytes long; at most 128 can be sent back"},
+        {"reader name with a tab", [](CgiModel &m) { m.readerName = "ZQ\tDock"; }, true,
+         "The reader's name holds control characters and cannot be sent back"},
+        {"reader name of 128", [&](CgiModel &m) { m.readerName = longest; }, true, nullptr},
+        {"reader name beyond ASCII",
+         [](CgiModel &m) {
+             m.readerName = "Tor S\xC3\xBC"
+                            "d";
+         },
+         true, nullptr},
+        {"read point name of 10000", [&](CgiModel &m) { m.readPoints[1].name = tooLong; }, false,
+         "The read point's name is 10000 bytes long; at most 128 can be sent back"},
+        {"read point class of 200", [](CgiModel &m) { m.readPoints[1].className = std::string(200, 'c'); },
+         false, "The read point's class is 200 bytes long; at most 128 can be sent back"},
+        {"read point name of 128", [&](CgiModel &m) { m.readPoints[1].name = longest; }, false, nullptr},
+        {"read point name beyond ASCII", [](CgiModel &m) { m.readPoints[1].name = "T\xC3\xBCr B"; }, false,
+         nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const CgiModel before = Model([&](CgiModel &model) {
+            model = CgiModel{};
+            model.accounts = {{kUser, kPassword}};
+            c.setUp(model);
+            return model;
+        });
+        NewPages();
+        const RFID_STATUS status =
+            c.antennaMode ? RFID_SetAntennaMode(m_handle, 1) : RFID_EnableReadPoint(m_handle, 2, FALSE);
+        if (c.detail == nullptr) {
+            EXPECT_EQ(status, RFID_API_SUCCESS) << LastDetail(m_handle);
+            // The reader found what the change named, by the name it has.
+            EXPECT_TRUE(Model([&](CgiModel &model) {
+                return model.readerName == before.readerName &&
+                       model.readPoints[1].name == before.readPoints[1].name &&
+                       (c.antennaMode ? !model.singlePort : !model.readPoints[1].enabled);
+            }));
+            continue;
+        }
+        EXPECT_EQ(status, RFID_API_RM_COMMAND_FAILED);
+        EXPECT_EQ(LastDetail(m_handle), c.detail);
+        EXPECT_EQ(NewPages(), c.antennaMode ? (std::vector<std::string>{"editReaderPage", "emitDevTree"})
+                                            : (std::vector<std::string>{"emitDevTree", "readPointPage"}));
+        EXPECT_TRUE(Model([](CgiModel &model) {
+            return model.llrpRunning && model.singlePort && model.readPoints[1].enabled &&
+                   model.saveCount == 0;
+        }));
+    }
+    // Only a name that goes back is refused: a long one is still read.
+    BOOLEAN enabled = FALSE;
+    Model([&](CgiModel &model) { model.readPoints[1] = {"ZqAntenna", tooLong, true}; });
+    EXPECT_EQ(RFID_GetReadPointStatus(m_handle, 2, &enabled), RFID_API_SUCCESS);
+    EXPECT_EQ(enabled, TRUE);
 }
 
 TEST_F(ManagementCgiTest, ReplyCodesGiveTheirStatuses)
