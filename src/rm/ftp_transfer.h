@@ -14,8 +14,10 @@
 //
 // A get writes into a temporary file next to the local file and renames it
 // over the local file only once the whole transfer succeeded: a failed get
-// leaves no partial file and an existing local file untouched. The size of a
-// get is bounded (a hostile server could send without end).
+// leaves no partial file and an existing local file untouched. The new file
+// keeps the permissions of the one it replaces; a file made afresh gets those
+// of the umask. The size of a get is bounded (a hostile server could send
+// without end).
 //
 // Both return 0 or -1; no error is recorded here, the calling handler reports
 // its own status. `failure`, when given, receives libcurl's code and text of
