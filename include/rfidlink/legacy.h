@@ -210,7 +210,13 @@ extern "C" {
 #define RFID_READCAP_INLOOP 15u
 /** Antennas read in turn, 0-based, ended by 255 (array of 64 8-bit elements). */
 #define RFID_DEVCAP_ANTENNA_SEQUENCE 16u
-/** Read mode (32-bit value, default 0). */
+/**
+ * Read mode (32-bit value, default 0): 1 reads continuously until it is set to 0 again, the
+ * application collecting the tags (RFID_GetTagIDEX(), the inventory calls) as the read event tells.
+ * Continuous reading of the EPC bank runs as an inventory: its entries carry the words asked for
+ * (RFID_TAGCAP_G2_WORD_POINTER, RFID_READCAP_G2_MEM_BANK_WORD_LEN) when they lie within the PC
+ * word and the EPC the reader reports, and no memory data otherwise.
+ */
 #define RFID_READCAP_READMODE 17u
 /** Antenna written with (8-bit value, default 0). */
 #define RFID_WRITECAP_ANTENNA 18u
@@ -476,8 +482,8 @@ typedef struct _TAG_ENTRY {
     uint32_t tagType;          /**< 4 for Gen2 tags. */
     uint32_t reserved2;        /**< Not used. */
     uint32_t memoryBank;       /**< Memory bank of the data after the tag ID. */
-    uint32_t dataBitOffset;    /**< Bit offset of that data in its bank. */
-    uint32_t dataLength;       /**< Bytes of memory data after the tag ID. */
+    uint32_t dataBitOffset;    /**< Bit offset of that data in its bank (16 bits a word). */
+    uint32_t dataLength;       /**< Bytes of memory data after the tag ID; 0: none was read. */
     uint32_t status;           /**< Legacy status, RFID_SUCCESS for a tag. */
     uint8_t reserved3[2];      /**< Not used. */
     uint16_t crc;              /**< CRC word of the tag's reply. */
@@ -912,7 +918,10 @@ RFIDLINK_API RFID_STATUS RFID_ReadTagInventoryParamList(RFID_HANDLE32 hHandle, T
 RFIDLINK_API RFID_STATUS RFID_ReadTagInventoryArray(RFID_HANDLE32 hHandle, TAG_LIST *pList, BOOL clear,
                                                     uint32_t paramCount, const uint8_t *pParams);
 /**
- * As RFID_ReadTagInventory() into an extended list (TAG_ENTRY records with the memory data read).
+ * As RFID_ReadTagInventory() into an extended list. Each TAG_ENTRY carries, after the tag ID,
+ * RFID_READCAP_G2_MEM_BANK_WORD_LEN words of the memory bank RFID_TAGCAP_G2_MEM_BANK from word
+ * RFID_TAGCAP_G2_WORD_POINTER on (by default the EPC bank's PC word and first EPC word), cut to fit
+ * TAG_ENTRY::data; a tag whose read of them fails is left out.
  *
  * @param hHandle the legacy handle.
  * @param pList the list; its header gives its size.

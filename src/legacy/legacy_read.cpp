@@ -56,17 +56,31 @@ void Append(ReaderContext &context, ReadMachinery &machinery, const TAG_ENTRY &e
     machinery.changed.notify_all();
 }
 
-// Takes every tag record waiting; the status of the last RFID_GetReadTag.
-RFID_STATUS Drain(ReaderContext &context, ReadMachinery &machinery)
+// The memory words a read asks for.
+struct MemoryWords {
+    uint32_t bank = MEMORY_BANK_EPC;
+    uint32_t wordPointer = 0;
+    uint32_t wordCount = 0;
+};
+
+// Takes every tag record waiting; the status of the last RFID_GetReadTag. A
+// tag seen without a read (an inventory's) gets the EPC bank words asked for
+// where its report carries them.
+RFID_STATUS Drain(ReaderContext &context, ReadMachinery &machinery, const MemoryWords &words)
 {
     for (;;) {
         const RFID_STATUS status = RFID_GetReadTag(context.reader, context.tag);
         if (status != RFID_API_SUCCESS)
             return status;
         const TAG_DATA &tag = *context.tag;
-        if (tag.accessOperation == ACCESS_OPERATION_NONE ||
-            (tag.accessOperation == ACCESS_OPERATION_READ && tag.accessStatus == 0))
+        if (tag.accessOperation == ACCESS_OPERATION_NONE) {
+            TAG_ENTRY entry = EntryFromTag(tag);
+            if (words.bank == MEMORY_BANK_EPC)
+                FillEpcWordsFromReport(entry, tag, words.wordPointer, words.wordCount);
+            Append(context, machinery, entry);
+        } else if (tag.accessOperation == ACCESS_OPERATION_READ && tag.accessStatus == 0) {
             Append(context, machinery, EntryFromTag(tag));
+        }
     }
 }
 
@@ -134,8 +148,13 @@ RFID_STATUS PerformLegacyRead(ReaderContext &context, ReadMachinery &machinery, 
         trigger.tagsPerReport = 0;
     }
 
-    const uint32_t bank = context.caps.Value(RFID_TAGCAP_G2_MEM_BANK);
-    const bool inventory = bank == MEMORY_BANK_EPC;
+    const MemoryWords words{context.caps.Value(RFID_TAGCAP_G2_MEM_BANK),
+                            context.caps.Value(RFID_TAGCAP_G2_WORD_POINTER),
+                            context.caps.Value(RFID_READCAP_G2_MEM_BANK_WORD_LEN)};
+    // An on-demand read reads the words asked for from every tag; continuous
+    // reading of the EPC bank runs as an inventory, whose reports carry the
+    // PC word and the EPC.
+    const bool inventory = continuous && words.bank == MEMORY_BANK_EPC;
     const std::size_t stopIndex = inventory ? kInventoryStop : kAccessStop;
     RFID_ResetEvent(context.events[kAccessStop]);
     RFID_ResetEvent(context.events[kInventoryStop]);
@@ -146,9 +165,9 @@ RFID_STATUS PerformLegacyRead(ReaderContext &context, ReadMachinery &machinery, 
         status = RFID_PerformInventory(context.reader, nullptr, &antennas, &trigger);
     } else {
         READ_ACCESS_PARAMS read{};
-        read.memoryBank = bank;
-        const uint64_t offset = 2ull * context.caps.Value(RFID_TAGCAP_G2_WORD_POINTER);
-        const uint64_t count = 2ull * context.caps.Value(RFID_READCAP_G2_MEM_BANK_WORD_LEN);
+        read.memoryBank = words.bank;
+        const uint64_t offset = 2ull * words.wordPointer;
+        const uint64_t count = 2ull * words.wordCount;
         // Bytes the read record cannot carry would wrap to another place in the bank.
         if (offset > UINT16_MAX || count > UINT16_MAX)
             return RFID_API_PARAM_OUT_OF_RANGE;
@@ -189,11 +208,11 @@ RFID_STATUS PerformLegacyRead(ReaderContext &context, ReadMachinery &machinery, 
                         RFID_StopAccessSequence(context.reader);
                     RFID_WaitForEvent(context.events[stopIndex], kStopWaitMs);
                 }
-                Drain(context, machinery);
+                Drain(context, machinery, words);
                 status = RFID_API_SUCCESS;
                 break;
             }
-            const RFID_STATUS drained = Drain(context, machinery);
+            const RFID_STATUS drained = Drain(context, machinery, words);
             if (stopped) {
                 status = drained == RFID_API_NO_TAGS_READ ? RFID_API_SUCCESS : drained;
                 break;

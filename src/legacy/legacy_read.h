@@ -1,7 +1,8 @@
 // One legacy read through the current API: the antennas the legacy
-// capabilities name, the singulation settings, and an inventory (or an
-// access sequence of one read for memory other than the EPC bank) whose tag
-// records become entries of the handle's "All Tags" list.
+// capabilities name, the singulation settings, and an access sequence of one
+// read of the memory words asked for (or, for continuous reading of the EPC
+// bank, an inventory) whose tag records become entries of the handle's
+// "All Tags" list.
 #pragma once
 
 #include "legacy/read_machinery.h"

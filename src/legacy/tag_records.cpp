@@ -2,6 +2,7 @@
 #include "legacy/tag_records.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <ctime>
 
@@ -78,6 +79,36 @@ TAG_ENTRY EntryFromTag(const TAG_DATA &tag)
     entry.firstSeen = LocalNow();
     entry.lastSeen = entry.firstSeen;
     return entry;
+}
+
+bool FillEpcWordsFromReport(TAG_ENTRY &entry, const TAG_DATA &tag, uint32_t wordPointer, uint32_t wordCount)
+{
+    // The report carries the EPC bank from word 1 on: the PC word, then the
+    // EPC whose length the PC word gives. Word 0 (the stored CRC) is not among
+    // them: the CRC a reader reports is the one of the tag's reply, which need
+    // not be the stored one. A report whose EPC disagrees with its PC word is
+    // not taken for the bank's contents.
+    constexpr uint32_t kPcWord = 1;
+    // The PC word's length field (5 bits) counts the EPC's words.
+    constexpr std::size_t kMaxCarriedWords = 1 + 31;
+    const uint32_t epcWords = tag.pc >> 11;
+    if (tag.pc == 0 || tag.epc == nullptr || tag.epcLength != 2 * epcWords || tag.epcLength > tag.epcCapacity)
+        return false;
+    if (wordCount == 0 || wordPointer < kPcWord || wordPointer > kPcWord + epcWords ||
+        wordCount > kPcWord + epcWords + 1 - wordPointer)
+        return false;
+    std::array<uint8_t, 2 * kMaxCarriedWords> carried{};
+    carried[0] = static_cast<uint8_t>(tag.pc >> 8);
+    carried[1] = static_cast<uint8_t>(tag.pc);
+    std::memcpy(carried.data() + 2, tag.epc, tag.epcLength);
+    const std::size_t idLength = std::min<std::size_t>(entry.idLength, sizeof entry.data);
+    const std::size_t first = std::size_t{2} * (wordPointer - kPcWord);
+    const std::size_t length = std::min(std::size_t{2} * wordCount, sizeof entry.data - idLength);
+    std::memcpy(entry.data + idLength, carried.data() + first, length);
+    entry.memoryBank = MEMORY_BANK_EPC;
+    entry.dataBitOffset = wordPointer * 16;
+    entry.dataLength = static_cast<uint32_t>(length);
+    return true;
 }
 
 bool TagIdFromEntry(const TAG_ENTRY &entry, TAG_ID &id)

@@ -21,6 +21,10 @@ TAG_ENTRY BlankEntry();
 TAG_ENTRY ErrorEntry(RFID_STATUS status);
 // The entry of one current-API tag record (ID first, memory data cut to fit).
 TAG_ENTRY EntryFromTag(const TAG_DATA &tag);
+// Gives an inventory's entry the EPC bank words [wordPointer, wordPointer +
+// wordCount) from the PC word and EPC its report carries. False (the entry
+// unchanged) when those words are not all among them.
+bool FillEpcWordsFromReport(TAG_ENTRY &entry, const TAG_DATA &tag, uint32_t wordPointer, uint32_t wordCount);
 // False for an entry whose ID does not fit a TAG_ID.
 bool TagIdFromEntry(const TAG_ENTRY &entry, TAG_ID &id);
 
