@@ -208,7 +208,10 @@ extern "C" {
 #define RFID_READCAP_OUTLOOP 14u
 /** Inner loop count of a read (8-bit value, default 3). */
 #define RFID_READCAP_INLOOP 15u
-/** Antennas read in turn, 0-based, ended by 255 (array of 64 8-bit elements). */
+/**
+ * Antennas read in turn, ended by 255 (array of 64 8-bit elements): 0-based, so that n is the
+ * reader's antenna ID n + 1, the number a read reports in TAG_ENTRY::antenna and TAG_ID::antenna.
+ */
 #define RFID_DEVCAP_ANTENNA_SEQUENCE 16u
 /**
  * Read mode (32-bit value, default 0): 1 reads continuously until it is set to 0 again, the
@@ -256,7 +259,7 @@ extern "C" {
 #define RFID_TAGCAP_G2_ACCESS_PASSWORD 35u
 /** Gen2 kill password used by RFID_KillTag() (32-bit value, default 0). */
 #define RFID_TAGCAP_G2_KILL_PASSWORD 36u
-/** The antennas the reader has (array of 8 8-bit elements, read-only). */
+/** The antennas the reader has, 0-based (array of 8 8-bit elements, read-only). */
 #define RFID_DEVCAP_VALID_ANTENNA_LIST 37u
 /** Antenna group (array of 9 8-bit elements). */
 #define RFID_DEVCAP_ANTENNA_GROUP 38u
@@ -403,7 +406,7 @@ typedef struct _RFID_CAPS_BLOCK {
     WCHAR serial[20];            /**< The open reader's serial number. */
     uint8_t readerNumber;        /**< The reader number RFID_OpenReader() was given. */
     uint8_t firstAntenna;        /**< First antenna of the antenna sequence. */
-    uint8_t antennaSequence[66]; /**< 0-based antennas, ended by 255. */
+    uint8_t antennaSequence[66]; /**< 0-based antennas (RFID_DEVCAP_ANTENNA_SEQUENCE), ended by 255. */
     uint32_t powerState;         /**< The reader's power state. */
     uint32_t openFlag;           /**< 1 while a reader is open anywhere in the system. */
     uint32_t deviceType;         /**< The reader's device type. */
@@ -473,7 +476,7 @@ typedef struct _RFID_STATS_BLOCK {
 typedef struct _TAG_ENTRY {
     RFID_LEGACY_HEADER header; /**< Size sizeof(TAG_ENTRY). */
     uint8_t flags;             /**< 0 for a tag, 255 for an error entry. */
-    uint8_t antenna;           /**< Antenna that read it, 0-based. */
+    uint8_t antenna;           /**< Antenna that read it: the reader's antenna ID, 1-based. */
     uint8_t reserved1[2];      /**< Not used. */
     uint32_t idLength;         /**< Bytes of tag ID at the start of data. */
     SYSTEMTIME firstSeen;      /**< When it was first seen (local time). */
@@ -496,7 +499,7 @@ typedef struct _TAG_ENTRY {
 /** A tag of a TAG_LIST. */
 typedef struct _TAG_ID {
     uint8_t flags;         /**< 0 for a tag, 255 for an error entry. */
-    uint8_t antenna;       /**< Antenna that read it, 0-based. */
+    uint8_t antenna;       /**< Antenna that read it: the reader's antenna ID, 1-based. */
     uint8_t idLength;      /**< At most 17. */
     uint8_t id[17];        /**< The tag ID (EPC), idLength bytes. */
     SYSTEMTIME lastSeen;   /**< When it was last seen (local time). */
