@@ -148,6 +148,7 @@ RFID_STATUS CGenericReader::C1G2AccessOperation(ACCESS_OPERATION_CODE operationC
     trigger.tagsPerReport = 1;
 
     op.stopRequested = false;
+    op.stoppedOperation = static_cast<uint32_t>(Operation::None);
     op.currentOperation = static_cast<uint32_t>(Operation::Access);
     op.m_CurrentAccessOpInfo.resultCode = RFID_API_TAG_NOT_FOUND;
     if (auto event = op.m_CurrentAccessOpInfo.singleAccessOpEvent.load())

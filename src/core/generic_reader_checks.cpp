@@ -75,6 +75,7 @@ RFID_STATUS CGenericReader::StopOperation(uint32_t type)
 
     op.stopRequested = true;
     op.triggeredStart = false;
+    op.stoppedOperation = op.currentOperation.load();
     m_session->disableTriggerGPIPorts();
 
     const uint32_t roSpecId = op.roSpecId.load();
@@ -93,7 +94,12 @@ RFID_STATUS CGenericReader::StopOperation(uint32_t type)
         status = m_session->removeRSSIFilter();
     else if (op.portalDirectionalityActive.load())
         status = m_session->setPortalDirectionality(false);
-    op.currentOperation = static_cast<uint32_t>(Operation::None);
+    // Whichever of this and the reader's ROSpec end takes the operation out
+    // first leaves the other nothing to do; the end handled later still
+    // signals the stop for the operation recorded above.
+    if (op.currentOperation.exchange(static_cast<uint32_t>(Operation::None)) ==
+        static_cast<uint32_t>(Operation::None))
+        op.stoppedOperation = static_cast<uint32_t>(Operation::None);
     return status;
 }
 

@@ -136,6 +136,7 @@ RFID_STATUS CGenericReader::StartOnReader(uint32_t type, const uint8_t *tagId, u
     if (status = m_session->enableROSpec(roSpecId); status != RFID_API_SUCCESS)
         return status;
     op.stopRequested = false;
+    op.stoppedOperation = Type(Operation::None);
     op.currentOperation = type;
 
     // A ROSpec with its own start trigger is started by the reader.

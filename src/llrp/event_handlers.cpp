@@ -184,8 +184,19 @@ void CLlrpFW::handleROSpecEvent(const Element &event)
         return;
     }
 
-    setOperation(Operation::None);
-    if (operation == Operation::Access) {
+    const auto ended =
+        static_cast<Operation>(data.currentOperation.exchange(static_cast<uint32_t>(Operation::None)));
+    if (ended == Operation::None) {
+        // A stop took the operation out first and did the rest of the
+        // clean-up itself; the stop event is still this end's to signal.
+        const auto stopped =
+            static_cast<Operation>(data.stoppedOperation.exchange(static_cast<uint32_t>(Operation::None)));
+        if (stopped != Operation::None)
+            m_events.SignalEvent(stopped == Operation::Access ? ACCESS_STOP_EVENT : INVENTORY_STOP_EVENT);
+    } else {
+        data.stoppedOperation = static_cast<uint32_t>(Operation::None);
+    }
+    if (ended == Operation::Access) {
         CurrentAccessOpInfo &access = data.m_CurrentAccessOpInfo;
         access.opIndex = kNoAccessOperation;
         access.seqIndex = kNoAccessOperation;
@@ -198,11 +209,11 @@ void CLlrpFW::handleROSpecEvent(const Element &event)
                              "Error %d signaling m_CurrentAccessOpInfo.singleAccessOpEvent", EBADF);
         }
         m_events.SignalEvent(ACCESS_STOP_EVENT);
-    } else if (operation != Operation::None) {
+    } else if (ended != Operation::None) {
         m_events.SignalEvent(INVENTORY_STOP_EVENT);
     }
     // Portal directionality starts no trigger ports.
-    if (operation != Operation::None && operation != Operation::PortalDirectionality &&
+    if (ended != Operation::None && ended != Operation::PortalDirectionality &&
         !data.startTriggerPeriodic.load())
         disableTriggerGPIPorts();
     if (!data.triggeredStart.load() && data.rssiFilterActive.load())

@@ -236,6 +236,9 @@ struct LlrpReaderData {
     std::atomic<uint32_t> reportMode{0};       // a ReportMode
     std::atomic<bool> triggeredStart{false};
     std::atomic<bool> stopRequested{false};
+    // The operation a stop ended before the reader's end of its ROSpec was
+    // handled: that end still owes the application its stop event.
+    std::atomic<uint32_t> stoppedOperation{0};
     std::atomic<bool> rssiFilterActive{false};
     std::atomic<bool> portalDirectionalityActive{false};
     std::atomic<uint32_t> roSpecId{0};

@@ -67,6 +67,15 @@ void FakeReader::SetRawInterceptor(RawInterceptor interceptor)
     m_interceptor = std::move(interceptor);
 }
 
+bool FakeReader::Send(const Message &message)
+{
+    std::vector<uint8_t> frame;
+    if (!Encode(message, frame).ok())
+        return false;
+    std::lock_guard lock(m_lock);
+    return m_client != nullptr && m_client->Send(frame, 2000).ok();
+}
+
 void FakeReader::DropClient()
 {
     std::lock_guard lock(m_lock);

@@ -43,6 +43,8 @@ public:
     // Pause between the frames of one intercepted answer, so that the client
     // has taken the first before the next arrives.
     void SetAnswerGap(std::chrono::milliseconds gap) { m_answerGap = gap.count(); }
+    // Sends `message` to the current client, unasked; false without one.
+    bool Send(const Message &message);
     // Closes the current client's socket.
     void DropClient();
     // Changes the configuration as another client would.
