@@ -45,10 +45,10 @@ RFID_STATUS CProxyCommandHandlerZQ::ExportProfileToReader(std::wstring_view name
     const int result = FtpPut(endpoint, file, kReaderConfigFile, &failure);
     WipeText(endpoint.password);
     if (result != 0) {
-        m_errors.SetError(RFID_API_RM_COMMAND_FAILED,
-                          RFIDLINK_SITE("CProxyCommandHandlerZQ::ExportProfileToReader"),
+        const RFID_STATUS status = FtpFailureStatus(failure);
+        m_errors.SetError(status, RFIDLINK_SITE("CProxyCommandHandlerZQ::ExportProfileToReader"),
                           "Config File upload failed (%s)", failure.text.c_str());
-        return RFID_API_RM_COMMAND_FAILED;
+        return status;
     }
     return RFID_API_SUCCESS;
 }
@@ -64,10 +64,10 @@ RFID_STATUS CProxyCommandHandlerZQ::ImportProfileFromReader(std::wstring_view na
     const int result = FtpGet(endpoint, kReaderConfigFile, ProfileFile(path, name), &failure);
     WipeText(endpoint.password);
     if (result != 0) {
-        m_errors.SetError(RFID_API_RM_COMMAND_FAILED,
-                          RFIDLINK_SITE("CProxyCommandHandlerZQ::ImportProfileFromReader"),
+        const RFID_STATUS status = FtpFailureStatus(failure);
+        m_errors.SetError(status, RFIDLINK_SITE("CProxyCommandHandlerZQ::ImportProfileFromReader"),
                           "Config File download failed (%s)", failure.text.c_str());
-        return RFID_API_RM_COMMAND_FAILED;
+        return status;
     }
     return RFID_API_SUCCESS;
 }

@@ -20,6 +20,7 @@
 
 #include "platform/text.h"
 #include "rm/cgi_page_text.h"
+#include "rm/ftp_transfer.h"
 #include "rm/record_text.h"
 
 #include <algorithm>
@@ -131,6 +132,9 @@ UpdateProgress ReadDownloadPage(std::string_view page)
 
 RFID_STATUS CProxyCommandHandlerZQ::UpdateSoftware(const FTP_LOGIN_INFO &source)
 {
+    // The reader puts these into FTP commands of its own.
+    if (!IsFtpAccountText(source))
+        return Fail(RFID_API_PARAM_ERROR, "CProxyCommandHandlerZQ::UpdateSoftware", kFtpAccountTextRefused);
     std::string password = FieldUtf8(source.password);
     std::string page = "/cgi-bin/coreProxy?oper=OSUpdate&server=" + UrlEncode(FieldUtf8(source.hostName)) +
                        "&user=" + UrlEncode(FieldUtf8(source.userName)) + "&pswd=" + UrlEncode(password) +

@@ -1,8 +1,11 @@
 // FTP put and get on libcurl.
 #include "rm/ftp_transfer.h"
 
+#include "rm/record_text.h"
+
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -66,15 +69,9 @@ void Fail(FtpFailure *failure, int code, std::string_view text)
     }
 }
 
-bool IsControl(char c)
-{
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-}
-
 // "/" and the URL-encoded segments of `remoteFile`, a path inside the login
 // folder; false for a name that is empty or has an empty, "." or ".."
-// segment or a control character.
+// segment or a text that cannot go into a command.
 bool RemotePath(CURL *handle, std::string_view remoteFile, std::string &path)
 {
     const auto first = remoteFile.find_first_not_of("/\\");
@@ -85,12 +82,8 @@ bool RemotePath(CURL *handle, std::string_view remoteFile, std::string &path)
     for (;;) {
         const auto end = remoteFile.find_first_of("/\\");
         const std::string_view segment = remoteFile.substr(0, end);
-        if (segment.empty() || segment == "." || segment == "..")
+        if (segment.empty() || segment == "." || segment == ".." || !IsFtpCommandText(segment))
             return false;
-        for (char c : segment) {
-            if (IsControl(c))
-                return false;
-        }
         const CurlText escaped(curl_easy_escape(handle, segment.data(), static_cast<int>(segment.size())));
         if (!escaped)
             return false;
@@ -195,6 +188,10 @@ public:
         m_session.reset(curl_easy_init());
         if (!m_session)
             return Refuse(CURLE_FAILED_INIT, "no transfer handle");
+        if (!IsFtpCommandText(endpoint.userName))
+            return Refuse(0, "the user name holds a control character (CR, LF, NUL, ...)");
+        if (!IsFtpCommandText(endpoint.password))
+            return Refuse(0, "the password holds a control character (CR, LF, NUL, ...)");
         std::string path;
         if (!RemotePath(m_session.get(), remoteFile, path))
             return Refuse(0, "not a file name inside the login folder");
@@ -344,6 +341,31 @@ private:
 };
 
 } // namespace
+
+bool IsFtpCommandText(std::string_view text)
+{
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
+
+bool IsFtpAccountText(const FTP_LOGIN_INFO &account)
+{
+    for (const WCHAR *field : {account.hostName, account.userName, account.password}) {
+        std::string text = FieldUtf8(field);
+        const bool whole = IsFtpCommandText(text);
+        std::fill(text.begin(), text.end(), '\0');
+        if (!whole)
+            return false;
+    }
+    return true;
+}
+
+RFID_STATUS FtpFailureStatus(const FtpFailure &failure)
+{
+    return failure.curlCode == 0 ? RFID_API_PARAM_ERROR : RFID_API_RM_COMMAND_FAILED;
+}
 
 int FtpPut(const FtpEndpoint &endpoint, const std::filesystem::path &localFile, std::string_view remoteFile,
            FtpFailure *failure)

@@ -58,6 +58,9 @@ RFID_STATUS CProxyCommandHandlerVELTRA::UpdateSoftware(const FTP_LOGIN_INFO &sou
     const std::wstring location = FieldWide(source.hostName);
     if (!ContainsNoCase(location, L"ftp:"))
         return UpdateFromFolder(location);
+    // The reader puts these into FTP commands of its own.
+    if (!IsFtpAccountText(source))
+        return Refuse("CProxyCommandHandlerVELTRA::UpdateSoftware", kFtpAccountTextRefused);
 
     std::string url;
     platform::WideToUtf8(location, url);
@@ -89,13 +92,14 @@ RFID_STATUS CProxyCommandHandlerVELTRA::Upload(const std::wstring &folder, const
     endpoint.port = m_settings.ftpPort;
     endpoint.userName = FieldUtf8(m_login.userName);
     endpoint.password = FieldUtf8(m_login.password);
-    const int result = FtpPut(endpoint, local, fileName);
+    FtpFailure failure;
+    const int result = FtpPut(endpoint, local, fileName, &failure);
     std::fill(endpoint.password.begin(), endpoint.password.end(), '\0');
     if (result != 0) {
-        m_errors.SetError(RFID_API_RM_COMMAND_FAILED,
-                          RFIDLINK_SITE("CProxyCommandHandlerVELTRA::UpdateSoftware"),
-                          "Upload of file %s is failed", fileName.c_str());
-        return RFID_API_RM_COMMAND_FAILED;
+        const RFID_STATUS status = FtpFailureStatus(failure);
+        m_errors.SetError(status, RFIDLINK_SITE("CProxyCommandHandlerVELTRA::UpdateSoftware"),
+                          "Upload of file %s is failed (%s)", fileName.c_str(), failure.text.c_str());
+        return status;
     }
     return RFID_API_SUCCESS;
 }

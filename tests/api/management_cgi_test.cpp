@@ -535,6 +535,49 @@ TEST_F(ManagementCgiTest, ProfilesGoThroughTheReadersFtpServer)
     EXPECT_FALSE(std::filesystem::exists(back / "gone.xml"));
 }
 
+// A line break in a text bound for an FTP command would end the command
+// there and start one of its own on the logged-in session: refused before
+// anything is sent, whether the library or the reader would send it.
+TEST_F(ManagementCgiTest, TextsBoundForFtpCommandsMustNotBreakThem)
+{
+    FtpServer ftp;
+    ASSERT_TRUE(ftp.Ok()) << ftp.Error();
+    UseFtpPort(ftp.Port());
+    std::filesystem::create_directory(ftp.Root() / "ReaderConfig");
+    std::ofstream(ftp.Root() / "ReaderConfig" / "AdvReaderConfig.xml") << "<config/>";
+    std::ofstream(ftp.Root() / "victim") << "still here";
+    const std::string injected = std::string(FtpServer::kPassword) + "\r\nDELE victim";
+    Model([&](CgiModel &model) { model.accounts[FtpServer::kUser] = injected; });
+    ASSERT_EQ(LogIn(FtpServer::kUser, injected.c_str()), RFID_API_SUCCESS);
+
+    TempFolder files;
+    std::ofstream(files.path() / "dock.xml") << "<config/>";
+    EXPECT_EQ(RFID_ExportProfileToReaderW(m_handle, L"dock.xml", files.path().wstring().c_str(), TRUE),
+              RFID_API_PARAM_ERROR);
+    EXPECT_TRUE(Contains(LastDetail(m_handle), "password holds a control character")) << LastDetail(m_handle);
+    EXPECT_EQ(RFID_ImportProfileFromReaderA(m_handle, "copy.xml", files.path().string().c_str()),
+              RFID_API_PARAM_ERROR);
+    EXPECT_FALSE(std::filesystem::exists(files.path() / "copy.xml"));
+    EXPECT_EQ(ReadFile(ftp.Root() / "victim"), "still here");
+    EXPECT_EQ(ReadFile(ftp.Root() / "ReaderConfig" / "AdvReaderConfig.xml"), "<config/>");
+
+    // The reader fetches an update with the account it is given.
+    for (const char *field : {"server", "user", "password"}) {
+        SCOPED_TRACE(field);
+        FTP_LOGIN_INFO source{};
+        CopyWide("ftp://updates.example/zq/4.3", source.hostName);
+        CopyWide("fw", source.userName);
+        CopyWide(kFtpPassword, source.password);
+        WCHAR *bad = std::string(field) == "server" ? source.hostName
+                     : std::string(field) == "user" ? source.userName
+                                                    : source.password;
+        bad[2] = L'\n';
+        EXPECT_EQ(RFID_UpdateSoftwareW(m_handle, &source), RFID_API_PARAM_ERROR);
+    }
+    for (const std::string &page : m_emulator.PageNames())
+        EXPECT_NE(page, "OSUpdate");
+}
+
 TEST_F(ManagementCgiTest, UpdateProgressIsReadFromTheStatusPages)
 {
     // Sizes 3000 and 1000: 3000 * 50 / 4000 = 37 %, (3000 * 100 + 1000 * 60) / 4000 = 90 %.

@@ -542,6 +542,53 @@ TEST_F(ManagementTest, UpdateFromAFolderUploadsWhatTheReaderAsksFor)
     EXPECT_EQ(trace.find(FtpServer::kPassword), std::string::npos);
 }
 
+// A line break in a text bound for an FTP command would end the command
+// there and start one of its own on the logged-in session: refused before
+// anything is sent, whether the library or the reader would send it.
+TEST_F(ManagementTest, TextsBoundForFtpCommandsMustNotBreakThem)
+{
+    FtpServer ftp;
+    ASSERT_TRUE(ftp.Ok()) << ftp.Error();
+    m_emulator.reset();
+    m_ftpPort = ftp.Port();
+    RmXmlEmulatorOptions options;
+    options.ftpRoot = ftp.Root();
+    options.userName = FtpServer::kUser;
+    ASSERT_TRUE(StartReader(options));
+    const std::string injected = std::string(FtpServer::kPassword) + "\r\nDELE victim";
+    Model([&](RmXmlModel &model) { model.password = injected; });
+    LOGIN_INFO login = Login(injected.c_str(), FtpServer::kUser);
+    ASSERT_EQ(RFID_LoginW(&m_handle, &login, RFID_RM_READER_XML, FALSE), RFID_API_SUCCESS);
+
+    std::ofstream(ftp.Root() / "victim") << "still here";
+    TempFolder source;
+    std::ofstream(source.path() / "Response.txt") << "os.bin\n";
+    FTP_LOGIN_INFO folder{};
+    CopyWide(source.path().string(), folder.hostName);
+    EXPECT_EQ(RFID_UpdateSoftwareW(m_handle, &folder), RFID_API_PARAM_ERROR);
+    EXPECT_NE(LastDetail(m_handle).find("password holds a control character"), std::string::npos)
+        << LastDetail(m_handle);
+    EXPECT_EQ(ReadFile(ftp.Root() / "victim"), "still here");
+    EXPECT_FALSE(std::filesystem::exists(ftp.Root() / "Response.txt"));
+
+    // The reader fetches an update with the account it is given.
+    for (const char *field : {"location", "user", "password"}) {
+        SCOPED_TRACE(field);
+        FTP_LOGIN_INFO location{};
+        CopyWide("ftp://updates.example/images/fw-3.2.bin", location.hostName);
+        CopyWide("fw", location.userName);
+        CopyWide(kFtpPassword, location.password);
+        WCHAR *bad = std::string(field) == "location" ? location.hostName
+                     : std::string(field) == "user"   ? location.userName
+                                                      : location.password;
+        bad[2] = L'\r';
+        EXPECT_EQ(RFID_UpdateSoftwareW(m_handle, &location), RFID_API_PARAM_ERROR);
+    }
+    const auto counts = m_emulator->CommandCounts();
+    EXPECT_EQ(counts.count("setFirmwareUpdateParams"), 0u);
+    EXPECT_EQ(counts.count("processResponseFile"), 0u);
+}
+
 TEST_F(ManagementTest, SecureLoginTrustsOnlyTheNamedCa)
 {
     rfidlink::testing::TestCertificates certificates;

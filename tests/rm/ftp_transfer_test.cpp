@@ -248,6 +248,44 @@ TEST_F(FtpTransferTest, HostileRemoteNamesAreRefused)
     EXPECT_EQ(FileCount(m_local.path()), 1u);
 }
 
+// A line break in a login text would end USER or PASS there and start a
+// command of its own on the logged-in session; a NUL would cut the text.
+TEST_F(FtpTransferTest, LoginTextsThatWouldBreakACommandAreRefused)
+{
+    WriteFile(m_server.Root() / "victim", "still here");
+    WriteFile(m_local.path() / "file.bin", "data");
+    const std::string injected = "\r\nDELE victim";
+    struct Case {
+        const char *name;
+        std::string userName;
+        std::string password;
+    };
+    const Case cases[] = {
+        {"password CR LF", FtpServer::kUser, FtpServer::kPassword + injected},
+        {"password LF", FtpServer::kUser, FtpServer::kPassword + "\nDELE victim"s},
+        {"password CR", FtpServer::kUser, FtpServer::kPassword + "\rDELE victim"s},
+        {"password NUL", FtpServer::kUser, FtpServer::kPassword + "\0tail"s},
+        {"user CR LF", FtpServer::kUser + injected, FtpServer::kPassword},
+        {"user NUL", FtpServer::kUser + "\0tail"s, FtpServer::kPassword},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FtpEndpoint endpoint = m_server.Endpoint();
+        endpoint.userName = c.userName;
+        endpoint.password = c.password;
+        FtpFailure failure;
+        EXPECT_EQ(FtpPut(endpoint, m_local.path() / "file.bin", "file.bin", &failure), -1);
+        EXPECT_EQ(failure.curlCode, 0) << failure.text; // refused before anything was sent
+        EXPECT_EQ(failure.text.find("DELE"), std::string::npos) << failure.text;
+        EXPECT_EQ(failure.text.find(FtpServer::kPassword), std::string::npos) << failure.text;
+        EXPECT_EQ(FtpGet(endpoint, "victim", m_local.path() / "got.bin", &failure), -1);
+        EXPECT_EQ(failure.curlCode, 0) << failure.text;
+        EXPECT_EQ(ReadFile(m_server.Root() / "victim"), "still here");
+    }
+    EXPECT_EQ(FileCount(m_server.Root()), 1u);
+    EXPECT_EQ(FileCount(m_local.path()), 1u);
+}
+
 TEST(FtpTransfer, NoServerIsAFailure)
 {
     FtpEndpoint endpoint;
