@@ -3,6 +3,7 @@
 #include "platform/registry_store.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -18,6 +19,8 @@ constexpr const wchar_t *kProxyValue = L"HTTPProxy";
 constexpr const char *kAgent = "RFIDHTTPClient";
 constexpr const char *kCommandObject = "/Control";
 constexpr wchar_t kReplacement = 0xFFFD;
+// Longest wait between two looks at a transfer; a stop wakes it at once.
+constexpr int kPollIntervalMs = 1000;
 
 // libcurl's global state is set up once per process and kept until it ends:
 // a client may exist at any time, so it is never torn down.
@@ -145,6 +148,7 @@ void CHttpClient::Close()
     m_request.reset();
     m_connection.reset();
     m_session.reset();
+    m_multi.reset();
     m_headers.reset();
     m_sent = false;
 }
@@ -203,7 +207,8 @@ int CHttpClient::OpenSession()
         return -1;
     }
     EasyHandle session(curl_easy_init());
-    if (!session) {
+    MultiHandle multi(curl_multi_init());
+    if (!session || !multi) {
         RecordError("InternetOpen", CURLE_FAILED_INIT);
         return -1;
     }
@@ -242,7 +247,6 @@ int CHttpClient::OpenSession()
     set(CURLOPT_PROTOCOLS_STR, "http,https");
     set(CURLOPT_FOLLOWLOCATION, 0L);
     set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_settings.connectTimeout.count()));
-    set(CURLOPT_TIMEOUT_MS, static_cast<long>(m_settings.transferTimeout.count()));
     set(CURLOPT_HTTPHEADER, headers.get());
     set(CURLOPT_WRITEFUNCTION, &CHttpClient::OnData);
     set(CURLOPT_WRITEDATA, static_cast<void *>(this));
@@ -268,6 +272,7 @@ int CHttpClient::OpenSession()
         RecordError("InternetOpen", result);
         return -1;
     }
+    m_multi = std::move(multi);
     m_session = std::move(session);
     m_headers = std::move(headers);
     return 0;
@@ -323,7 +328,7 @@ int CHttpClient::OpenRequest(const wchar_t *path)
     }
 }
 
-int CHttpClient::Send(const wchar_t *body, std::size_t length)
+int CHttpClient::Send(const wchar_t *body, std::size_t length, std::stop_token stop)
 {
     if (!m_request) {
         RecordError("HttpSendRequest", CURLE_BAD_FUNCTION_ARGUMENT, "no request is open");
@@ -341,16 +346,30 @@ int CHttpClient::Send(const wchar_t *body, std::size_t length)
         RecordError("MemoryAllocationFailed", CURLE_OUT_OF_MEMORY);
         return -1;
     }
-    if (Perform(narrow) != 0 && Perform(narrow) != 0)
+    // The transfer time-out bounds the whole call: a second attempt gets what the first left.
+    using Clock = std::chrono::steady_clock;
+    const std::chrono::milliseconds limit = m_settings.transferTimeout;
+    const Clock::time_point started = Clock::now();
+    Attempt attempt = Perform(narrow, limit, stop);
+    if (attempt == Attempt::Unconnected && !stop.stop_requested()) {
+        const auto left =
+            limit - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+        if (limit.count() <= 0)
+            attempt = Perform(narrow, limit, stop);
+        else if (left.count() > 0)
+            attempt = Perform(narrow, left, stop);
+    }
+    if (attempt != Attempt::Done)
         return -1;
     m_sent = true;
     return 0;
 }
 
-// One transfer of the open request. A failure before the reply began is a
-// send failure (-1, recorded); one while the reply arrived is kept for
-// ReadResponse, as the request did reach the reader.
-int CHttpClient::Perform(std::string_view body)
+// One attempt at the open request within `timeout` (0: none). A failure
+// before the reply began is a send failure (recorded); one while the reply
+// arrived is kept for ReadResponse, as the request did reach the reader.
+CHttpClient::Attempt CHttpClient::Perform(std::string_view body, std::chrono::milliseconds timeout,
+                                          const std::stop_token &stop)
 {
     CURL *handle = m_session.get();
     CURLcode result = curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, nullptr);
@@ -366,9 +385,12 @@ int CHttpClient::Perform(std::string_view body)
         if (result == CURLE_OK)
             result = curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.data());
     }
+    if (result == CURLE_OK)
+        result = curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS,
+                                  static_cast<long>(std::max<int64_t>(timeout.count(), 0)));
     if (result != CURLE_OK) {
         RecordError("HttpSendRequest", result);
-        return -1;
+        return Attempt::Failed;
     }
 
     m_received.clear();
@@ -376,9 +398,11 @@ int CHttpClient::Perform(std::string_view body)
     m_outOfMemory = false;
     m_readFailure.reset();
     m_transportError[0] = '\0';
-    result = curl_easy_perform(handle);
+    m_httpStatus = 0;
+    result = Transfer(stop);
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &m_httpStatus);
     if (result == CURLE_OK)
-        return 0;
+        return Attempt::Done;
 
     int32_t code = result;
     std::string detail;
@@ -396,14 +420,51 @@ int CHttpClient::Perform(std::string_view body)
         detail.clear();
     }
     m_received.clear();
-    long status = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    if (status > 0) {
+    if (m_httpStatus > 0) {
         m_readFailure = ReadFailure{code, std::move(detail)};
-        return 0;
+        return Attempt::Done;
     }
     RecordError("HttpSendRequest", code, detail);
-    return -1;
+    const bool unconnected = code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST ||
+                             code == CURLE_COULDNT_RESOLVE_PROXY;
+    return unconnected ? Attempt::Unconnected : Attempt::Failed;
+}
+
+CURLcode CHttpClient::Transfer(const std::stop_token &stop)
+{
+    CURLM *multi = m_multi.get();
+    CURL *handle = m_session.get();
+    if (stop.stop_requested()) {
+        std::snprintf(m_transportError, sizeof m_transportError, "the transfer was stopped");
+        return CURLE_ABORTED_BY_CALLBACK;
+    }
+    if (curl_multi_add_handle(multi, handle) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    {
+        const std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
+        int running = 0;
+        CURLMcode state = curl_multi_perform(multi, &running);
+        while (state == CURLM_OK && running > 0 && !stop.stop_requested()) {
+            state = curl_multi_poll(multi, nullptr, 0, kPollIntervalMs, nullptr);
+            if (state == CURLM_OK)
+                state = curl_multi_perform(multi, &running);
+        }
+        if (state != CURLM_OK) {
+            result = state == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_FAILED_INIT;
+        } else if (running > 0) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            std::snprintf(m_transportError, sizeof m_transportError, "the transfer was stopped");
+        } else {
+            int queued = 0;
+            while (CURLMsg *message = curl_multi_info_read(multi, &queued)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == handle)
+                    result = message->data.result;
+            }
+        }
+    }
+    curl_multi_remove_handle(multi, handle);
+    return result;
 }
 
 size_t CHttpClient::OnData(char *data, size_t size, size_t count, void *client)

@@ -10,10 +10,11 @@
 // transport's detail, at most 259 characters); the codes are libcurl's
 // CURLcode values.
 //
-// Transport: one libcurl easy handle per client, so the connection to the
-// reader stays open between requests and is reused. Requests are HTTP/1.0
-// with "Connection: Keep-Alive", agent "RFIDHTTPClient", no cache and no
-// redirects followed.
+// Transport: one libcurl easy handle per client, driven through a multi
+// handle of its own, so the connection to the reader stays open between
+// requests and is reused, and a transfer can be stopped from another thread
+// at once (Send's stop token). Requests are HTTP/1.0 with "Connection:
+// Keep-Alive", agent "RFIDHTTPClient", no cache and no redirects followed.
 //
 // Secure mode: TLS 1.2 or later, with the server's certificate chain and host
 // name always verified. The trusted certificates are those of the system store,
@@ -28,9 +29,16 @@
 // whatever the proxy environment variables say; a missing or empty value
 // means direct connections, again whatever those variables say.
 //
-// Bounds: connecting and each whole transfer have time-outs, and a reply is
-// refused when it is larger than maxResponseBytes (the reply is then dropped
-// and ReadResponse fails). Neither URLs nor error texts ever hold credentials.
+// Bounds: connecting has its time-out, and each Send as a whole (connecting,
+// the request and the reply, and a second attempt if any) the transfer
+// time-out. A reply is refused when it is larger than maxResponseBytes (the
+// reply is then dropped and ReadResponse fails). Neither URLs nor error
+// texts ever hold credentials.
+//
+// A request is sent again only when nothing of it can have reached the
+// reader: when no connection could be made. One that may have been received
+// is never repeated, as a reader might act on it twice (a restart, a
+// setting, an update).
 //
 // Not locked: the owning handler serialises calls on one client. Different
 // clients may be used from different threads at the same time.
@@ -41,6 +49,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -61,7 +70,7 @@ inline constexpr std::size_t kHttpErrorHeadLength = 100;
 
 struct HttpClientSettings {
     std::chrono::milliseconds connectTimeout{10000};
-    // The whole request and reply, connecting included.
+    // The whole request and reply, connecting and a second attempt included.
     std::chrono::milliseconds transferTimeout{60000};
     std::size_t maxResponseBytes = kMaxHttpResponseBytes;
     // 0: the standard port (80, or 443 in secure mode).
@@ -92,8 +101,10 @@ public:
     int OpenRequest(const wchar_t *path);
     // Sends the request with the first `length` characters of `body` (up to
     // a terminator, as UTF-8) as its body and receives the reply. A failure
-    // before any reply arrived is retried once.
-    int Send(const wchar_t *body, std::size_t length);
+    // to connect is retried once within the transfer time-out. A stop
+    // requested through `stop` (from any thread) ends the transfer at once
+    // with CURLE_ABORTED_BY_CALLBACK.
+    int Send(const wchar_t *body, std::size_t length, std::stop_token stop = {});
     // Takes the reply of the last Send into Response (none when it was empty).
     int ReadResponse();
 
@@ -109,12 +120,17 @@ public:
     }
 
     uint16_t Port() const { return m_port; }
+    // The HTTP status of the last reply (0 when none arrived).
+    long HttpStatus() const { return m_httpStatus; }
     int32_t LastErrorCode() const { return m_lastErrorCode; }
     const wchar_t *LastErrorText() const { return m_lastErrorText; }
 
 private:
     struct EasyDeleter {
         void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
+    };
+    struct MultiDeleter {
+        void operator()(CURLM *handle) const { curl_multi_cleanup(handle); }
     };
     struct UrlDeleter {
         void operator()(CURLU *url) const { curl_url_cleanup(url); }
@@ -123,6 +139,7 @@ private:
         void operator()(curl_slist *list) const { curl_slist_free_all(list); }
     };
     using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+    using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
     using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
     using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
 
@@ -132,15 +149,25 @@ private:
         std::string detail;
     };
 
+    // How one attempt of a Send ended.
+    enum class Attempt {
+        Done,        // a reply arrived (possibly cut, kept for ReadResponse)
+        Failed,      // recorded; the request may have reached the reader
+        Unconnected, // recorded; no connection could be made, nothing was sent
+    };
+
     static size_t OnData(char *data, size_t size, size_t count, void *client);
 
     int OpenSession();
-    int Perform(std::string_view body);
+    Attempt Perform(std::string_view body, std::chrono::milliseconds timeout, const std::stop_token &stop);
+    // Runs the transfer set up on the easy handle until it ends or `stop` is requested.
+    CURLcode Transfer(const std::stop_token &stop);
     void Close();
     // Records an error; `detail` empty: the transport's detail text, if any.
     void RecordError(const char *operation, int32_t code, std::string_view detail = {});
 
     HttpClientSettings m_settings;
+    MultiHandle m_multi; // drives m_session; holds the connection between requests
     EasyHandle m_session;
     UrlHandle m_connection; // scheme, host and port of the reader
     UrlHandle m_request;    // the open request's URL
@@ -152,6 +179,7 @@ private:
 
     // The transfer in progress or just ended.
     bool m_sent = false;
+    long m_httpStatus = 0;
     std::string m_received;
     bool m_tooLarge = false;
     bool m_outOfMemory = false;

@@ -5,6 +5,7 @@
 
 #include "platform/registry_store.h"
 #include "platform/temp_folder.h"
+#include "support/raw_http_peer.h"
 #include "support/test_certificates.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -32,6 +34,8 @@ using rfidlink::platform::RegistryRoot;
 using rfidlink::platform::RegistryStore;
 using rfidlink::rm::CHttpClient;
 using rfidlink::rm::HttpClientSettings;
+using rfidlink::testing::RawHttpPeer;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -357,6 +361,75 @@ TEST_F(HttpClientTest, TransferTimeOutEndsAStalledReply)
     EXPECT_EQ(client.Send(L"<command/>", 10), -1);
     EXPECT_EQ(client.LastErrorCode(), CURLE_OPERATION_TIMEDOUT);
     EXPECT_EQ(ErrorText(client).rfind("HttpSendRequest error code: 28\n", 0), 0u) << ErrorText(client);
+}
+
+// A reader that takes the connection and never answers: the request goes
+// out once and the call ends with the one time-out that applies (the
+// transfer's once the request is sent, the connection's while a TLS
+// handshake with a plain port never completes). Sending it again could make
+// the reader act twice.
+TEST_F(HttpClientTest, ASilentReaderIsAskedOnce)
+{
+    struct Case {
+        const char *name;
+        bool secure;
+        std::chrono::milliseconds connectTimeout;
+        std::chrono::milliseconds transferTimeout;
+        std::size_t requests; // that reach the reader whole
+    };
+    for (const Case &c :
+         {Case{"plain", false, 20s, 300ms, 1}, Case{"TLS to a plain port", true, 300ms, 20s, 0}}) {
+        SCOPED_TRACE(c.name);
+        RawHttpPeer reader;
+        ASSERT_NE(reader.Port(), 0);
+        HttpClientSettings settings = Settings(reader.Port());
+        settings.connectTimeout = c.connectTimeout;
+        settings.transferTimeout = c.transferTimeout;
+        CHttpClient client(settings);
+        ASSERT_EQ(client.Open(CHttpClient::ModePost, L"127.0.0.1", c.secure), 0) << ErrorText(client);
+        ASSERT_EQ(client.OpenRequest(L""), 0);
+        EXPECT_EQ(client.Send(L"<restart/>", 10), -1);
+        EXPECT_EQ(client.LastErrorCode(), CURLE_OPERATION_TIMEDOUT) << ErrorText(client);
+        EXPECT_EQ(reader.Connections(), 1u);
+        EXPECT_EQ(reader.Requests().size(), c.requests);
+    }
+}
+
+// A stop asked for from another thread ends a Send that waits for a reply
+// the reader holds back, however long the transfer time-out is.
+TEST_F(HttpClientTest, AStopEndsASendWaitingForTheReply)
+{
+    std::optional<RawHttpPeer> reader(std::in_place);
+    ASSERT_NE(reader->Port(), 0);
+    HttpClientSettings settings = Settings(reader->Port());
+    settings.transferTimeout = std::chrono::hours(1);
+    CHttpClient client(settings);
+    ASSERT_EQ(client.Open(CHttpClient::ModePost, L"127.0.0.1", false), 0) << ErrorText(client);
+    ASSERT_EQ(client.OpenRequest(L""), 0);
+    std::stop_source stop;
+    auto sent =
+        std::async(std::launch::async, [&] { return client.Send(L"<progress/>", 11, stop.get_token()); });
+    ASSERT_TRUE(reader->WaitForRequests(1, 60s));
+    stop.request_stop();
+    // Only a guard: a Send that ignored the stop would wait for the hour.
+    if (sent.wait_for(60s) != std::future_status::ready) {
+        ADD_FAILURE() << "the stop did not end the Send";
+        reader.reset(); // the connection closes and the Send ends
+    }
+    EXPECT_EQ(sent.get(), -1);
+    EXPECT_EQ(client.LastErrorCode(), CURLE_ABORTED_BY_CALLBACK) << ErrorText(client);
+    if (reader) {
+        EXPECT_EQ(reader->HeldRequests(), 1u); // never answered
+    }
+
+    // A stop asked for before sends nothing.
+    RawHttpPeer another;
+    HttpClientSettings anotherSettings = Settings(another.Port());
+    CHttpClient stopped(anotherSettings);
+    ASSERT_EQ(stopped.Open(CHttpClient::ModePost, L"127.0.0.1", false), 0);
+    ASSERT_EQ(stopped.OpenRequest(L""), 0);
+    EXPECT_EQ(stopped.Send(L"<x/>", 4, stop.get_token()), -1);
+    EXPECT_EQ(another.Connections(), 0u);
 }
 
 TEST_F(HttpClientTest, RefusesBadHostsAndCallsOutOfOrder)
