@@ -23,6 +23,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -70,7 +71,10 @@ private:
     // Fetches `page` ("/cgi-bin/..." with its query) and evaluates its reply
     // code; failures are recorded. `secret`: the query holds a password, so
     // only the path is ever written into a trace or an error text.
-    CgiReply ProcessRequest(const std::string &page, bool secret = false);
+    // `stop` ends the exchange at once when requested (the update monitor's stop).
+    CgiReply ProcessRequest(const std::string &page, bool secret = false, const std::stop_token &stop = {});
+    // The update's progress; `stop` ends the request (the monitor's polls).
+    RFID_STATUS PollUpdateStatus(UPDATE_STATUS_INFO &status, const std::stop_token &stop);
     // Records the reply code's status and text; returns the status.
     RFID_STATUS EvaluateReplyCode(const std::string &page, std::string_view text);
     // Records `status` with `detail` under `function`, and returns it.

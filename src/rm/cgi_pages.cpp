@@ -25,7 +25,8 @@ constexpr long kCodeNoFile = 113;
 
 } // namespace
 
-CgiReply CProxyCommandHandlerZQ::ProcessRequest(const std::string &page, bool secret)
+CgiReply CProxyCommandHandlerZQ::ProcessRequest(const std::string &page, bool secret,
+                                                const std::stop_token &stop)
 {
     const std::string shown = secret ? page.substr(0, page.find('?')) : page;
     CgiReply reply;
@@ -46,7 +47,7 @@ CgiReply CProxyCommandHandlerZQ::ProcessRequest(const std::string &page, bool se
             reply.status = RFID_API_OPEN_CONNECTION_FAILED;
             return reply;
         }
-        if (m_http->Send(L"", 0) != 0) {
+        if (m_http->Send(L"", 0, stop) != 0) {
             m_errors.SetError(RFID_API_SEND_FAILED, kProcessRequest, "Cannot send request %s (%ls)",
                               shown.c_str(), m_http->LastErrorText());
             reply.status = RFID_API_SEND_FAILED;

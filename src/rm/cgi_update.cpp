@@ -148,8 +148,13 @@ RFID_STATUS CProxyCommandHandlerZQ::UpdateSoftware(const FTP_LOGIN_INFO &source)
 
 RFID_STATUS CProxyCommandHandlerZQ::GetUpdateStatus(UPDATE_STATUS_INFO &status)
 {
+    return PollUpdateStatus(status, {});
+}
+
+RFID_STATUS CProxyCommandHandlerZQ::PollUpdateStatus(UPDATE_STATUS_INFO &status, const std::stop_token &stop)
+{
     std::string page = LoginPage(m_settings.adminUser, m_settings.adminPassword);
-    const CgiReply reply = ProcessRequest(page, true);
+    const CgiReply reply = ProcessRequest(page, true, stop);
     std::fill(page.begin(), page.end(), '\0');
     if (!reply.received) {
         SetText(status, "No response from reader");

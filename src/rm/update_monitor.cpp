@@ -59,8 +59,9 @@ RFID_STATUS CRMSoftwareUpdate::StartMonitorRMUpdate()
         m_lastResult = RFID_API_SUCCESS;
         m_running = true;
     }
+    m_stopPoll = std::stop_source();
     try {
-        m_thread = std::thread([this, stop] { Run(stop); });
+        m_thread = std::thread([this, stop, stopPoll = m_stopPoll.get_token()] { Run(stop, stopPoll); });
     } catch (const std::system_error &) {
         {
             const std::lock_guard guard(m_lock);
@@ -98,6 +99,7 @@ RFID_STATUS CRMSoftwareUpdate::StopMonitorRMUpdate()
                           RFIDLINK_SITE("CRMSoftwareUpdate::StopMonitorRMUpdate"));
         return RFID_API_NO_UPDATE_IN_PROGRESS;
     }
+    m_stopPoll.request_stop();
     m_stopEvent->Set();
     JoinEnded();
     const std::lock_guard guard(m_lock);
@@ -110,7 +112,8 @@ RFID_STATUS CRMSoftwareUpdate::StopMonitorRMUpdate()
 // progress, or 100 %), then lets ten more passes go by so the final status
 // stays readable, and ends. The poll fills a copy of the kept record, so the
 // lock is held only to copy it in and out.
-void CRMSoftwareUpdate::Run(const std::shared_ptr<platform::EventObject> &stop)
+void CRMSoftwareUpdate::Run(const std::shared_ptr<platform::EventObject> &stop,
+                            const std::stop_token &stopPoll)
 {
     uint32_t passesSinceEnd = 0;
     if (m_pacer->WaitForNextPass(*stop)) {
@@ -124,7 +127,7 @@ void CRMSoftwareUpdate::Run(const std::shared_ptr<platform::EventObject> &stop)
                 record.percentComplete = 0;
                 RFID_STATUS result = RFID_API_RM_COMMAND_FAILED;
                 try {
-                    result = m_poll(record);
+                    result = m_poll(record, stopPoll);
                 } catch (...) {
                     // A poll that could not even ask counts as a reader that
                     // did not answer; the next pass asks again.

@@ -10,11 +10,15 @@
 // passes and then ends by itself; a later start runs a new thread.
 //
 // Locking: `m_control` serialises Start, Stop and the destructor (the thread
-// object and the stop event); `m_lock` guards the kept status, the last
+// object and the stop signals); `m_lock` guards the kept status, the last
 // result and the running flag. The poll runs on the monitor thread with
 // neither lock held, so an API thread reading the status never waits for the
 // reader, and the monitor thread never waits for any lock of the handler:
 // Stop may be called with the handler's lock held.
+//
+// Stopping does not wait for a reader that holds back its answer: the poll
+// gets a stop token that Stop requests before it waits for the thread, and
+// the handler's request ends when it is requested.
 //
 // Errors (603 on a second start, 602 when nothing is monitored) are recorded
 // in the handler's error manager, which must outlive the monitor: the
@@ -30,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 namespace rfidlink::platform {
@@ -45,8 +50,9 @@ class CRMSoftwareUpdate {
 public:
     // The handler's progress query: fills the record and returns a status,
     // RFID_API_NO_UPDATE_IN_PROGRESS when nothing runs. Called on the monitor
-    // thread only.
-    using PollFunction = std::function<RFID_STATUS(UPDATE_STATUS_INFO &)>;
+    // thread only; it ends its request soon once `stop` is requested (its
+    // status then no longer matters).
+    using PollFunction = std::function<RFID_STATUS(UPDATE_STATUS_INFO &, std::stop_token stop)>;
 
     // `pacer` nullptr: the one the process-wide factory makes (update_pacer.h).
     CRMSoftwareUpdate(log::CErrorManager &errors, PollFunction poll,
@@ -68,7 +74,7 @@ public:
     bool IsRunning() const;
 
 private:
-    void Run(const std::shared_ptr<platform::EventObject> &stop);
+    void Run(const std::shared_ptr<platform::EventObject> &stop, const std::stop_token &stopPoll);
     // Joins a thread that already ended by itself. Under m_control.
     void JoinEnded();
 
@@ -76,9 +82,10 @@ private:
     const PollFunction m_poll;
     const std::unique_ptr<UpdatePacer> m_pacer;
 
-    std::mutex m_control; // guards m_thread and m_stopEvent
+    std::mutex m_control; // guards m_thread, m_stopEvent and m_stopPoll
     std::thread m_thread;
-    std::shared_ptr<platform::EventObject> m_stopEvent;
+    std::shared_ptr<platform::EventObject> m_stopEvent; // ends the waits between passes
+    std::stop_source m_stopPoll;                        // ends a poll in progress
 
     mutable std::mutex m_lock; // guards the members below
     UPDATE_STATUS_INFO m_status{};

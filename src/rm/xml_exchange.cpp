@@ -44,7 +44,8 @@ std::string CXmlExchange::Session() const
     return m_session;
 }
 
-RFID_STATUS CXmlExchange::ProcessRequest(const std::string &body, std::string_view commandName)
+RFID_STATUS CXmlExchange::ProcessRequest(const std::string &body, std::string_view commandName,
+                                         const std::stop_token &stop)
 {
     if (!m_http) {
         m_errors.SetError(RFID_API_UNKNOWN_ERROR, kProcessRequest, "HTTP object is not initialized");
@@ -57,7 +58,7 @@ RFID_STATUS CXmlExchange::ProcessRequest(const std::string &body, std::string_vi
     }
     std::wstring wideBody;
     platform::Utf8ToWide(body, wideBody);
-    if (m_http->Send(wideBody.c_str(), wideBody.size()) != 0) {
+    if (m_http->Send(wideBody.c_str(), wideBody.size(), stop) != 0) {
         m_errors.SetError(RFID_API_SEND_FAILED, kProcessRequest, "Cannot send request (%ls)",
                           m_http->LastErrorText());
         return RFID_API_SEND_FAILED;
@@ -95,7 +96,7 @@ RmXmlOutcome CXmlExchange::Exchange(const RmXmlRequest &request, const RmRespons
     }
     const std::string_view commandName =
         request.commands.empty() ? std::string_view("request") : request.commands.front().name;
-    outcome.status = ProcessRequest(body, commandName);
+    outcome.status = ProcessRequest(body, commandName, request.stop);
     if (outcome.status != RFID_API_SUCCESS)
         return outcome;
     outcome.reply.emplace(m_http->Response());

@@ -5,8 +5,9 @@
 // The exchange owns the handler's HTTP client and the session identifier.
 // Exports and the update monitor's progress polls share them, so one lock
 // serialises whole round trips; it is held only for the round trip itself,
-// never while waiting for anything else, so the monitor can always finish a
-// poll while an export waits for it to stop.
+// never while waiting for anything else, and a poll's round trip ends at once
+// when the monitor is stopped, so an export that stops the monitor (logout)
+// never waits for a reader that holds back its answer.
 #pragma once
 
 #include "log/error_manager.h"
@@ -19,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 
 namespace rfidlink::rm {
@@ -36,6 +38,8 @@ struct RmXmlRequest {
     RmTarget target;
     std::string_view targetName;
     std::span<const RmXmlCommand> commands;
+    // Ends the round trip at once when requested (the update monitor's stop).
+    std::stop_token stop = {};
 };
 
 struct RmXmlOutcome {
@@ -60,7 +64,8 @@ public:
 
 private:
     // The transport half: 0, or the status of the failed step, recorded.
-    RFID_STATUS ProcessRequest(const std::string &body, std::string_view commandName);
+    RFID_STATUS ProcessRequest(const std::string &body, std::string_view commandName,
+                               const std::stop_token &stop);
 
     log::CErrorManager &m_errors;
     HttpClientSettings m_settings;

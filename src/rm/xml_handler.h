@@ -92,6 +92,8 @@ private:
     RmXmlOutcome Standard(uint32_t id, std::string_view command);
     // The configuration save after a setter that succeeded; passes a failure on.
     RFID_STATUS ThenSave(RFID_STATUS status);
+    // The update's progress; `stop` ends the request (the monitor's polls).
+    RFID_STATUS PollUpdateStatus(UPDATE_STATUS_INFO &status, const std::stop_token &stop);
     // Refuses bad caller input with RFID_API_PARAM_ERROR and `detail`.
     RFID_STATUS Refuse(const char *function, const char *detail);
 

@@ -145,7 +145,15 @@ RFID_STATUS CProxyCommandHandlerVELTRA::UpdateFromFolder(const std::wstring &fol
 
 RFID_STATUS CProxyCommandHandlerVELTRA::GetUpdateStatus(UPDATE_STATUS_INFO &status)
 {
-    RmXmlOutcome outcome = Vendor(kIdUpdateProgress, "getFirmwareUpdateProgress", {}, RmEnvelope::Vendor);
+    return PollUpdateStatus(status, {});
+}
+
+RFID_STATUS CProxyCommandHandlerVELTRA::PollUpdateStatus(UPDATE_STATUS_INFO &status,
+                                                         const std::stop_token &stop)
+{
+    const RmXmlCommand commands[] = {{RmVocabulary::QuonRm, "getFirmwareUpdateProgress"}};
+    RmXmlOutcome outcome = m_exchange.Exchange(
+        {RmEnvelope::Vendor, kIdUpdateProgress, RmTarget::ReaderDevice, "", commands, stop});
     if (outcome.status != RFID_API_SUCCESS)
         return outcome.status;
     const CRmXmlReply &reply = *outcome.reply;

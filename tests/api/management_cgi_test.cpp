@@ -9,6 +9,7 @@
 #include "sim/rm/rm_cgi_emulator.h"
 #include "support/ftp_server.h"
 #include "support/manual_update_pacer.h"
+#include "support/raw_http_peer.h"
 #include "support/test_certificates.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,8 @@ using rfidlink::sim::rm::CgiModel;
 using rfidlink::sim::rm::CgiRebootingPage;
 using rfidlink::sim::rm::CgiUpToDatePage;
 using rfidlink::sim::rm::RmCgiEmulator;
+using rfidlink::testing::RawHttpPeer;
+using namespace std::chrono_literals;
 
 constexpr const char *kUser = "operator";
 constexpr const char *kPassword = "cgi-Login&pswd=1!";
@@ -700,6 +705,49 @@ TEST_F(ManagementCgiTest, UpdateProgressTakesEachFilesLastPercentage)
         pacer->Step(rfidlink::rm::kUpdatePassesAfterEnd + 2);
         pacer->WaitUntilEnded(++runs);
     }
+}
+
+// A reader that holds back the page the monitor's progress query asks for:
+// logout stops the monitor without waiting for it, however long the transfer
+// time-out is.
+TEST_F(ManagementCgiTest, LogoutDuringAnUpdateDoesNotWaitForAHeldProgressQuery)
+{
+    std::optional<RawHttpPeer> reader(std::in_place, [](const std::string &request) {
+        // The progress query logs in with the administrator's account.
+        if (request.find("name=admin") != std::string::npos)
+            return RawHttpPeer::Answer{true, {}};
+        return RawHttpPeer::Answer{false, RawHttpPeer::Reply("200 OK", "<a href=\"/cgi-bin/mainPage\">")};
+    });
+    ASSERT_NE(reader->Port(), 0);
+    RmHandlerSettings settings;
+    settings.http.transferTimeout = std::chrono::hours(1);
+    settings.trace.folder = m_traces.path().string();
+    rfidlink::rm::SetRmHandlerSettings(settings);
+    LOGIN_INFO login = Login();
+    CopyWide("127.0.0.1:" + std::to_string(reader->Port()), login.hostName);
+    ASSERT_EQ(RFID_LoginW(&m_handle, &login, RFID_RM_READER_CGI, FALSE), RFID_API_SUCCESS);
+    FTP_LOGIN_INFO source{};
+    CopyWide("ftp://updates.example/zq/4.3", source.hostName);
+    ASSERT_EQ(RFID_UpdateSoftwareW(m_handle, &source), RFID_API_SUCCESS) << LastDetail(m_handle);
+    const std::size_t before = reader->Requests().size();
+
+    auto pacer = m_pacers.Latest();
+    ASSERT_NE(pacer, nullptr);
+    pacer->Step();
+    ASSERT_TRUE(reader->WaitForRequests(before + 1, 60s));
+    auto loggedOut = std::async(std::launch::async, [handle = m_handle] { return RFID_Logout(handle); });
+    // Only a guard: a logout that waited for the query would wait for the hour.
+    if (loggedOut.wait_for(60s) != std::future_status::ready) {
+        ADD_FAILURE() << "the logout waited for the progress query";
+        reader.reset(); // the query's connection closes and the poll ends
+    }
+    EXPECT_EQ(loggedOut.get(), RFID_API_SUCCESS);
+    m_handle = 0;
+    if (reader) {
+        EXPECT_EQ(reader->HeldRequests(), 1u); // never answered
+        EXPECT_TRUE(Contains(reader->Requests().back(), "oper=logout")) << reader->Requests().back();
+    }
+    EXPECT_EQ(pacer->Ended(), 1u);
 }
 
 // The reader's pages over HTTPS: the login trusts only the certificate

@@ -9,6 +9,7 @@
 #include "sim/rm/rm_xml_emulator.h"
 #include "support/ftp_server.h"
 #include "support/manual_update_pacer.h"
+#include "support/raw_http_peer.h"
 #include "support/test_certificates.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -35,6 +37,8 @@ using rfidlink::sim::rm::RmInjectedReply;
 using rfidlink::sim::rm::RmXmlEmulator;
 using rfidlink::sim::rm::RmXmlEmulatorOptions;
 using rfidlink::sim::rm::RmXmlModel;
+using rfidlink::testing::RawHttpPeer;
+using namespace std::chrono_literals;
 
 constexpr const char *kPassword = "s3cret-Login!";
 constexpr const char *kFtpPassword = "ftp-Secret#9";
@@ -504,6 +508,54 @@ TEST_F(ManagementTest, UpdateFromAnFtpLocationIsMonitoredUntilItEnds)
     ASSERT_EQ(RFID_Logout(m_handle), RFID_API_SUCCESS);
     m_handle = 0;
     EXPECT_EQ(pacer->Ended(), 2u); // once by itself, once stopped by the logout
+}
+
+// A reader that holds back its answer to the monitor's progress query:
+// logout stops the monitor without waiting for that answer, however long
+// the transfer time-out is.
+TEST_F(ManagementTest, LogoutDuringAnUpdateDoesNotWaitForAHeldProgressQuery)
+{
+    const std::string ok =
+        "<rm:reply xmlns:rm=\"urn:epcglobal:rm:xsd:1\" xmlns:quonrm=\"urn:quonrfid:rm:xsd:1\">"
+        "<rm:resultCode>0</rm:resultCode><quonrm:readerDevice><quonrm:doLogin>"
+        "<quonrm:sessionID>S1</quonrm:sessionID></quonrm:doLogin></quonrm:readerDevice>"
+        "</rm:reply>";
+    std::optional<RawHttpPeer> reader(std::in_place, [&](const std::string &request) {
+        if (request.find("getFirmwareUpdateProgress") != std::string::npos)
+            return RawHttpPeer::Answer{true, {}};
+        return RawHttpPeer::Answer{false, RawHttpPeer::Reply("200 OK", ok)};
+    });
+    ASSERT_NE(reader->Port(), 0);
+    RmHandlerSettings settings;
+    settings.http.transferTimeout = std::chrono::hours(1);
+    settings.trace.folder = m_traces.path().string();
+    rfidlink::rm::SetRmHandlerSettings(settings);
+    LOGIN_INFO login = Login();
+    CopyWide("127.0.0.1:" + std::to_string(reader->Port()), login.hostName);
+    ASSERT_EQ(RFID_LoginW(&m_handle, &login, RFID_RM_READER_XML, FALSE), RFID_API_SUCCESS);
+    FTP_LOGIN_INFO source{};
+    CopyWide("ftp://updates.example/images/fw-3.2.bin", source.hostName);
+    ASSERT_EQ(RFID_UpdateSoftwareW(m_handle, &source), RFID_API_SUCCESS) << LastDetail(m_handle);
+    const std::size_t before = reader->Requests().size();
+
+    auto pacer = m_pacers.Latest();
+    ASSERT_NE(pacer, nullptr);
+    pacer->Step();
+    ASSERT_TRUE(reader->WaitForRequests(before + 1, 60s));
+    auto loggedOut = std::async(std::launch::async, [handle = m_handle] { return RFID_Logout(handle); });
+    // Only a guard: a logout that waited for the query would wait for the hour.
+    if (loggedOut.wait_for(60s) != std::future_status::ready) {
+        ADD_FAILURE() << "the logout waited for the progress query";
+        reader.reset(); // the query's connection closes and the poll ends
+    }
+    EXPECT_EQ(loggedOut.get(), RFID_API_SUCCESS);
+    m_handle = 0;
+    if (reader) {
+        EXPECT_EQ(reader->HeldRequests(), 1u); // never answered
+        const std::vector<std::string> requests = reader->Requests();
+        EXPECT_NE(requests.back().find("doLogout"), std::string::npos) << requests.back();
+    }
+    EXPECT_EQ(pacer->Ended(), 1u);
 }
 
 TEST_F(ManagementTest, UpdateFromAFolderUploadsWhatTheReaderAsksFor)

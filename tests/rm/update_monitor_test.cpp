@@ -1,17 +1,22 @@
 // The software update monitor driven pass by pass: what GetRMUpdateStatus
 // answers before, during and after an update, the ten passes after the end,
-// starting twice, stopping, and starting again after the thread ended.
+// starting twice, stopping (also while a poll waits for its reader), and
+// starting again after the thread ended.
 #include "rm/update_monitor.h"
 
 #include "support/manual_update_pacer.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <cwchar>
 #include <deque>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <utility>
@@ -69,7 +74,10 @@ protected:
         m_reader = std::make_unique<ScriptedReader>(std::move(answers));
         m_control = std::make_shared<ManualPacerControl>();
         m_monitor = std::make_unique<CRMSoftwareUpdate>(
-            m_errors, [reader = m_reader.get()](UPDATE_STATUS_INFO &record) { return reader->Poll(record); },
+            m_errors,
+            [reader = m_reader.get()](UPDATE_STATUS_INFO &record, std::stop_token) {
+                return reader->Poll(record);
+            },
             std::make_unique<ManualUpdatePacer>(m_control));
     }
 
@@ -271,11 +279,51 @@ TEST_F(UpdateMonitorTest, DestructionStopsARunningMonitor)
     EXPECT_EQ(m_control->Ended(), 1u);
 }
 
+// A poll whose reader holds back its answer ends when the monitor is
+// stopped: Stop asks it to through its stop token instead of waiting for
+// the answer.
+TEST(UpdateMonitorStop, StopEndsAPollThatWaitsForTheReader)
+{
+    CErrorManager errors;
+    auto control = std::make_shared<ManualPacerControl>();
+    std::mutex mutex;
+    std::condition_variable_any changed;
+    bool polling = false;
+    bool released = false; // the test's own way out, should the stop not come
+    CRMSoftwareUpdate monitor(
+        errors,
+        [&](UPDATE_STATUS_INFO &, std::stop_token stop) {
+            std::unique_lock lock(mutex);
+            polling = true;
+            changed.notify_all();
+            changed.wait(lock, stop, [&] { return released; });
+            return RFID_API_RM_COMMAND_FAILED;
+        },
+        std::make_unique<ManualUpdatePacer>(control));
+    ASSERT_EQ(monitor.StartMonitorRMUpdate(), RFID_API_SUCCESS);
+    control->Step();
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return polling; });
+    }
+    auto stopped = std::async(std::launch::async, [&] { return monitor.StopMonitorRMUpdate(); });
+    // Only a guard against a stop that waits for ever.
+    if (stopped.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        ADD_FAILURE() << "the stop waited for the poll";
+        const std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    EXPECT_EQ(stopped.get(), RFID_API_SUCCESS);
+    EXPECT_EQ(control->Ended(), 1u);
+    EXPECT_FALSE(monitor.IsRunning());
+}
+
 TEST(UpdatePacerFactory, MonitorsWithoutAPacerGetTheInstalledOne)
 {
     CErrorManager errors;
     ManualUpdatePacers pacers;
-    CRMSoftwareUpdate monitor(errors, [](UPDATE_STATUS_INFO &record) {
+    CRMSoftwareUpdate monitor(errors, [](UPDATE_STATUS_INFO &record, std::stop_token) {
         record.percentComplete = 5;
         return RFID_API_SUCCESS;
     });
