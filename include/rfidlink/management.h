@@ -26,7 +26,19 @@
  *
  * Every call except RFID_GetUpdateStatusW() / RFID_GetUpdateStatusA() talks
  * to the reader over HTTP(S) (or FTP) and blocks until it answered or the
- * transfer's time-out passed.
+ * transfer's time-out passed; that time-out bounds each exchange as a whole.
+ * A request is sent again only when no connection to the reader could be
+ * made, never when the reader may have received it, so a restart, a setting
+ * or an update never acts twice.
+ *
+ * XML family: a reply whose HTTP status is not 2xx is
+ * ::RFID_API_RECEIVE_FAILED, the status named in the last-error text. A
+ * getter writes only the values the reader's reply carried; every other
+ * value of the caller's record keeps what it held.
+ *
+ * A user name, password or FTP location holding a control character (CR, LF,
+ * NUL, ...), which would end an FTP command early and start another, is
+ * refused with ::RFID_API_PARAM_ERROR before anything is sent.
  */
 #ifndef RFIDLINK_MANAGEMENT_H
 #define RFIDLINK_MANAGEMENT_H
@@ -332,9 +344,9 @@ RFIDLINK_API RFID_STATUS RFID_LoginW(RFID_HANDLE32 *phReaderMgmt, LOGIN_INFO *pL
 RFIDLINK_API RFID_STATUS RFID_LoginA(RFID_HANDLE32 *phReaderMgmt, LOGIN_INFOA *pLoginInfo,
                                      uint32_t readerType, BOOLEAN secureMode);
 /**
- * Ends the session and frees the handle, whatever the reader answers.
- *
- * Ends the session and frees the handle, whatever the reader answers.
+ * Ends the session and frees the handle, whatever the reader answers. A
+ * monitored update's progress query still waiting for the reader is ended,
+ * not waited for.
  *
  * @param hReaderMgmt the management handle.
  * @return ::RFID_API_SUCCESS, or ::RFID_API_INVALID_HANDLE for an unknown handle.

@@ -20,6 +20,9 @@ constexpr std::size_t kMaxLoggedBytes = 64;
 
 void AnswerInjected(const RmInjectedReply &reply, httplib::Response &response)
 {
+    response.status = reply.httpStatus;
+    if (reply.httpStatus >= 300 && reply.httpStatus <= 399)
+        response.set_header("Location", "/login.html");
     if (reply.empty)
         response.set_content("", "text/xml");
     else if (reply.notXml)

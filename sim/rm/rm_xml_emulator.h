@@ -41,8 +41,9 @@ struct RmInjectedReply { // what the next matching command answers instead
     long resultCode = 65535;
     long customErrorCode = 0; // omitted from the reply when 0
     std::string description;
-    bool notXml = false; // answer a plain-text body "not xml" with HTTP 200 instead
-    bool empty = false;  // answer an empty body
+    bool notXml = false;  // answer a plain-text body "not xml" instead
+    bool empty = false;   // answer an empty body (only the status line and headers)
+    int httpStatus = 200; // a 3xx also names another place in a Location header
 };
 
 class RmXmlEmulator {

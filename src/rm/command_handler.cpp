@@ -111,7 +111,7 @@ RFID_STATUS CCommandHandlerBase::DeleteProfile(std::wstring_view)
 {
     RFIDLINK_NOT_SUPPORTED(DeleteProfile);
 }
-RFID_STATUS CCommandHandlerBase::ReadProfileList(std::vector<std::wstring> &, std::wstring &)
+RFID_STATUS CCommandHandlerBase::ReadProfileList(std::vector<std::wstring> &, std::optional<std::wstring> &)
 {
     RFIDLINK_NOT_SUPPORTED(GetProfileList);
 }
@@ -197,13 +197,15 @@ RFID_STATUS CCommandHandlerBase::DisconnectLLRPConnectionFromReader()
 RFID_STATUS CCommandHandlerBase::GetProfileList(PROFILE_LIST &list)
 {
     std::vector<std::wstring> names;
-    std::wstring active;
+    std::optional<std::wstring> active;
     const RFID_STATUS status = ReadProfileList(names, active);
     if (status != RFID_API_SUCCESS)
         return status;
-    const std::size_t length = std::min<std::size_t>(active.size(), MAX_PATH - 1);
-    std::wmemcpy(list.activeProfileName, active.data(), length);
-    list.activeProfileName[length] = L'\0';
+    if (active) {
+        const std::size_t length = std::min<std::size_t>(active->size(), MAX_PATH - 1);
+        std::wmemcpy(list.activeProfileName, active->data(), length);
+        list.activeProfileName[length] = L'\0';
+    }
     list.pProfileNames = m_profilesWide.Assign(std::move(names));
     list.numProfiles = m_profilesWide.Count();
     return RFID_API_SUCCESS;
@@ -212,11 +214,12 @@ RFID_STATUS CCommandHandlerBase::GetProfileList(PROFILE_LIST &list)
 RFID_STATUS CCommandHandlerBase::GetProfileList(PROFILE_LISTA &list)
 {
     std::vector<std::wstring> names;
-    std::wstring active;
+    std::optional<std::wstring> active;
     const RFID_STATUS status = ReadProfileList(names, active);
     if (status != RFID_API_SUCCESS)
         return status;
-    platform::WideToUtf8(active, list.activeProfileName, MAX_PATH);
+    if (active)
+        platform::WideToUtf8(*active, list.activeProfileName, MAX_PATH);
     list.pProfileNames = m_profilesNarrow.Assign(ToNarrowTexts(names));
     list.numProfiles = m_profilesNarrow.Count();
     return RFID_API_SUCCESS;
@@ -225,7 +228,7 @@ RFID_STATUS CCommandHandlerBase::GetProfileList(PROFILE_LISTA &list)
 RFID_STATUS CCommandHandlerBase::GetTimeZoneList(TIME_ZONE_LIST &list)
 {
     std::vector<std::wstring> zones;
-    uint32_t current = 0;
+    uint32_t current = list.currentTimeZone;
     const RFID_STATUS status = ReadTimeZoneList(zones, current);
     if (status != RFID_API_SUCCESS)
         return status;
@@ -238,7 +241,7 @@ RFID_STATUS CCommandHandlerBase::GetTimeZoneList(TIME_ZONE_LIST &list)
 RFID_STATUS CCommandHandlerBase::GetTimeZoneList(TIME_ZONE_LISTA &list)
 {
     std::vector<std::wstring> zones;
-    uint32_t current = 0;
+    uint32_t current = list.currentTimeZone;
     const RFID_STATUS status = ReadTimeZoneList(zones, current);
     if (status != RFID_API_SUCCESS)
         return status;

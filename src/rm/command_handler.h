@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,9 +112,12 @@ public:
     virtual RFID_STATUS DisconnectLLRPConnectionFromReader();
 
 protected:
-    // The reader's profile names and its active profile.
-    virtual RFID_STATUS ReadProfileList(std::vector<std::wstring> &names, std::wstring &active);
-    // The reader's time zone texts and the position of its current one.
+    // The reader's profile names and its active profile (none when the reader did not name one:
+    // the caller's record keeps its name then).
+    virtual RFID_STATUS ReadProfileList(std::vector<std::wstring> &names,
+                                        std::optional<std::wstring> &active);
+    // The reader's time zone texts and the position of its current one (`current` holds the
+    // caller's and is left so when the reader did not give one).
     virtual RFID_STATUS ReadTimeZoneList(std::vector<std::wstring> &zones, uint32_t &current);
     // Records RFID_API_FEATURE_NOT_SUPPORTED for `function` and returns it.
     RFID_STATUS NotSupported(const char *function);

@@ -114,7 +114,7 @@ RFID_STATUS CDeviceCmdHandlerQIRA::EnableReadPoint(uint32_t, bool)
     return RFID_API_FEATURE_NOT_SUPPORTED;
 }
 
-RFID_STATUS CDeviceCmdHandlerQIRA::ReadProfileList(std::vector<std::wstring> &, std::wstring &)
+RFID_STATUS CDeviceCmdHandlerQIRA::ReadProfileList(std::vector<std::wstring> &, std::optional<std::wstring> &)
 {
     return RFID_API_FEATURE_NOT_SUPPORTED;
 }

@@ -52,7 +52,8 @@ public:
 
 protected:
     const char *ClassName() const override { return "CDeviceCmdHandlerQIRA"; }
-    RFID_STATUS ReadProfileList(std::vector<std::wstring> &names, std::wstring &active) override;
+    RFID_STATUS ReadProfileList(std::vector<std::wstring> &names,
+                                std::optional<std::wstring> &active) override;
 
 private:
     // Runs `call` on the reader under its lock, unless the application disconnected it.

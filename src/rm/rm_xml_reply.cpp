@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 namespace rfidlink::rm {
 namespace {
@@ -138,13 +139,7 @@ bool CRmXmlReply::ReadValue(RmXmlPath path, wchar_t *out, std::size_t capacity) 
     if (out != nullptr && capacity > 0) {
         out[0] = L'\0';
     }
-    std::string text;
-    // A wide character takes at most four UTF-8 bytes.
-    if (out == nullptr || capacity == 0 || !ReadValue(path, text, (capacity - 1) * 4)) {
-        return false;
-    }
-    platform::Utf8ToWide(text, out, capacity); // cut to the buffer; libxml2 gave valid UTF-8
-    return true;
+    return ReadField(path, out, capacity);
 }
 
 bool CRmXmlReply::ReadNumber(RmXmlPath path, long long &out) const
@@ -167,6 +162,27 @@ bool CRmXmlReply::ReadNumber(RmXmlPath path, long long &out) const
         return false;
     }
     out = value;
+    return true;
+}
+
+bool CRmXmlReply::ReadCount(RmXmlPath path, uint32_t &out) const
+{
+    long long value = 0;
+    if (!ReadNumber(path, value)) {
+        return false;
+    }
+    out = static_cast<uint32_t>(std::clamp<long long>(value, 0, std::numeric_limits<uint32_t>::max()));
+    return true;
+}
+
+bool CRmXmlReply::ReadField(RmXmlPath path, wchar_t *field, std::size_t capacity) const
+{
+    std::string text;
+    // A wide character takes at most four UTF-8 bytes.
+    if (field == nullptr || capacity == 0 || !ReadValue(path, text, (capacity - 1) * 4)) {
+        return false;
+    }
+    platform::Utf8ToWide(text, field, capacity); // cut to the buffer; libxml2 gave valid UTF-8
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "rm/rm_xml_document.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -51,8 +52,14 @@ public:
     // The first match's text as UTF-8, at most `maxBytes` of it (cut at a whole character).
     bool ReadValue(RmXmlPath path, std::string &out, std::size_t maxBytes = kMaxReplyBytes) const;
     // The first match's text as a decimal integer (surrounding white space
-    // allowed); false when nothing matches or the text is no such number.
+    // allowed); false, and `out` untouched, when nothing matches or the text
+    // is no such number.
     bool ReadNumber(RmXmlPath path, long long &out) const;
+    // As ReadNumber, clamped to 0 ... UINT32_MAX (a count, a size, a port).
+    bool ReadCount(RmXmlPath path, uint32_t &out) const;
+    // As the wide ReadValue, but `field` keeps what it held when nothing
+    // matches: for a caller's record, whose values the reply did not carry.
+    bool ReadField(RmXmlPath path, wchar_t *field, std::size_t capacity) const;
     // Every match's text, in document order, each as at most `maxCharacters` wide characters.
     std::vector<std::wstring> ReadList(RmXmlPath path, std::size_t maxCharacters) const;
 

@@ -8,6 +8,12 @@ namespace rfidlink::rm {
 namespace {
 
 constexpr log::CallSite kProcessRequest = RFIDLINK_SITE("CProxyCommandHandlerVELTRA::ProcessRequest");
+constexpr long kHttpOk = 200;
+
+bool IsSuccess(long httpStatus)
+{
+    return httpStatus >= 200 && httpStatus <= 299;
+}
 
 } // namespace
 
@@ -63,10 +69,17 @@ RFID_STATUS CXmlExchange::ProcessRequest(const std::string &body, std::string_vi
                           m_http->LastErrorText());
         return RFID_API_SEND_FAILED;
     }
+    const std::string name(commandName);
     if (m_http->ReadResponse() != 0) {
-        const std::string name(commandName);
         m_errors.SetError(RFID_API_RECEIVE_FAILED, kProcessRequest,
                           "Cannot get command response for %s (%ls)", name.c_str(), m_http->LastErrorText());
+        return RFID_API_RECEIVE_FAILED;
+    }
+    // An error page, a login demand or a redirect is not the reader's answer
+    // to the command, whatever its body holds.
+    if (const long status = m_http->HttpStatus(); !IsSuccess(status)) {
+        m_errors.SetError(RFID_API_RECEIVE_FAILED, kProcessRequest,
+                          "Cannot get command response for %s (HTTP status %ld)", name.c_str(), status);
         return RFID_API_RECEIVE_FAILED;
     }
     return RFID_API_SUCCESS;
@@ -100,6 +113,18 @@ RmXmlOutcome CXmlExchange::Exchange(const RmXmlRequest &request, const RmRespons
     if (outcome.status != RFID_API_SUCCESS)
         return outcome;
     outcome.reply.emplace(m_http->Response());
+    // Only a 200 without an RM reply counts as the reader's silent success;
+    // another 2xx must carry one.
+    const RmReplyState state = outcome.reply->State();
+    if (const long status = m_http->HttpStatus();
+        status != kHttpOk && (state == RmReplyState::Empty || state == RmReplyState::NotXml)) {
+        const std::string name(commandName);
+        m_errors.SetError(RFID_API_RECEIVE_FAILED, kProcessRequest,
+                          "Cannot get command response for %s (HTTP status %ld without a reply document)",
+                          name.c_str(), status);
+        outcome.status = RFID_API_RECEIVE_FAILED;
+        return outcome;
+    }
     outcome.status = ProcessResponse(*outcome.reply, m_errors, rules);
     return outcome;
 }

@@ -2,6 +2,11 @@
 // document built, posted to the reader's "Control" resource, the reply read
 // and mapped onto a status.
 //
+// A reply whose HTTP status is not 2xx is a transport failure
+// (RFID_API_RECEIVE_FAILED, the status in the detail), whatever its body; an
+// empty or non-XML body counts as success (a reader that answers nothing)
+// only with 200.
+//
 // The exchange owns the handler's HTTP client and the session identifier.
 // Exports and the update monitor's progress polls share them, so one lock
 // serialises whole round trips; it is held only for the round trip itself,

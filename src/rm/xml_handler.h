@@ -3,6 +3,9 @@
 //
 // Each operation sends one or more commands (xml_exchange.h) and reads what
 // it needs from the replies; the first failing command ends the operation.
+// A getter writes only the values the replies carried: what a reply left
+// out (an empty 200 reply holds nothing) keeps the caller's value, and a
+// failed operation writes nothing at all.
 // Settings that change the reader's configuration are followed by a
 // configuration save, whose "nothing to save" answer (custom error 116)
 // counts as success.
@@ -79,7 +82,8 @@ public:
 
 protected:
     const char *ClassName() const override { return "CProxyCommandHandlerVELTRA"; }
-    RFID_STATUS ReadProfileList(std::vector<std::wstring> &names, std::wstring &active) override;
+    RFID_STATUS ReadProfileList(std::vector<std::wstring> &names,
+                                std::optional<std::wstring> &active) override;
     RFID_STATUS ReadTimeZoneList(std::vector<std::wstring> &zones, uint32_t &current) override;
 
 private:

@@ -86,16 +86,16 @@ RFID_STATUS CProxyCommandHandlerVELTRA::ImportProfileFromReader(std::wstring_vie
 }
 
 RFID_STATUS CProxyCommandHandlerVELTRA::ReadProfileList(std::vector<std::wstring> &names,
-                                                        std::wstring &active)
+                                                        std::optional<std::wstring> &active)
 {
     RmXmlOutcome outcome = Vendor(kIdProfileList, "getReaderProfileList");
     if (outcome.status != RFID_API_SUCCESS)
         return outcome.status;
     WCHAR activeName[MAX_PATH] = {};
-    outcome.reply->ReadValue(
-        {"g1:reply", "g3:readerDevice", "g3:getReaderProfileList", "g3:activeProfileName"}, activeName,
-        MAX_PATH);
-    active = activeName;
+    if (outcome.reply->ReadValue(
+            {"g1:reply", "g3:readerDevice", "g3:getReaderProfileList", "g3:activeProfileName"}, activeName,
+            MAX_PATH))
+        active = activeName;
     names = outcome.reply->ReadList(
         {"g1:reply", "g3:readerDevice", "g3:getReaderProfileList", "g3:returnValue", "g3:list", "g3:value"},
         MAX_PATH - 1);

@@ -6,7 +6,6 @@
 #include "rm/record_text.h"
 
 #include <cstdio>
-#include <limits>
 #include <string>
 
 namespace rfidlink::rm {
@@ -23,35 +22,24 @@ constexpr uint32_t kIdLocation = 703;
 constexpr uint32_t kIdDeviceInfo = 100;
 constexpr uint32_t kIdOperStatus = 708;
 
-uint32_t Clamp32(long long value)
-{
-    if (value < 0)
-        return 0;
-    return value > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
-                                                        : static_cast<uint32_t>(value);
-}
-
-// A number under the reader device element of `command` (0 when absent).
-uint32_t DeviceNumber(const CRmXmlReply &reply, const char *prefix, std::string_view command,
-                      std::string_view element)
+// A number under the reader device element of `command` into `out`, only when the reply carries it.
+bool DeviceNumber(const CRmXmlReply &reply, const char *prefix, std::string_view command,
+                  std::string_view element, uint32_t &out)
 {
     const std::string device = std::string(prefix) + ":readerDevice";
     const std::string commandPath = std::string(prefix) + ":" + std::string(command);
     const std::string elementPath = std::string(prefix) + ":" + std::string(element);
-    long long value = 0;
-    if (!reply.ReadNumber({"g1:reply", device, commandPath, elementPath}, value))
-        return 0;
-    return Clamp32(value);
+    return reply.ReadCount({"g1:reply", device, commandPath, elementPath}, out);
 }
 
-// A text under the reader device element of `command` into a record field; false when absent.
+// A text under the reader device element of `command` into a record field, only when the reply carries it.
 bool DeviceText(const CRmXmlReply &reply, const char *prefix, std::string_view command,
                 std::string_view element, WCHAR *field)
 {
     const std::string device = std::string(prefix) + ":readerDevice";
     const std::string commandPath = std::string(prefix) + ":" + std::string(command);
     const std::string elementPath = std::string(prefix) + ":" + std::string(element);
-    return reply.ReadValue({"g1:reply", device, commandPath, elementPath}, field, MAX_PATH);
+    return reply.ReadField({"g1:reply", device, commandPath, elementPath}, field, MAX_PATH);
 }
 
 void FormatInto(WCHAR *field, const char *text)
@@ -63,7 +51,7 @@ void FormatInto(WCHAR *field, const char *text)
 
 RFID_STATUS CProxyCommandHandlerVELTRA::GetReaderSystemInfo(SYSTEM_INFO &info)
 {
-    SYSTEM_INFO filled{};
+    SYSTEM_INFO filled = info;
     struct Usage {
         const char *command;
         uint32_t id;
@@ -80,35 +68,41 @@ RFID_STATUS CProxyCommandHandlerVELTRA::GetReaderSystemInfo(SYSTEM_INFO &info)
             return outcome.status;
         const CRmXmlReply &reply = *outcome.reply;
         if (usage.memory == nullptr) {
-            filled.cpuUser = DeviceNumber(reply, "g3", usage.command, "user");
-            filled.cpuSystem = DeviceNumber(reply, "g3", usage.command, "system");
+            DeviceNumber(reply, "g3", usage.command, "user", filled.cpuUser);
+            DeviceNumber(reply, "g3", usage.command, "system", filled.cpuSystem);
         } else {
             MEMORY_USAGE &memory = filled.*usage.memory;
-            memory.total = DeviceNumber(reply, "g3", usage.command, "total");
-            memory.used = DeviceNumber(reply, "g3", usage.command, "used");
-            memory.free = DeviceNumber(reply, "g3", usage.command, "free");
+            DeviceNumber(reply, "g3", usage.command, "total", memory.total);
+            DeviceNumber(reply, "g3", usage.command, "used", memory.used);
+            DeviceNumber(reply, "g3", usage.command, "free", memory.free);
         }
     }
 
     RmXmlOutcome ticks = Vendor(kIdTimeTicks, "getTimeTicks", {}, RmEnvelope::Vendor);
     if (ticks.status != RFID_API_SUCCESS)
         return ticks.status;
-    const uint32_t seconds = DeviceNumber(*ticks.reply, "g3", "getTimeTicks", "returnValue");
     char text[MAX_PATH];
-    std::snprintf(text, sizeof text, "%d Days %d  Hours %d  Minutes %d  Seconds",
-                  static_cast<int>(seconds / 86400), static_cast<int>(seconds / 3600 % 24),
-                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
-    FormatInto(filled.upTime, text);
+    if (uint32_t seconds = 0; DeviceNumber(*ticks.reply, "g3", "getTimeTicks", "returnValue", seconds)) {
+        std::snprintf(text, sizeof text, "%d Days %d  Hours %d  Minutes %d  Seconds",
+                      static_cast<int>(seconds / 86400), static_cast<int>(seconds / 3600 % 24),
+                      static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+        FormatInto(filled.upTime, text);
+    }
 
     RmXmlOutcome version = Vendor(kIdVersion, "getReaderVersionInfo", {}, RmEnvelope::Vendor);
     if (version.status != RFID_API_SUCCESS)
         return version.status;
-    std::snprintf(
-        text, sizeof text, "%d.%d.%d",
-        static_cast<int>(DeviceNumber(*version.reply, "g3", "getReaderVersionInfo", "MajorVersion")),
-        static_cast<int>(DeviceNumber(*version.reply, "g3", "getReaderVersionInfo", "MinorVersion")),
-        static_cast<int>(DeviceNumber(*version.reply, "g3", "getReaderVersionInfo", "BuildNumber")));
-    FormatInto(filled.softwareVersion, text);
+    // A version without its major number is no version; a missing minor or build number reads as 0.
+    if (uint32_t major = 0;
+        DeviceNumber(*version.reply, "g3", "getReaderVersionInfo", "MajorVersion", major)) {
+        uint32_t minor = 0;
+        uint32_t build = 0;
+        DeviceNumber(*version.reply, "g3", "getReaderVersionInfo", "MinorVersion", minor);
+        DeviceNumber(*version.reply, "g3", "getReaderVersionInfo", "BuildNumber", build);
+        std::snprintf(text, sizeof text, "%d.%d.%d", static_cast<int>(major), static_cast<int>(minor),
+                      static_cast<int>(build));
+        FormatInto(filled.softwareVersion, text);
+    }
 
     RmXmlOutcome name = Vendor(kIdName, "getName", {}, RmEnvelope::Vendor);
     if (name.status != RFID_API_SUCCESS)
@@ -131,27 +125,27 @@ RFID_STATUS CProxyCommandHandlerVELTRA::GetReaderSystemInfo(SYSTEM_INFO &info)
 
 RFID_STATUS CProxyCommandHandlerVELTRA::GetHealthStatus(uint32_t, HEALTH_STATUS &status)
 {
-    HEALTH_STATUS filled{};
+    HEALTH_STATUS filled = status;
     RmXmlOutcome oper = Standard(kIdOperStatus, "getOperStatus");
     if (oper.status != RFID_API_SUCCESS)
         return oper.status;
-    std::string value;
-    oper.reply->ReadValue({"g1:reply", "g1:readerDevice", "g1:getOperStatus", "g1:returnValue"}, value, 64);
-    for (char &c : value)
-        c = static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
-    filled.operStatus = value == "up"      ? RFID_RM_OPER_STATUS_UP
-                        : value == "down"  ? RFID_RM_OPER_STATUS_DOWN
-                        : value == "other" ? RFID_RM_OPER_STATUS_OTHER
-                                           : RFID_RM_OPER_STATUS_UNKNOWN;
+    if (std::string value; oper.reply->ReadValue(
+            {"g1:reply", "g1:readerDevice", "g1:getOperStatus", "g1:returnValue"}, value, 64)) {
+        for (char &c : value)
+            c = static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
+        filled.operStatus = value == "up"      ? RFID_RM_OPER_STATUS_UP
+                            : value == "down"  ? RFID_RM_OPER_STATUS_DOWN
+                            : value == "other" ? RFID_RM_OPER_STATUS_OTHER
+                                               : RFID_RM_OPER_STATUS_UNKNOWN;
+    }
 
     RmXmlOutcome llrp = Vendor(kIdDeviceInfo, "isLLRPRunning");
     if (llrp.status != RFID_API_SUCCESS)
         return llrp.status;
-    std::string running;
-    llrp.reply->ReadValue({"g1:reply", "g3:readerDevice", "g3:isLLRPRunning", "g3:isLLRPRunning"}, running,
-                          16);
-    filled.llrpRunning = running == "true" ? TRUE : FALSE;
-    filled.llrpStartStatus = DeviceNumber(*llrp.reply, "g3", "isLLRPRunning", "LLRPStartStatus");
+    if (std::string running; llrp.reply->ReadValue(
+            {"g1:reply", "g3:readerDevice", "g3:isLLRPRunning", "g3:isLLRPRunning"}, running, 16))
+        filled.llrpRunning = running == "true" ? TRUE : FALSE;
+    DeviceNumber(*llrp.reply, "g3", "isLLRPRunning", "LLRPStartStatus", filled.llrpStartStatus);
     status = filled;
     return RFID_API_SUCCESS;
 }
@@ -177,7 +171,7 @@ RFID_STATUS CProxyCommandHandlerVELTRA::SetReaderInfo(const READER_INFO &info)
 
 RFID_STATUS CProxyCommandHandlerVELTRA::GetReaderInfo(READER_INFO &info)
 {
-    READER_INFO filled{};
+    READER_INFO filled = info;
     struct Text {
         uint32_t id;
         const char *command;

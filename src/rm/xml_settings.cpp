@@ -7,7 +7,6 @@
 #include "rm/record_text.h"
 
 #include <cstdio>
-#include <limits>
 #include <string>
 
 namespace rfidlink::rm {
@@ -31,7 +30,7 @@ std::string ReadPointName(uint32_t readPoint)
     return "Read Point " + std::to_string(readPoint);
 }
 
-// The vendor reply value `element` of `command`.
+// The vendor reply value `element` of `command`; false when the reply does not carry it.
 bool VendorValue(const CRmXmlReply &reply, std::string_view command, std::string_view element,
                  std::string &out)
 {
@@ -41,15 +40,12 @@ bool VendorValue(const CRmXmlReply &reply, std::string_view command, std::string
                            std::size_t{MAX_PATH} * 4);
 }
 
-uint32_t VendorNumber(const CRmXmlReply &reply, std::string_view command, std::string_view element)
+// The vendor reply number `element` of `command` into `out`, only when the reply carries it.
+bool VendorNumber(const CRmXmlReply &reply, std::string_view command, std::string_view element, uint32_t &out)
 {
     const std::string commandPath = "g3:" + std::string(command);
     const std::string elementPath = "g3:" + std::string(element);
-    long long value = 0;
-    if (!reply.ReadNumber({"g1:reply", "g3:readerDevice", commandPath, elementPath}, value) || value < 0)
-        return 0;
-    return value > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
-                                                        : static_cast<uint32_t>(value);
+    return reply.ReadCount({"g1:reply", "g3:readerDevice", commandPath, elementPath}, out);
 }
 
 bool IsValidTime(const SYSTEMTIME &time)
@@ -74,8 +70,8 @@ RFID_STATUS CProxyCommandHandlerVELTRA::GetAntennaMode(uint32_t &mode)
     if (outcome.status != RFID_API_SUCCESS)
         return outcome.status;
     std::string value;
-    VendorValue(*outcome.reply, "getExtAntennaMode", "returnValue", value);
-    mode = value == "BiStatic" ? 1 : 0;
+    if (VendorValue(*outcome.reply, "getExtAntennaMode", "returnValue", value))
+        mode = value == "BiStatic" ? 1 : 0;
     return RFID_API_SUCCESS;
 }
 
@@ -93,8 +89,9 @@ RFID_STATUS CProxyCommandHandlerVELTRA::GetReadPointStatus(uint32_t readPoint, B
     if (outcome.status != RFID_API_SUCCESS)
         return outcome.status;
     std::string value;
-    outcome.reply->ReadValue({"g1:reply", "g1:readPoint", "g1:getAdminStatus", "g1:returnValue"}, value, 64);
-    enabled = value == "UP" ? TRUE : FALSE;
+    if (outcome.reply->ReadValue({"g1:reply", "g1:readPoint", "g1:getAdminStatus", "g1:returnValue"}, value,
+                                 64))
+        enabled = value == "UP" ? TRUE : FALSE;
     return RFID_API_SUCCESS;
 }
 
@@ -105,10 +102,10 @@ RFID_STATUS CProxyCommandHandlerVELTRA::GetUSBOperationMode(USB_OPERATION_INFO &
         return outcome.status;
     std::string mode;
     std::string override;
-    VendorValue(*outcome.reply, "getUSBMode", "usbMode", mode);
-    VendorValue(*outcome.reply, "getUSBMode", "allowLLRPConnectionOverride", override);
-    info.mode = mode == "Network" ? RFID_RM_USB_NETWORK : RFID_RM_USB_ACTIVE_SYNC;
-    info.allowLLRPConnectionOverride = override == "true" ? TRUE : FALSE;
+    if (VendorValue(*outcome.reply, "getUSBMode", "usbMode", mode))
+        info.mode = mode == "Network" ? RFID_RM_USB_NETWORK : RFID_RM_USB_ACTIVE_SYNC;
+    if (VendorValue(*outcome.reply, "getUSBMode", "allowLLRPConnectionOverride", override))
+        info.allowLLRPConnectionOverride = override == "true" ? TRUE : FALSE;
     return RFID_API_SUCCESS;
 }
 
@@ -128,7 +125,7 @@ RFID_STATUS CProxyCommandHandlerVELTRA::GetGPIDebounceTime(uint32_t &millisecond
     RmXmlOutcome outcome = Vendor(kIdDevice, "getDebounceTime");
     if (outcome.status != RFID_API_SUCCESS)
         return outcome.status;
-    milliseconds = VendorNumber(*outcome.reply, "getDebounceTime", "returnValue");
+    VendorNumber(*outcome.reply, "getDebounceTime", "returnValue", milliseconds);
     return RFID_API_SUCCESS;
 }
 
@@ -158,7 +155,8 @@ RFID_STATUS CProxyCommandHandlerVELTRA::GetLocalTime(SYSTEMTIME &time)
     if (outcome.status != RFID_API_SUCCESS)
         return outcome.status;
     std::string value;
-    VendorValue(*outcome.reply, "getLocalTime", "returnValue", value);
+    if (!VendorValue(*outcome.reply, "getLocalTime", "returnValue", value))
+        return RFID_API_SUCCESS;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     if (std::sscanf(value.c_str(), kTimeFormat, &year, &month, &day, &hour, &minute, &second) == 6) {
         SYSTEMTIME parsed{};
@@ -198,7 +196,7 @@ RFID_STATUS CProxyCommandHandlerVELTRA::ReadTimeZoneList(std::vector<std::wstrin
         {"g1:reply", "g3:readerDevice", "g3:getTimeZones", "g3:TimeZoneDescription"}, MAX_PATH - 1);
     if (zones.size() > kMaxTimeZones)
         zones.resize(kMaxTimeZones);
-    current = VendorNumber(*outcome.reply, "getTimeZones", "currentTimeZone");
+    VendorNumber(*outcome.reply, "getTimeZones", "currentTimeZone", current);
     return RFID_API_SUCCESS;
 }
 
@@ -227,14 +225,12 @@ RFID_STATUS CProxyCommandHandlerVELTRA::GetLLRPConnectionConfig(LLRP_CONNECTION_
     RmXmlOutcome outcome = Vendor(kIdLlrp, "getLLRPConfig");
     if (outcome.status != RFID_API_SUCCESS)
         return outcome.status;
-    LLRP_CONNECTION_CONFIG filled{};
-    filled.port = VendorNumber(*outcome.reply, "getLLRPConfig", "portNum");
+    VendorNumber(*outcome.reply, "getLLRPConfig", "portNum", config.port);
     std::string isClient;
-    VendorValue(*outcome.reply, "getLLRPConfig", "IsClient", isClient);
-    filled.isClient = isClient == "true" ? TRUE : FALSE;
-    outcome.reply->ReadValue({"g1:reply", "g3:readerDevice", "g3:getLLRPConfig", "g3:serverIP"},
-                             filled.serverAddress, MAX_PATH);
-    config = filled;
+    if (VendorValue(*outcome.reply, "getLLRPConfig", "IsClient", isClient))
+        config.isClient = isClient == "true" ? TRUE : FALSE;
+    outcome.reply->ReadField({"g1:reply", "g3:readerDevice", "g3:getLLRPConfig", "g3:serverIP"},
+                             config.serverAddress, MAX_PATH);
     return RFID_API_SUCCESS;
 }
 

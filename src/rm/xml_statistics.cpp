@@ -4,7 +4,6 @@
 #include "rm/xml_handler.h"
 
 #include <array>
-#include <limits>
 #include <string>
 
 namespace rfidlink::rm {
@@ -71,21 +70,11 @@ const VendorGroup kVendorGroups[] = {
     {"getImpinjCustomOperCounts", {{"qtOperationCount", &READER_STATS::impinjQT}}},
 };
 
-// A counter as the reader sent it, clamped to 32 bits; 0 when absent.
-uint32_t ReadCount(const CRmXmlReply &reply, RmXmlPath path)
-{
-    long long value = 0;
-    if (!reply.ReadNumber(path, value) || value < 0)
-        return 0;
-    return value > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
-                                                        : static_cast<uint32_t>(value);
-}
-
 } // namespace
 
 RFID_STATUS CProxyCommandHandlerVELTRA::GetReaderStats(uint32_t readPoint, READER_STATS &stats)
 {
-    READER_STATS filled{};
+    READER_STATS filled = stats;
     const std::string target = "Read Point " + std::to_string(readPoint);
     for (const StandardCounter &counter : kStandardCounters) {
         const RmXmlCommand commands[] = {{RmVocabulary::Rm, counter.command}};
@@ -93,8 +82,8 @@ RFID_STATUS CProxyCommandHandlerVELTRA::GetReaderStats(uint32_t readPoint, READE
         if (outcome.status != RFID_API_SUCCESS)
             return outcome.status;
         const std::string element = std::string("g1:") + counter.command;
-        filled.*counter.operation.*counter.count =
-            ReadCount(*outcome.reply, {"g1:reply", "g1:antennaReadPoint", element, "g1:returnValue"});
+        outcome.reply->ReadCount({"g1:reply", "g1:antennaReadPoint", element, "g1:returnValue"},
+                                 filled.*counter.operation.*counter.count);
     }
 
     for (const VendorGroup &group : kVendorGroups) {
@@ -104,7 +93,7 @@ RFID_STATUS CProxyCommandHandlerVELTRA::GetReaderStats(uint32_t readPoint, READE
             RmXmlOutcome outcome = m_exchange.Exchange({RmEnvelope::VendorWithSession, kIdVendorCounts,
                                                         RmTarget::AntennaReadPoint, target, commands});
             if (outcome.status != RFID_API_SUCCESS) {
-                // Older readers lack some groups: their counters stay 0.
+                // Older readers lack some groups: their counters are left as they were.
                 RFIDLINK_TRACE_INFO(m_errors, "CProxyCommandHandlerVELTRA::GetReaderStats",
                                     "GetStatistics_QuonRMCounts failed");
                 continue;
@@ -113,8 +102,8 @@ RFID_STATUS CProxyCommandHandlerVELTRA::GetReaderStats(uint32_t readPoint, READE
             for (const VendorCounter &counter : group.counters) {
                 const std::string element = std::string("g3:") + counter.element;
                 RM_OPERATION_COUNT &count = filled.*counter.operation;
-                (successes ? count.successCount : count.failureCount) =
-                    ReadCount(*outcome.reply, {"g1:reply", "g3:antennaReadPoint", command, element});
+                outcome.reply->ReadCount({"g1:reply", "g3:antennaReadPoint", command, element},
+                                         successes ? count.successCount : count.failureCount);
             }
         }
     }

@@ -16,6 +16,7 @@
 
 #include <rfidlink/rfidlink.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -331,18 +332,174 @@ TEST_F(ManagementTest, ReplyCodesGiveTheirStatuses)
         {"getDebounceTime", {65535, 3001, "just so you know", false, false}, RFID_API_SUCCESS, nullptr},
         {"getDebounceTime", {7, 0, "Bad \nthing", false, false}, RFID_API_RM_COMMAND_FAILED, "Error Code: 7"},
         {"getDebounceTime", {0, 0, "", true, false}, RFID_API_SUCCESS, nullptr},
+        {"getDebounceTime", {0, 0, "", false, true}, RFID_API_SUCCESS, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.command + std::string(" ") + std::to_string(c.reply.resultCode) + "/" +
                      std::to_string(c.reply.customErrorCode));
         m_emulator->InjectReply(c.command, c.reply);
-        uint32_t value = 0;
+        uint32_t value = 4711;
         const RFID_STATUS status = std::string(c.command) == "saveConfigChanges"
                                        ? RFID_SetGPIDebounceTime(m_handle, 80)
                                        : RFID_GetGPIDebounceTime(m_handle, &value);
         EXPECT_EQ(status, c.expected);
+        EXPECT_EQ(value, 4711u) << "no reply here carries the value";
         if (c.detail != nullptr) {
             EXPECT_NE(LastDetail(m_handle).find(c.detail), std::string::npos) << LastDetail(m_handle);
+        }
+    }
+}
+
+// A reply that is not 2xx is no answer of the reader's, whatever its body
+// holds: a transport failure with the HTTP status in the detail, no session
+// from a login, and nothing written by a getter. Only a 200 may come without
+// a reply document.
+TEST_F(ManagementTest, RepliesThatAreNot2xxAreTransportFailures)
+{
+    struct Case {
+        const char *name;
+        RmInjectedReply reply;
+    };
+    const Case cases[] = {
+        {"401 with a success document", {0, 0, "", false, false, 401}},
+        {"500 with a success document", {0, 0, "", false, false, 500}},
+        {"302, headers only", {0, 0, "", false, true, 302}},
+        {"503, headers only", {0, 0, "", false, true, 503}},
+        {"404, not XML", {0, 0, "", true, false, 404}},
+        {"204, no document", {0, 0, "", false, true, 204}},
+    };
+    LOGIN_INFO login = Login();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string status = "HTTP status " + std::to_string(c.reply.httpStatus);
+        m_emulator->InjectReply("doLogin", c.reply);
+        RFID_HANDLE32 refused = 77;
+        EXPECT_EQ(RFID_LoginW(&refused, &login, RFID_RM_READER_XML, FALSE), RFID_API_RECEIVE_FAILED);
+        EXPECT_EQ(refused, 0u);
+        EXPECT_NE(TraceText().find("Cannot get command response for doLogin (" + status), std::string::npos);
+
+        ASSERT_EQ(RFID_LoginW(&m_handle, &login, RFID_RM_READER_XML, FALSE), RFID_API_SUCCESS);
+        m_emulator->InjectReply("getDebounceTime", c.reply);
+        uint32_t value = 4711;
+        EXPECT_EQ(RFID_GetGPIDebounceTime(m_handle, &value), RFID_API_RECEIVE_FAILED);
+        EXPECT_EQ(value, 4711u);
+        EXPECT_NE(LastDetail(m_handle).find(status), std::string::npos) << LastDetail(m_handle);
+        ASSERT_EQ(RFID_Logout(m_handle), RFID_API_SUCCESS);
+        m_handle = 0;
+    }
+}
+
+// A 200 reply without a document (or a document without the value) leaves
+// every value of the caller's record as it was: a getter writes only what
+// the reader sent.
+TEST_F(ManagementTest, GettersKeepWhatNoReplyCarried)
+{
+    ASSERT_EQ(LogIn(), RFID_API_SUCCESS);
+    // Fills `record` with a pattern, runs `call` on it, and tells whether the pattern is still whole.
+    const auto untouched = [](auto &record, const auto &call) {
+        std::memset(&record, 0x5A, sizeof record);
+        EXPECT_EQ(call(&record), RFID_API_SUCCESS);
+        const auto *bytes = reinterpret_cast<const unsigned char *>(&record);
+        return std::all_of(bytes, bytes + sizeof record, [](unsigned char b) { return b == 0x5A; });
+    };
+    struct Case {
+        const char *name;
+        std::vector<const char *> commands; // each answered by an empty 200
+        std::function<bool(RFID_HANDLE32)> keeps;
+    };
+    const std::vector<Case> cases = {
+        {"debounce",
+         {"getDebounceTime"},
+         [&](RFID_HANDLE32 h) {
+             uint32_t value;
+             return untouched(value, [h](uint32_t *v) { return RFID_GetGPIDebounceTime(h, v); });
+         }},
+        {"antenna mode",
+         {"getExtAntennaMode"},
+         [&](RFID_HANDLE32 h) {
+             uint32_t mode;
+             return untouched(mode, [h](uint32_t *v) { return RFID_GetAntennaMode(h, v); });
+         }},
+        {"read point",
+         {"getAdminStatus"},
+         [&](RFID_HANDLE32 h) {
+             BOOLEAN enabled;
+             return untouched(enabled, [h](BOOLEAN *v) { return RFID_GetReadPointStatus(h, 1, v); });
+         }},
+        {"usb mode",
+         {"getUSBMode"},
+         [&](RFID_HANDLE32 h) {
+             USB_OPERATION_INFO usb;
+             return untouched(usb, [h](USB_OPERATION_INFO *v) { return RFID_GetUSBOperationMode(h, v); });
+         }},
+        {"local time",
+         {"getLocalTime"},
+         [&](RFID_HANDLE32 h) {
+             SYSTEMTIME time;
+             return untouched(time, [h](SYSTEMTIME *v) { return RFID_GetLocalTime(h, v); });
+         }},
+        {"llrp connection",
+         {"getLLRPConfig"},
+         [&](RFID_HANDLE32 h) {
+             LLRP_CONNECTION_CONFIG config;
+             return untouched(config,
+                              [h](LLRP_CONNECTION_CONFIG *v) { return RFID_GetLLRPConnectionConfigW(h, v); });
+         }},
+        {"health",
+         {"getOperStatus", "isLLRPRunning"},
+         [&](RFID_HANDLE32 h) {
+             HEALTH_STATUS health;
+             return untouched(health, [h](HEALTH_STATUS *v) { return RFID_GetHealthStatus(h, 0, v); });
+         }},
+        {"reader info",
+         {"getDescription", "getLocationDescription", "getContact", "getName"},
+         [&](RFID_HANDLE32 h) {
+             READER_INFO info;
+             return untouched(info, [h](READER_INFO *v) { return RFID_GetReaderInfoW(h, v); });
+         }},
+        {"system info",
+         {"getCPUUsage", "getRAMUsage", "getFlashMemoryUsage", "getTimeTicks", "getReaderVersionInfo",
+          "getName", "getSerialNumber", "getLocationDescription"},
+         [&](RFID_HANDLE32 h) {
+             SYSTEM_INFO info;
+             return untouched(info, [h](SYSTEM_INFO *v) { return RFID_GetSystemInfoW(h, v); });
+         }},
+        {"statistics",
+         {"getIdentificationCount", "getFailedIdentificationCount", "getMemReadCount",
+          "getFailedMemReadCount", "getWriteCount", "getFailedWriteCount", "getKillCount",
+          "getFailedKillCount", "getLockCount", "getFailedLockCount", "getGen2OptionalOperCounts",
+          "getNXPCustomOperCounts", "getFujitsuCustomOperCounts", "getImpinjCustomOperCounts"},
+         [&](RFID_HANDLE32 h) {
+             READER_STATS stats;
+             return untouched(stats, [h](READER_STATS *v) { return RFID_GetReaderStats(h, 1, v); });
+         }},
+        {"current time zone",
+         {"getTimeZones"},
+         [](RFID_HANDLE32 h) {
+             TIME_ZONE_LIST zones{};
+             zones.currentTimeZone = 0x5A5A;
+             return RFID_GetTimeZoneListW(h, &zones) == RFID_API_SUCCESS && zones.currentTimeZone == 0x5A5A;
+         }},
+        {"active profile",
+         {"getReaderProfileList"},
+         [](RFID_HANDLE32 h) {
+             PROFILE_LIST list{};
+             std::wcscpy(list.activeProfileName, L"mine");
+             return RFID_GetProfileListW(h, &list) == RFID_API_SUCCESS &&
+                    std::wstring(list.activeProfileName) == L"mine";
+         }},
+    };
+    for (const bool asDocument : {false, true}) {
+        // A success document without the value, or no document at all.
+        const RmInjectedReply silent{0, 0, "", false, !asDocument};
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (asDocument ? ", document without the value" : ", empty reply"));
+            for (const char *command : c.commands)
+                m_emulator->InjectReply(command, silent, 100);
+            EXPECT_TRUE(c.keeps(m_handle));
+            for (const char *command : c.commands)
+                m_emulator->InjectReply(command, {}, 0);
         }
     }
 }
