@@ -23,7 +23,7 @@ void Wipe(void *data, std::size_t size)
 
 CProxyCommandHandlerZQ::CProxyCommandHandlerZQ(const std::wstring &host, RmHandlerSettings settings)
     : m_settings(std::move(settings)), m_errors(m_settings.trace), m_host(host),
-      m_monitor(m_errors, [this](UPDATE_STATUS_INFO &status, std::stop_token stop) {
+      m_monitor(m_errors, [this](UPDATE_STATUS_INFO &status, const std::stop_token &stop) {
           return PollUpdateStatus(status, stop);
       })
 {

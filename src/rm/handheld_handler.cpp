@@ -31,8 +31,9 @@ std::string EngineFileName(std::wstring_view fileName)
 CDeviceCmdHandlerQIRA::CDeviceCmdHandlerQIRA(BoundReader bound)
     : m_ownsReader(!bound.reader), m_reader(ReaderOf(bound)),
       m_usable(bound.usable ? std::move(bound.usable) : std::function<bool()>([] { return true; })),
-      m_monitor(m_reader->Errors(),
-                [this](UPDATE_STATUS_INFO &status, std::stop_token) { return GetUpdateStatus(status); })
+      m_monitor(m_reader->Errors(), [this](UPDATE_STATUS_INFO &status, const std::stop_token &) {
+          return GetUpdateStatus(status);
+      })
 {
 }
 

@@ -328,7 +328,7 @@ int CHttpClient::OpenRequest(const wchar_t *path)
     }
 }
 
-int CHttpClient::Send(const wchar_t *body, std::size_t length, std::stop_token stop)
+int CHttpClient::Send(const wchar_t *body, std::size_t length, const std::stop_token &stop)
 {
     if (!m_request) {
         RecordError("HttpSendRequest", CURLE_BAD_FUNCTION_ARGUMENT, "no request is open");

@@ -104,7 +104,7 @@ public:
     // to connect is retried once within the transfer time-out. A stop
     // requested through `stop` (from any thread) ends the transfer at once
     // with CURLE_ABORTED_BY_CALLBACK.
-    int Send(const wchar_t *body, std::size_t length, std::stop_token stop = {});
+    int Send(const wchar_t *body, std::size_t length, const std::stop_token &stop = {});
     // Takes the reply of the last Send into Response (none when it was empty).
     int ReadResponse();
 

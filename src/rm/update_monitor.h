@@ -52,7 +52,7 @@ public:
     // RFID_API_NO_UPDATE_IN_PROGRESS when nothing runs. Called on the monitor
     // thread only; it ends its request soon once `stop` is requested (its
     // status then no longer matters).
-    using PollFunction = std::function<RFID_STATUS(UPDATE_STATUS_INFO &, std::stop_token stop)>;
+    using PollFunction = std::function<RFID_STATUS(UPDATE_STATUS_INFO &, const std::stop_token &stop)>;
 
     // `pacer` nullptr: the one the process-wide factory makes (update_pacer.h).
     CRMSoftwareUpdate(log::CErrorManager &errors, PollFunction poll,

@@ -75,7 +75,7 @@ protected:
         m_control = std::make_shared<ManualPacerControl>();
         m_monitor = std::make_unique<CRMSoftwareUpdate>(
             m_errors,
-            [reader = m_reader.get()](UPDATE_STATUS_INFO &record, std::stop_token) {
+            [reader = m_reader.get()](UPDATE_STATUS_INFO &record, const std::stop_token &) {
                 return reader->Poll(record);
             },
             std::make_unique<ManualUpdatePacer>(m_control));
@@ -292,7 +292,7 @@ TEST(UpdateMonitorStop, StopEndsAPollThatWaitsForTheReader)
     bool released = false; // the test's own way out, should the stop not come
     CRMSoftwareUpdate monitor(
         errors,
-        [&](UPDATE_STATUS_INFO &, std::stop_token stop) {
+        [&](UPDATE_STATUS_INFO &, const std::stop_token &stop) {
             std::unique_lock lock(mutex);
             polling = true;
             changed.notify_all();
@@ -323,7 +323,7 @@ TEST(UpdatePacerFactory, MonitorsWithoutAPacerGetTheInstalledOne)
 {
     CErrorManager errors;
     ManualUpdatePacers pacers;
-    CRMSoftwareUpdate monitor(errors, [](UPDATE_STATUS_INFO &record, std::stop_token) {
+    CRMSoftwareUpdate monitor(errors, [](UPDATE_STATUS_INFO &record, const std::stop_token &) {
         record.percentComplete = 5;
         return RFID_API_SUCCESS;
     });
