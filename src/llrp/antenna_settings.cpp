@@ -37,8 +37,7 @@ RFID_STATUS CLlrpFW::setAntennaConfigRFSettings(uint16_t antennaId, uint16_t rec
                                                 uint16_t transmitPower, uint16_t hopTableOrChannel)
 {
     LLRP_ENTER_LEAVE("setAntennaConfigRFSettings");
-    Message request = newRequest(Msg::SET_READER_CONFIG);
-    request.Set(Field::ResetToFactoryDefault, false);
+    Message request = m_core.newSetReaderConfig();
     Element &antenna = request.Add(Param::AntennaConfiguration);
     antenna.Set(Field::AntennaID, antennaId);
     antenna.Add(Param::RFReceiver).Set(Field::ReceiverSensitivity, receiveSensitivity);
@@ -46,8 +45,8 @@ RFID_STATUS CLlrpFW::setAntennaConfigRFSettings(uint16_t antennaId, uint16_t rec
     transmitter.Set(Field::TransmitPower, transmitPower);
     // A hopping reader takes a hop table, a fixed-frequency one a channel.
     transmitter.Set(readerHops() ? Field::HopTableID : Field::ChannelIndex, hopTableOrChannel);
-    return setReaderConfig(request, RFID_API_SET_CONFIG_FAILED, "CLlrpFW::setAntennaConfigRFSettings",
-                           nullptr);
+    return m_core.setReaderConfig(request, RFID_API_SET_CONFIG_FAILED, "CLlrpFW::setAntennaConfigRFSettings",
+                                  nullptr);
 }
 
 RFID_STATUS CLlrpFW::getAntennaConfigRFSettings(uint16_t antennaId, uint16_t &receiveSensitivity,
@@ -56,8 +55,8 @@ RFID_STATUS CLlrpFW::getAntennaConfigRFSettings(uint16_t antennaId, uint16_t &re
     LLRP_ENTER_LEAVE("getAntennaConfigRFSettings");
     std::unique_ptr<Message> response;
     const RFID_STATUS status =
-        queryReaderConfig(GetReaderConfigRequestedData::AntennaConfiguration, antennaId, 0,
-                          "CLlrpFW::getAntennaConfigRFSettings", response);
+        m_core.queryReaderConfig(GetReaderConfigRequestedData::AntennaConfiguration, antennaId, 0,
+                                 "CLlrpFW::getAntennaConfigRFSettings", response);
     if (!response)
         return status;
     if (status == RFID_API_UNKNOWN_ERROR)
@@ -84,8 +83,7 @@ RFID_STATUS CLlrpFW::setRFMode(uint16_t antennaId, uint32_t modeIndex, uint32_t 
     if (modeIndex > kMaxU16 || tari > kMaxU16)
         return LLRP_ERROR(RFID_API_PARAM_OUT_OF_RANGE, "setRFMode",
                           "Mode index %u or tari %u out of range for antenna %d", modeIndex, tari, antennaId);
-    Message request = newRequest(Msg::SET_READER_CONFIG);
-    request.Set(Field::ResetToFactoryDefault, false);
+    Message request = m_core.newSetReaderConfig();
     Element &antenna = request.Add(Param::AntennaConfiguration);
     antenna.Set(Field::AntennaID, antennaId);
     antenna.Add(Param::C1G2InventoryCommand)
@@ -95,15 +93,15 @@ RFID_STATUS CLlrpFW::setRFMode(uint16_t antennaId, uint32_t modeIndex, uint32_t 
         .Set(Field::Tari, static_cast<uint16_t>(tari));
     char failure[64];
     std::snprintf(failure, sizeof failure, "Failed to set setRFMode for antenna %d", antennaId);
-    return setReaderConfig(request, RFID_API_SET_CONFIG_FAILED, "CLlrpFW::setRFMode", failure);
+    return m_core.setReaderConfig(request, RFID_API_SET_CONFIG_FAILED, "CLlrpFW::setRFMode", failure);
 }
 
 RFID_STATUS CLlrpFW::getRFMode(uint16_t antennaId, uint32_t &modeIndex, uint32_t &tari)
 {
     LLRP_ENTER_LEAVE("getRFMode");
     std::unique_ptr<Message> response;
-    const RFID_STATUS status = queryReaderConfig(GetReaderConfigRequestedData::AntennaConfiguration,
-                                                 antennaId, 0, "CLlrpFW::getRFMode", response);
+    const RFID_STATUS status = m_core.queryReaderConfig(GetReaderConfigRequestedData::AntennaConfiguration,
+                                                        antennaId, 0, "CLlrpFW::getRFMode", response);
     if (!response)
         return status;
     if (status == RFID_API_UNKNOWN_ERROR)
@@ -128,8 +126,8 @@ RFID_STATUS CLlrpFW::getAllSingulationControls()
 {
     LLRP_ENTER_LEAVE("getAllSingulationControls");
     std::unique_ptr<Message> response;
-    const RFID_STATUS status = queryReaderConfig(GetReaderConfigRequestedData::AntennaConfiguration, 0, 0,
-                                                 "CLlrpFW::getAllSingulationControls", response);
+    const RFID_STATUS status = m_core.queryReaderConfig(GetReaderConfigRequestedData::AntennaConfiguration, 0,
+                                                        0, "CLlrpFW::getAllSingulationControls", response);
     if (!response)
         return status;
     if (status == RFID_API_UNKNOWN_ERROR)
@@ -171,8 +169,9 @@ RFID_STATUS CLlrpFW::getAntennaProperties(uint16_t antennaId, bool &connected, i
 {
     LLRP_ENTER_LEAVE("getAntennaProperties");
     std::unique_ptr<Message> response;
-    const RFID_STATUS status = queryReaderConfig(GetReaderConfigRequestedData::AntennaProperties, antennaId,
-                                                 0, "CLlrpFW::getAntennaProperties", response);
+    const RFID_STATUS status =
+        m_core.queryReaderConfig(GetReaderConfigRequestedData::AntennaProperties, antennaId, 0,
+                                 "CLlrpFW::getAntennaProperties", response);
     if (!response)
         return status;
     if (status == RFID_API_UNKNOWN_ERROR)

@@ -18,12 +18,12 @@ namespace rfidlink::llrp {
 RFID_STATUS CLlrpFW::getAllCapabilities()
 {
     LLRP_ENTER_LEAVE("getAllCapabilities");
-    Message request = newRequest(Msg::GET_READER_CAPABILITIES);
+    Message request = m_core.newRequest(Msg::GET_READER_CAPABILITIES);
     request.Set(Field::RequestedData, GetReaderCapabilitiesRequestedData::All);
     std::unique_ptr<Message> response;
-    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
+    const RFID_STATUS status = m_core.transactChecked(request, "CLlrpFW::getAllCapabilities", response);
+    if (!response)
         return status;
-    RFID_STATUS status = checkLLRPStatus(StatusOf(*response), "CLlrpFW::getAllCapabilities");
     if (status == RFID_API_UNKNOWN_ERROR)
         return LLRP_ERROR_NO_TEXT(RFID_API_GET_CAP_FAILED, "getAllCapabilities");
     if (status != RFID_API_SUCCESS)

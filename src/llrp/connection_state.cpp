@@ -29,28 +29,26 @@ RFID_STATUS CLlrpFW::updateConnectionState(uint32_t newState)
     if (newState == Closing)
         connectLock.lock();
     // A second disconnect, or one while the first is still closing, changes nothing.
-    if (!m_pConnection || !m_state.MoveUnlessClosed(newState))
+    if (!m_core.connection() || !m_core.state().MoveUnlessClosed(newState))
         return LLRP_ERROR_NO_TEXT(RFID_API_NO_CONNECTION, "updateConnectionState");
 
     if (newState == KeepAliveLost || newState == ReceiveLost || newState == ClosedByReader) {
-        m_pConnection->Close(); // the object stays for a reconnect
+        m_core.connection()->Close(); // the object stays for a reconnect
         // Whoever waits for the reader hears of the loss now, not after its time-outs.
-        m_link.FailCurrent(LossReason(newState));
+        m_core.link().FailCurrent(LossReason(newState));
         return RFID_API_SUCCESS;
     }
     if (newState != Closing)
         return RFID_API_SUCCESS;
 
     deregisterNotificationsAndCleanup();
-    m_pConnection->Close();
+    m_core.connection()->Close();
     stopThreadsAndEvents();
     m_keepAlive.Stop();
-    m_channel.Attach(nullptr);
-    m_pConnection.reset();
-    m_pTypeRegistry.reset();
+    m_core.releaseConnection();
     m_queue.Clear();
-    m_channel.Slot().Clear();
-    m_state.Move(Closed);
+    m_core.channel().Slot().Clear();
+    m_core.state().Move(Closed);
     LLRP_INFO("updateConnectionState", "Connection closed with the Host - Reason : %u",
               static_cast<unsigned>(Closing));
     return RFID_API_SUCCESS;
@@ -58,11 +56,11 @@ RFID_STATUS CLlrpFW::updateConnectionState(uint32_t newState)
 
 bool CLlrpFW::markConnectionLost(uint32_t newState, const char *why)
 {
-    if (!m_state.MoveFrom(Connected, newState))
+    if (!m_core.state().MoveFrom(Connected, newState))
         return false;
-    if (m_pConnection)
-        m_pConnection->Close(); // the object stays for a reconnect
-    m_link.FailCurrent(why);
+    if (Connection *connection = m_core.connection())
+        connection->Close(); // the object stays for a reconnect
+    m_core.link().FailCurrent(why);
     return true;
 }
 
@@ -71,7 +69,7 @@ void CLlrpFW::keepAliveLost(const char *why)
     if (markConnectionLost(KeepAliveLost, why))
         raiseDisconnection(DISCONNECTION_REASON_CONNECTION_LOST);
     else
-        m_link.FailCurrent(why);
+        m_core.link().FailCurrent(why);
 }
 
 void CLlrpFW::raiseDisconnection(uint32_t reason)

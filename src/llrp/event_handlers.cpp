@@ -70,7 +70,7 @@ void CLlrpFW::requestReports()
     // the next one back for ever: an outstanding request lapses after the
     // response time-out.
     if (m_reportRequested.load() &&
-        platform::TicksSince(m_reportRequestedAt.load()) < m_channel.ResponseTimeout()) {
+        platform::TicksSince(m_reportRequestedAt.load()) < m_core.channel().ResponseTimeout()) {
         ++m_reportRequestsSkipped;
         LLRP_VERBOSE("requestReports", "GET_REPORT still outstanding, not sent again");
         return;
@@ -218,7 +218,7 @@ void CLlrpFW::handleROSpecEvent(const Element &event)
         disableTriggerGPIPorts();
     if (!data.triggeredStart.load() && data.rssiFilterActive.load())
         setQuonRSSIFilter(nullptr);
-    if (m_accessSpecEndsItself.load())
+    if (m_core.accessSpecEndsItself())
         getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue);
 }
 

@@ -9,25 +9,16 @@
 
 namespace rfidlink::llrp {
 
-RFID_STATUS CLlrpFW::transactConfigQuery(const Message &request, const char *context,
-                                         std::unique_ptr<Message> &response)
-{
-    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
-        return status;
-    return checkLLRPStatus(StatusOf(*response), context);
-}
-
 RFID_STATUS CLlrpFW::setGPOState(uint16_t port, bool state)
 {
     LLRP_ENTER_LEAVE("setGPOState");
-    Message request = newRequest(Msg::SET_READER_CONFIG);
-    request.Set(Field::ResetToFactoryDefault, false);
+    Message request = m_core.newSetReaderConfig();
     request.Add(Param::GPOWriteData).Set(Field::GPOPortNumber, port).Set(Field::GPOData, state);
     char failure[64];
     std::snprintf(failure, sizeof failure, "Failed to Set GPO State: %d for GPO-Port %d", state ? 1 : 0,
                   port);
     const RFID_STATUS status =
-        setReaderConfig(request, RFID_API_SET_CONFIG_FAILED, "CLlrpFW::setGPOState", failure);
+        m_core.setReaderConfig(request, RFID_API_SET_CONFIG_FAILED, "CLlrpFW::setGPOState", failure);
     if (status == RFID_API_SUCCESS)
         LLRP_INFO("setGPOState", "Set GPO State: %d for GPO-Port %d", state ? 1 : 0, port);
     return status;
@@ -36,13 +27,13 @@ RFID_STATUS CLlrpFW::setGPOState(uint16_t port, bool state)
 RFID_STATUS CLlrpFW::getGPOState(uint16_t port, bool &state)
 {
     LLRP_ENTER_LEAVE("getGPOState");
-    Message request = newRequest(Msg::GET_READER_CONFIG);
+    Message request = m_core.newRequest(Msg::GET_READER_CONFIG);
     request.Set(Field::AntennaID, uint16_t{0})
         .Set(Field::RequestedData, GetReaderConfigRequestedData::GPOWriteData)
         .Set(Field::GPIPortNum, uint16_t{0})
         .Set(Field::GPOPortNum, port);
     std::unique_ptr<Message> response;
-    const RFID_STATUS status = transactConfigQuery(request, "CLlrpFW::getGPOState", response);
+    const RFID_STATUS status = m_core.transactChecked(request, "CLlrpFW::getGPOState", response);
     if (!response)
         return status;
     if (status == RFID_API_UNKNOWN_ERROR)

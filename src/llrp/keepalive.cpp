@@ -9,14 +9,13 @@ namespace rfidlink::llrp {
 RFID_STATUS CLlrpFW::registerKeepAliveNotification(bool on)
 {
     LLRP_ENTER_LEAVE("registerKeepAliveNotification");
-    Message request = newRequest(Msg::SET_READER_CONFIG);
-    request.Set(Field::ResetToFactoryDefault, false);
+    Message request = m_core.newSetReaderConfig();
     Element &spec = request.Add(Param::KeepaliveSpec);
     spec.Set(Field::KeepaliveTriggerType, on ? KeepaliveTriggerType::Periodic : KeepaliveTriggerType::Null);
     spec.Set(Field::PeriodicTriggerValue, on ? m_globalData.keepAlivePeriodMs : 0u);
     RFID_STATUS status =
-        setReaderConfig(request, RFID_API_SET_CONFIG_FAILED, "CLlrpFW::registerKeepAliveNotification",
-                        "Failed to register for registerKeepAliveNotification");
+        m_core.setReaderConfig(request, RFID_API_SET_CONFIG_FAILED, "CLlrpFW::registerKeepAliveNotification",
+                               "Failed to register for registerKeepAliveNotification");
     if (status != RFID_API_SUCCESS)
         return status;
     if (on)

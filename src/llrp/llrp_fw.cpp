@@ -7,20 +7,17 @@
 namespace rfidlink::llrp {
 
 CLlrpFW::CLlrpFW(LlrpSessionContext context)
-    : m_pLogger(context.globalData.ErrorManagerOf()), m_globalData(context.globalData),
-      m_events(*context.globalData.EventManager()), m_pGlobalData(&context.data), m_timings(context.timings),
-      m_enrolVendorTypes(context.enrolVendorTypes ? std::move(context.enrolVendorTypes)
-                                                  : VendorTypeEnroller(EnrolDefaultVendorTypes)),
-      m_processing(m_queue, *this),
-      m_channel(*m_pLogger, m_globalData, m_state, m_link, m_processing.StopEvent(), m_timings.transactWaits),
-      m_keepAlive(*m_pLogger, m_state,
+    : m_processing(m_queue, *this), m_core(std::move(context), m_processing.StopEvent()),
+      m_pLogger(&m_core.logger()), m_globalData(m_core.globalData()), m_events(m_core.events()),
+      m_pGlobalData(&m_core.data()),
+      m_keepAlive(*m_pLogger, m_core.state(),
                   KeepAliveMonitor::Hooks{[this](Message &ack) {
-                                              ack.SetId(nextMessageId());
-                                              return sendMessage(ack);
+                                              ack.SetId(m_core.nextMessageId());
+                                              return m_core.sendMessage(ack);
                                           },
                                           [this](const char *why) { keepAliveLost(why); }}),
-      m_receive(*m_pLogger, m_globalData, m_state, m_link, *this,
-                ReceivePauses{m_timings.lostRetryMs, m_timings.idleReceiveMs})
+      m_receive(*m_pLogger, m_globalData, m_core.state(), m_core.link(), *this,
+                ReceivePauses{m_core.timings().lostRetryMs, m_core.timings().idleReceiveMs})
 {
 }
 
@@ -31,23 +28,23 @@ CLlrpFW::~CLlrpFW()
     // still hold a keep-alive thread started by hand; join whatever runs.
     stopThreadsAndEvents();
     m_keepAlive.Stop();
-    m_state.Reset();
+    m_core.state().Reset();
     m_queue.Clear();
 }
 
 void CLlrpFW::beginLink()
 {
-    m_channel.Slot().Clear();
+    m_core.channel().Slot().Clear();
     m_keepAlive.ForgetPending();
     m_reportRequested = false;
-    m_link.Begin();
+    m_core.link().Begin();
 }
 
 CLlrpFW::DropCounters CLlrpFW::dropCounters() const
 {
     DropCounters counters;
     counters.queue = m_queue.Counters();
-    counters.lateResponses = m_channel.Slot().Dropped();
+    counters.lateResponses = m_core.channel().Slot().Dropped();
     counters.reportRequestsSkipped = m_reportRequestsSkipped.load();
     counters.undecodableFrames = m_undecodableFrames.load();
     counters.keepAlivesDropped = m_keepAlive.Dropped();

@@ -1,8 +1,10 @@
 // CLlrpFW: the LLRP session of one reader.
 //
 // One session per reader, created with the reader's per-reader data and
-// driven only by it. The session owns the connection and the type registry
-// and wires its parts, each with a header of its own:
+// driven only by it. The session wires its parts, each with a header of its own:
+//   SessionCore         what every operation is built on: the connection and
+//                       type registry, the state, the link watch and the
+//                       transaction channel, and the request's one road
 //   SessionState        the connection state (session_state.h)
 //   LinkWatch           whether the current socket still carries frames
 //   TransactionChannel  message IDs, sending, the response slot, transact
@@ -28,7 +30,8 @@
 // The files of the session, by concern:
 //   llrp_fw.cpp           construction, the parts' wiring, small helpers
 //   connect.cpp           opening, adopting, connect-time initialisation
-//   transact.cpp          LLRP status mapping, the single access result
+//   session_core.cpp      requests: transact, check the LLRPStatus, configuration changes
+//   llrp_status.cpp       LLRP status mapping
 //   receive_thread.cpp    where each received message goes
 //   processing_thread.cpp what the processing thread does with each
 //   event_handlers.cpp    reader event notifications into the caller's events
@@ -44,7 +47,7 @@
 //   gpio_settings.cpp     GPO port state
 //   radio_update.cpp      radio firmware and configuration updates, their progress
 //   quiet_commands.cpp    the NXP set-quiet and reset-quiet command option
-//   accessspec_build.cpp  AccessSpecs: their C1G2TagSpec, enabling, deleting
+//   accessspec_build.cpp  AccessSpecs: their C1G2TagSpec, enabling, deleting, the single access result
 //   opspec_build.cpp      the OpSpecs of each access operation
 //   registration.cpp      what connect registers and what may be undone
 //   report_processing.cpp reports into tags
@@ -66,6 +69,7 @@
 #include "llrp/receive_loop.h"
 #include "llrp/rospec_records.h"
 #include "llrp/session_context.h"
+#include "llrp/session_core.h"
 #include "llrp/session_state.h"
 #include "llrp/transaction_channel.h"
 #include "llrp/wire/connection.h"
@@ -100,21 +104,8 @@ public:
     RFID_STATUS registerNotificationsAndInitialize();
     RFID_STATUS deregisterNotificationsAndCleanup();
 
-    // The next request MessageID: 1 to 9999, then 1 again.
-    uint32_t nextMessageId() { return m_channel.NextMessageId(); }
-    // A request of `type` carrying the next MessageID.
-    Message newRequest(Msg type) { return Message(type, nextMessageId()); }
-    RFID_STATUS sendMessage(const Message &message) { return m_channel.Send(message); }
-    // Sends `request` and waits for the response with its MessageID, which
-    // passes to the caller on success.
-    RFID_STATUS transact(const Message &request, std::unique_ptr<Message> &response)
-    {
-        return m_channel.Transact(request, response);
-    }
-    // `status` may be NULL; `context` names the caller in the log line.
-    RFID_STATUS checkLLRPStatus(const Element *status, const char *context);
-    // The LLRPStatus of a response (NULL when it has none).
-    static const Element *StatusOf(const Message &response);
+    // What every operation is built on: requests, transactions, the state.
+    SessionCore &core() { return m_core; }
 
     RFID_STATUS getConfigurations(GetReaderConfigRequestedData requestedData);
     RFID_STATUS GetReaderID(uint32_t &idType, std::wstring &text);
@@ -243,12 +234,6 @@ public:
     RFID_STATUS updateConnectionState(uint32_t newState);
     void closeKeepAliveMonitorThread() { m_keepAlive.Stop(); }
 
-    // The response time-out of transactions; connect sets it anew.
-    void setResponseTimeout(uint32_t ms) { m_channel.SetResponseTimeout(ms); }
-
-    uint32_t connectionState() const { return m_state.Current(); }
-    uint32_t previousConnectionState() const { return m_state.Previous(); }
-    uint32_t configStateValue() const { return m_configStateValue.load(); }
     // Reports handed to report processing so far.
     uint64_t reportsProcessed() const { return m_reportsProcessed.load(); }
     // What the bounds of the session dropped or merged so far.
@@ -260,18 +245,6 @@ public:
         uint64_t keepAlivesDropped = 0;     // KEEPALIVEs beyond kMaxPendingKeepAlives
     };
     DropCounters dropCounters() const;
-
-    // --- the running ROSpec, set by the ROSpec and AccessSpec builders
-    // kNoROSpec while none was added.
-    uint32_t currentROSpecId() const { return m_currentROSpecId.load(); }
-    void setCurrentROSpecId(uint32_t id) { m_currentROSpecId = id; }
-    // Tags per report of the current ROSpec; 0 after a failed add.
-    uint32_t tagsPerReport() const { return m_tagsPerReport.load(); }
-    void setTagsPerReport(uint32_t count) { m_tagsPerReport = count; }
-    // Whether the reader holds an AccessSpec that deletes itself after one
-    // operation (the configuration state value is read again when it ends).
-    bool accessSpecEndsItself() const { return m_accessSpecEndsItself.load(); }
-    void setAccessSpecEndsItself(bool ends) { m_accessSpecEndsItself = ends; }
 
 protected:
     // Report processing into tags (report_processing.cpp); counts every report.
@@ -357,13 +330,6 @@ private:
     RFID_STATUS connectionFailureStatus(const Element &data);
 
     // reader_config.cpp
-    // GET_READER_CONFIG of one RequestedData for one antenna and GPI port.
-    // Without an answer (`response` stays empty) the transaction's status;
-    // with one, the reader's status mapped, 5 left for the caller to name.
-    RFID_STATUS queryReaderConfig(GetReaderConfigRequestedData requestedData, uint16_t antennaId,
-                                  uint16_t gpiPort, const char *context, std::unique_ptr<Message> &response);
-    RFID_STATUS setReaderConfig(Message &request, RFID_STATUS statusFor5, const char *context,
-                                const char *failureText);
     RFID_STATUS registerEventNotification(NotificationEventType type, bool on, const char *context,
                                           const char *failureText);
     RFID_STATUS deleteAllSpecs(Msg type, Field idField, const char *context);
@@ -371,12 +337,6 @@ private:
     // --- reader settings helpers
     // Whether the cached capabilities say the reader hops (FrequencyInformation).
     bool readerHops() const;
-    // Transacts a configuration query: without an answer (`response` stays
-    // empty) the transaction's status, with one the reader's status mapped.
-    RFID_STATUS transactConfigQuery(const Message &request, const char *context,
-                                    std::unique_ptr<Message> &response);
-    // A vendor SET_READER_CONFIG: any refusal of the reader becomes 201 with `failureText`.
-    RFID_STATUS setVendorReaderConfig(Message &request, const char *context, const char *failureText);
     // One radio update message carrying `path` in `pathField`; the reader's status mapped.
     RFID_STATUS sendRadioUpdate(const TypeDef &type, Field pathField, std::string_view path,
                                 const char *context);
@@ -384,33 +344,19 @@ private:
     // Counts one in the reader's statistics while they are available.
     void countStat(uint32_t RFID_PRIVATE_STATS::*counter) { m_globalData.CountPrivateStat(counter); }
 
-    // What the session is built on.
+    // The parts, in the order they are built (and the reverse of their end).
+    std::mutex m_connectLock; // one open, adoption or close at a time
+    MessageQueue m_queue;
+    ProcessingLoop m_processing;
+    SessionCore m_core;
+    // What the session is built on, from the core.
     log::CErrorManager *m_pLogger;
     events::CRfidGlobalData &m_globalData;
     events::CEventManager &m_events;
     LlrpReaderData *m_pGlobalData; // the session's part of the per-reader data
-    const LlrpSessionTimings m_timings;
-    VendorTypeEnroller m_enrolVendorTypes;
-
-    // The parts, in the order they are built (and the reverse of their end).
-    std::mutex m_connectLock; // one open, adoption or close at a time
-    SessionState m_state;
-    LinkWatch m_link;
-    MessageQueue m_queue;
-    ProcessingLoop m_processing;
-    TransactionChannel m_channel;
     KeepAliveMonitor m_keepAlive;
     ReceiveLoop m_receive;
 
-    // Made at the first connect, kept across reconnects, released when closing.
-    std::unique_ptr<Connection> m_pConnection;
-    std::unique_ptr<TypeRegistry> m_pTypeRegistry;
-
-    // The library's copy of the reader's LLRPConfigurationStateValue.
-    std::atomic<uint32_t> m_configStateValue{0};
-    std::atomic<uint32_t> m_currentROSpecId{kNoROSpec};
-    std::atomic<uint32_t> m_tagsPerReport{0};
-    std::atomic<bool> m_accessSpecEndsItself{false};
     // The tag storage settings as the report being processed found them,
     // read once per report rather than once per tag (reports are processed
     // one at a time).

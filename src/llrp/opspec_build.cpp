@@ -440,7 +440,7 @@ RFID_STATUS CLlrpFW::addOpSpec(uint16_t opSpecId, const ACCESS_SEQUENCE_OPERATIO
                               static_cast<unsigned long long>(bad->value),
                               static_cast<unsigned long long>((uint64_t{1} << FixedBits(*bad->field)) - 1));
     for (const OpSpecPlan &plan : plans) {
-        const uint16_t id = plan.newId ? static_cast<uint16_t>(nextMessageId()) : opSpecId;
+        const uint16_t id = plan.newId ? static_cast<uint16_t>(m_core.nextMessageId()) : opSpecId;
         AddPlanned(plan, id, accessCommand);
         LLRP_INFO("addOpSpec", "%s", plan.info.c_str());
     }

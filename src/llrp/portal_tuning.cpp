@@ -15,22 +15,21 @@ namespace VP = vendor::VendorParam;
 RFID_STATUS CLlrpFW::setQuonPortalDirEngParams(const PortalEngineerParams *params)
 {
     LLRP_ENTER_LEAVE("setQuonPortalDirEngParams");
-    Message request = newRequest(Msg::SET_READER_CONFIG);
-    request.Set(Field::ResetToFactoryDefault, false);
+    Message request = m_core.newSetReaderConfig();
     // Without parameters the reader gets the parameter's defaults.
     const PortalEngineerParams values = params ? *params : PortalEngineerParams{};
     request.Add(VP::QuonPortalDirectionalityEngineerParameter)
         .Set(VF::TimeSinceFirst, values.timeSinceFirst)
         .Set(VF::TimeSinceLast, values.timeSinceLast)
         .Set(VF::Generic, values.generic);
-    return setReaderConfig(request, RFID_API_UNKNOWN_ERROR, "CLlrpFW::setQuonPortalDirEngParams",
-                           "setQuonPortalDirectionality failed");
+    return m_core.setReaderConfig(request, RFID_API_UNKNOWN_ERROR, "CLlrpFW::setQuonPortalDirEngParams",
+                                  "setQuonPortalDirectionality failed");
 }
 
 RFID_STATUS CLlrpFW::getQuonPortalDirEngParams(PortalEngineerParams &params)
 {
     LLRP_ENTER_LEAVE("getQuonPortalDirEngParams");
-    Message request = newRequest(Msg::GET_READER_CONFIG);
+    Message request = m_core.newRequest(Msg::GET_READER_CONFIG);
     request.Set(Field::AntennaID, uint16_t{0})
         .Set(Field::RequestedData, GetReaderConfigRequestedData::Identification)
         .Set(Field::GPIPortNum, uint16_t{0})
@@ -38,7 +37,8 @@ RFID_STATUS CLlrpFW::getQuonPortalDirEngParams(PortalEngineerParams &params)
     request.Add(VP::QuonGeneralGetParams)
         .Set(VF::RequestedData, llrp_vendor::QuonConfigRequestedData::QuonPortalDirectionalityConfiguration);
     std::unique_ptr<Message> response;
-    const RFID_STATUS status = transactConfigQuery(request, "CLlrpFW::getQuonPortalDirEngParams", response);
+    const RFID_STATUS status =
+        m_core.transactChecked(request, "CLlrpFW::getQuonPortalDirEngParams", response);
     if (!response)
         return status;
     if (status != RFID_API_SUCCESS)

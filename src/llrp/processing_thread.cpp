@@ -10,7 +10,7 @@ void CLlrpFW::processQueued(const QueuedMessage &queued)
 {
     const Message &message = *queued.message;
     if (message.Is(Msg::RO_ACCESS_REPORT)) {
-        if (m_currentROSpecId.load() == kNoROSpec)
+        if (m_core.currentROSpecId() == kNoROSpec)
             LLRP_WARNING("processReportsAndEvents", "Discarding CRO_ACCESS_REPORT");
         else
             processTagReportData(message);

@@ -16,8 +16,8 @@ RFID_STATUS CLlrpFW::getNXPSetAndResetQuietCmdState(bool &enabled)
 {
     LLRP_ENTER_LEAVE("getNXPSetAndResetQuietCmdState");
     std::unique_ptr<Message> response;
-    const RFID_STATUS status = queryReaderConfig(GetReaderConfigRequestedData::All, 0, 0,
-                                                 "CLlrpFW::getNXPSetAndResetQuietCmdState", response);
+    const RFID_STATUS status = m_core.queryReaderConfig(GetReaderConfigRequestedData::All, 0, 0,
+                                                        "CLlrpFW::getNXPSetAndResetQuietCmdState", response);
     if (!response)
         return status;
     if (status != RFID_API_SUCCESS)
@@ -35,18 +35,15 @@ RFID_STATUS CLlrpFW::getNXPSetAndResetQuietCmdState(bool &enabled)
 RFID_STATUS CLlrpFW::setNXPSetAndResetQuietCmdState(bool enable)
 {
     LLRP_ENTER_LEAVE("setNXPSetAndResetQuietCmdState");
-    Message request = newRequest(Msg::SET_READER_CONFIG);
-    request.Set(Field::ResetToFactoryDefault, false);
+    Message request = m_core.newSetReaderConfig();
     request.Add(VP::QuonCustomCommandOptions).Set(VF::EnableNXPSetAndResetQuietCommands, enable);
-    std::unique_ptr<Message> response;
     // A failed transaction is returned as it is; any refusal of the reader is 201.
-    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
-        return status;
-    if (checkLLRPStatus(StatusOf(*response), "CLlrpFW::setNXPSetAndResetQuietCmdState") != RFID_API_SUCCESS)
-        return LLRP_ERROR_NO_TEXT(RFID_API_SET_CONFIG_FAILED, "setNXPSetAndResetQuietCmdState");
-    m_configStateValue.fetch_add(1);
-    LLRP_INFO("setNXPSetAndResetQuietCmdState", "Set NXPSetAndResetQuietCommands State: %d", enable ? 1 : 0);
-    return RFID_API_SUCCESS;
+    const RFID_STATUS status =
+        m_core.setVendorReaderConfig(request, "CLlrpFW::setNXPSetAndResetQuietCmdState", nullptr);
+    if (status == RFID_API_SUCCESS)
+        LLRP_INFO("setNXPSetAndResetQuietCmdState", "Set NXPSetAndResetQuietCommands State: %d",
+                  enable ? 1 : 0);
+    return status;
 }
 
 } // namespace rfidlink::llrp

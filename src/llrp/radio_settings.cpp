@@ -15,19 +15,6 @@ namespace VF = vendor::VendorField;
 namespace VP = vendor::VendorParam;
 } // namespace
 
-RFID_STATUS CLlrpFW::setVendorReaderConfig(Message &request, const char *context, const char *failureText)
-{
-    std::unique_ptr<Message> response;
-    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
-        return status;
-    if (checkLLRPStatus(StatusOf(*response), context) != RFID_API_SUCCESS) {
-        m_pLogger->SetError(RFID_API_SET_CONFIG_FAILED, log::CallSite{context, __LINE__}, "%s", failureText);
-        return RFID_API_SET_CONFIG_FAILED;
-    }
-    m_configStateValue.fetch_add(1);
-    return RFID_API_SUCCESS;
-}
-
 RFID_STATUS CLlrpFW::setDutyCycle(uint16_t index)
 {
     LLRP_ENTER_LEAVE("setDutyCycle");
@@ -35,11 +22,10 @@ RFID_STATUS CLlrpFW::setDutyCycle(uint16_t index)
     if (index > std::numeric_limits<uint8_t>::max())
         return LLRP_ERROR(RFID_API_PARAM_OUT_OF_RANGE, "setDutyCycle", "DutyCycle Index %d out of range",
                           index);
-    Message request = newRequest(Msg::SET_READER_CONFIG);
-    request.Set(Field::ResetToFactoryDefault, false);
+    Message request = m_core.newSetReaderConfig();
     request.Add(VP::QuonRadioDutyCycle).Set(VF::DutyCycleIndex, static_cast<uint8_t>(index));
     const RFID_STATUS status =
-        setVendorReaderConfig(request, "CLlrpFW::setDutyCycle", "Failed to Set DutyCycle Index");
+        m_core.setVendorReaderConfig(request, "CLlrpFW::setDutyCycle", "Failed to Set DutyCycle Index");
     if (status == RFID_API_SUCCESS)
         LLRP_INFO("setDutyCycle", "Set DutyCycle Index: %d", index);
     return status;
@@ -48,11 +34,10 @@ RFID_STATUS CLlrpFW::setDutyCycle(uint16_t index)
 RFID_STATUS CLlrpFW::setRadioPowerState(bool on)
 {
     LLRP_ENTER_LEAVE("setRadioPowerState");
-    Message request = newRequest(Msg::SET_READER_CONFIG);
-    request.Set(Field::ResetToFactoryDefault, false);
+    Message request = m_core.newSetReaderConfig();
     request.Add(VP::QuonRadioPowerState).Set(VF::RadioPowerState, on);
-    const RFID_STATUS status =
-        setVendorReaderConfig(request, "CLlrpFW::setRadioPowerState", "Failed to Set Radio Power State");
+    const RFID_STATUS status = m_core.setVendorReaderConfig(request, "CLlrpFW::setRadioPowerState",
+                                                            "Failed to Set Radio Power State");
     if (status == RFID_API_SUCCESS)
         LLRP_INFO("setRadioPowerState", "Set Radio Power State: %d", on ? 1 : 0);
     return status;
@@ -61,19 +46,19 @@ RFID_STATUS CLlrpFW::setRadioPowerState(bool on)
 RFID_STATUS CLlrpFW::resetConfigurationToFactoryDefaults()
 {
     LLRP_ENTER_LEAVE("resetConfigurationToFactoryDefaults");
-    Message request = newRequest(Msg::SET_READER_CONFIG);
+    Message request = m_core.newRequest(Msg::SET_READER_CONFIG);
     request.Set(Field::ResetToFactoryDefault, true);
-    return setReaderConfig(request, RFID_API_SET_CONFIG_FAILED,
-                           "CLlrpFW::resetConfigurationToFactoryDefaults",
-                           "ResetConfigurationToFactoryDefaults failed");
+    return m_core.setReaderConfig(request, RFID_API_SET_CONFIG_FAILED,
+                                  "CLlrpFW::resetConfigurationToFactoryDefaults",
+                                  "ResetConfigurationToFactoryDefaults failed");
 }
 
 RFID_STATUS CLlrpFW::getRadioPowerState(bool &on)
 {
     LLRP_ENTER_LEAVE("getRadioPowerState");
     std::unique_ptr<Message> response;
-    const RFID_STATUS status =
-        queryReaderConfig(GetReaderConfigRequestedData::All, 0, 0, "CLlrpFW::getRadioPowerState", response);
+    const RFID_STATUS status = m_core.queryReaderConfig(GetReaderConfigRequestedData::All, 0, 0,
+                                                        "CLlrpFW::getRadioPowerState", response);
     if (!response)
         return status;
     if (status != RFID_API_SUCCESS)
@@ -91,7 +76,7 @@ RFID_STATUS CLlrpFW::getDutyCycle(uint16_t &index)
     LLRP_ENTER_LEAVE("getDutyCycle");
     std::unique_ptr<Message> response;
     const RFID_STATUS status =
-        queryReaderConfig(GetReaderConfigRequestedData::All, 0, 0, "CLlrpFW::getDutyCycle", response);
+        m_core.queryReaderConfig(GetReaderConfigRequestedData::All, 0, 0, "CLlrpFW::getDutyCycle", response);
     if (!response)
         return status;
     if (status == RFID_API_UNKNOWN_ERROR)

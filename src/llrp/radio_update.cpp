@@ -33,15 +33,13 @@ RFID_STATUS CLlrpFW::sendRadioUpdate(const TypeDef &type, Field pathField, std::
         m_pLogger->SetError(RFID_API_PARAM_ERROR, site, "invalid path");
         return RFID_API_PARAM_ERROR;
     }
-    Message request(type, nextMessageId());
+    Message request(type, m_core.nextMessageId());
     // The reader expects the path with its terminating zero byte.
     std::string terminated(path);
     terminated.push_back('\0');
     request.SetText(pathField, terminated);
     std::unique_ptr<Message> response;
-    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
-        return status;
-    return checkLLRPStatus(StatusOf(*response), context);
+    return m_core.transactChecked(request, context, response);
 }
 
 RFID_STATUS CLlrpFW::updateRadioFirmware(std::string_view path)
@@ -75,11 +73,11 @@ RFID_STATUS CLlrpFW::updateRadioConfig(std::string_view path)
 RFID_STATUS CLlrpFW::getUpdateStatus(RadioUpdateStatus &status)
 {
     LLRP_ENTER_LEAVE("getUpdateStatus");
-    Message request(VendorMsg::QUON_GET_RADIO_UPDATE_STATUS, nextMessageId());
+    Message request(VendorMsg::QUON_GET_RADIO_UPDATE_STATUS, m_core.nextMessageId());
     std::unique_ptr<Message> response;
-    if (RFID_STATUS result = transact(request, response); result != RFID_API_SUCCESS)
+    const RFID_STATUS result = m_core.transactChecked(request, "CLlrpFW::getUpdateStatus", response);
+    if (!response)
         return result;
-    const RFID_STATUS result = checkLLRPStatus(StatusOf(*response), "CLlrpFW::getUpdateStatus");
     if (result == RFID_API_UNKNOWN_ERROR)
         return LLRP_ERROR(RFID_API_RM_COMMAND_FAILED, "getUpdateStatus", "Failed to Get Update Status");
     if (result != RFID_API_SUCCESS)

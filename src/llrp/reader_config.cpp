@@ -12,44 +12,12 @@
 
 namespace rfidlink::llrp {
 
-RFID_STATUS CLlrpFW::setReaderConfig(Message &request, RFID_STATUS statusFor5, const char *context,
-                                     const char *failureText)
-{
-    std::unique_ptr<Message> response;
-    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
-        return status;
-    RFID_STATUS status = checkLLRPStatus(StatusOf(*response), context);
-    if (status == RFID_API_UNKNOWN_ERROR) {
-        if (failureText)
-            m_pLogger->SetError(statusFor5, log::CallSite{context, __LINE__}, "%s", failureText);
-        else
-            m_pLogger->SetError(statusFor5, log::CallSite{context, __LINE__});
-        return statusFor5;
-    }
-    if (status == RFID_API_SUCCESS)
-        m_configStateValue.fetch_add(1);
-    return status;
-}
-
-RFID_STATUS CLlrpFW::queryReaderConfig(GetReaderConfigRequestedData requestedData, uint16_t antennaId,
-                                       uint16_t gpiPort, const char *context,
-                                       std::unique_ptr<Message> &response)
-{
-    Message request = newRequest(Msg::GET_READER_CONFIG);
-    request.Set(Field::AntennaID, antennaId)
-        .Set(Field::RequestedData, requestedData)
-        .Set(Field::GPIPortNum, gpiPort)
-        .Set(Field::GPOPortNum, uint16_t{0});
-    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
-        return status;
-    return checkLLRPStatus(StatusOf(*response), context);
-}
-
 RFID_STATUS CLlrpFW::getConfigurations(GetReaderConfigRequestedData requestedData)
 {
     LLRP_ENTER_LEAVE("getConfigurations");
     std::unique_ptr<Message> response;
-    const RFID_STATUS status = queryReaderConfig(requestedData, 0, 0, "CLlrpFW::getConfigurations", response);
+    const RFID_STATUS status =
+        m_core.queryReaderConfig(requestedData, 0, 0, "CLlrpFW::getConfigurations", response);
     if (!response)
         return status;
     if (status == RFID_API_UNKNOWN_ERROR)
@@ -61,8 +29,8 @@ RFID_STATUS CLlrpFW::getConfigurations(GetReaderConfigRequestedData requestedDat
         m_pGlobalData->readerConfig.Replace(std::move(response));
     } else if (requestedData == GetReaderConfigRequestedData::LLRPConfigurationStateValue) {
         if (const Element *value = response->Child(Param::LLRPConfigurationStateValue)) {
-            m_configStateValue = value->Get<uint32_t>(Field::LLRPConfigurationStateValue);
-            LLRP_INFO("getConfigurations", "LLRPConfigurationStateValue: %u", m_configStateValue.load());
+            m_core.setConfigStateValue(value->Get<uint32_t>(Field::LLRPConfigurationStateValue));
+            LLRP_INFO("getConfigurations", "LLRPConfigurationStateValue: %u", m_core.configStateValue());
         }
     }
     return RFID_API_SUCCESS;
@@ -108,13 +76,12 @@ RFID_STATUS CLlrpFW::GetReaderID(uint32_t &idType, std::wstring &text)
 RFID_STATUS CLlrpFW::registerEventNotification(NotificationEventType type, bool on, const char *context,
                                                const char *failureText)
 {
-    Message request = newRequest(Msg::SET_READER_CONFIG);
-    request.Set(Field::ResetToFactoryDefault, false);
+    Message request = m_core.newSetReaderConfig();
     request.Add(Param::ReaderEventNotificationSpec)
         .Add(Param::EventNotificationState)
         .Set(Field::EventType, type)
         .Set(Field::NotificationState, on);
-    return setReaderConfig(request, RFID_API_SET_CONFIG_FAILED, context, failureText);
+    return m_core.setReaderConfig(request, RFID_API_SET_CONFIG_FAILED, context, failureText);
 }
 
 RFID_STATUS CLlrpFW::registerAntennaEventNotification(bool on)
@@ -136,28 +103,27 @@ RFID_STATUS CLlrpFW::registerGPIEventNotification(bool on)
 RFID_STATUS CLlrpFW::configureReportsAndEvents(bool on)
 {
     LLRP_ENTER_LEAVE("configureReportsAndEvents");
-    Message request = newRequest(Msg::SET_READER_CONFIG);
-    request.Set(Field::ResetToFactoryDefault, false);
+    Message request = m_core.newSetReaderConfig();
     Element &spec = request.Add(Param::ReaderEventNotificationSpec);
     for (NotificationEventType type :
          {NotificationEventType::ROSpec_Event, NotificationEventType::Report_Buffer_Fill_Warning,
           NotificationEventType::Reader_Exception_Event})
         spec.Add(Param::EventNotificationState).Set(Field::EventType, type).Set(Field::NotificationState, on);
     request.Add(Param::EventsAndReports).Set(Field::HoldEventsAndReportsUponReconnect, on);
-    return setReaderConfig(request, RFID_API_SET_CONFIG_FAILED, "CLlrpFW::configureReportsAndEvents",
-                           "Failed to register for InventoryEventNotification");
+    return m_core.setReaderConfig(request, RFID_API_SET_CONFIG_FAILED, "CLlrpFW::configureReportsAndEvents",
+                                  "Failed to register for InventoryEventNotification");
 }
 
 RFID_STATUS CLlrpFW::enableEventsAndReports()
 {
     LLRP_ENTER_LEAVE("enableEventsAndReports");
-    return sendMessage(newRequest(Msg::ENABLE_EVENTS_AND_REPORTS));
+    return m_core.sendMessage(m_core.newRequest(Msg::ENABLE_EVENTS_AND_REPORTS));
 }
 
 RFID_STATUS CLlrpFW::getReport()
 {
     LLRP_ENTER_LEAVE("getReport");
-    return sendMessage(newRequest(Msg::GET_REPORT));
+    return m_core.sendMessage(m_core.newRequest(Msg::GET_REPORT));
 }
 
 RFID_STATUS CLlrpFW::purgeTags()
@@ -165,12 +131,10 @@ RFID_STATUS CLlrpFW::purgeTags()
     LLRP_ENTER_LEAVE("purgeTags");
     if (!m_pGlobalData->caps.tagEventReportingSupported.load())
         return LLRP_ERROR_NO_TEXT(RFID_API_FEATURE_NOT_SUPPORTED, "purgeTags");
-    Message request(vendor::VendorMsg::QUON_PURGE_TAGS, nextMessageId());
+    Message request(vendor::VendorMsg::QUON_PURGE_TAGS, m_core.nextMessageId());
     request.Set(vendor::VendorField::PurgeTagEventStateOnly, false);
     std::unique_ptr<Message> response;
-    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
-        return status;
-    return checkLLRPStatus(StatusOf(*response), "CLlrpFW::purgeTags");
+    return m_core.transactChecked(request, "CLlrpFW::purgeTags", response);
 }
 
 RFID_STATUS CLlrpFW::setQuonRSSIFilter(const RssiRangeFilter *filter)
@@ -179,8 +143,7 @@ RFID_STATUS CLlrpFW::setQuonRSSIFilter(const RssiRangeFilter *filter)
     if (!m_pGlobalData->caps.rssiFilterSupported.load())
         return LLRP_ERROR(RFID_API_PARAM_ERROR, "setQuonRSSIFilter",
                           "RSSI Filtering is not supported by Reader");
-    Message request = newRequest(Msg::SET_READER_CONFIG);
-    request.Set(Field::ResetToFactoryDefault, false);
+    Message request = m_core.newSetReaderConfig();
     Element &list = request.Add(vendor::VendorParam::QuonFilterList);
     list.Set(vendor::VendorField::UseFilter, filter != nullptr);
     if (filter) {
@@ -191,8 +154,8 @@ RFID_STATUS CLlrpFW::setQuonRSSIFilter(const RssiRangeFilter *filter)
         range.Add(Param::PeakRSSI).Set(Field::PeakRSSI, filter->peakRSSILowerLimit);
         range.Add(Param::PeakRSSI).Set(Field::PeakRSSI, filter->peakRSSIUpperLimit);
     }
-    RFID_STATUS status = setReaderConfig(request, RFID_API_UNKNOWN_ERROR, "CLlrpFW::setQuonRSSIFilter",
-                                         "setQuonRSSIFilter failed");
+    RFID_STATUS status = m_core.setReaderConfig(request, RFID_API_UNKNOWN_ERROR, "CLlrpFW::setQuonRSSIFilter",
+                                                "setQuonRSSIFilter failed");
     if (status == RFID_API_SUCCESS)
         m_pGlobalData->rssiFilterActive = filter != nullptr;
     return status;
@@ -200,15 +163,10 @@ RFID_STATUS CLlrpFW::setQuonRSSIFilter(const RssiRangeFilter *filter)
 
 RFID_STATUS CLlrpFW::deleteAllSpecs(Msg type, Field idField, const char *context)
 {
-    Message request = newRequest(type);
+    Message request = m_core.newRequest(type);
     request.Set(idField, uint32_t{0});
     std::unique_ptr<Message> response;
-    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
-        return status;
-    RFID_STATUS status = checkLLRPStatus(StatusOf(*response), context);
-    if (status == RFID_API_SUCCESS)
-        m_configStateValue.fetch_add(1);
-    return status;
+    return m_core.transactChange(request, context, response);
 }
 
 RFID_STATUS CLlrpFW::deleteAllAccessSpecs()

@@ -38,7 +38,7 @@ void CLlrpFW::notificationArrived(std::unique_ptr<Message> message, std::size_t 
         LLRP_WARNING("awaitAndSignalLLRPFw", "Received Event with no Data");
         return;
     }
-    if (m_state.Current() == Connected) {
+    if (m_core.connectionState() == Connected) {
         if (const Element *close = data->Child(Param::ConnectionCloseEvent)) {
             handleConnectionCloseEvent(*close);
             return;
@@ -58,7 +58,7 @@ void CLlrpFW::responseArrived(std::unique_ptr<Message> message)
 {
     const uint32_t id = message->Id();
     const char *name = message->TypeName();
-    if (!m_channel.Slot().Put(std::move(message)))
+    if (!m_core.channel().Slot().Put(std::move(message)))
         LLRP_WARNING("awaitAndSignalLLRPFw",
                      "late %s with MessageID %u dropped: the awaited answer is waiting", name, id);
 }
@@ -82,7 +82,7 @@ void CLlrpFW::appendToQueue(std::unique_ptr<Message> message, std::size_t frameB
 bool CLlrpFW::discardTag(uint32_t pending)
 {
     LlrpReaderData &data = *m_pGlobalData;
-    if (data.stopRequested.load() && m_tagsPerReport.load() == 1 &&
+    if (data.stopRequested.load() && m_core.tagsPerReport() == 1 &&
         m_events.TagStorageSettings().discardOnStop) {
         LLRP_VERBOSE("discardTag", "Discard CRO_ACCESS_REPORT as StoppingCurrentOperation");
         return true;
@@ -105,8 +105,8 @@ void CLlrpFW::undecodable(uint64_t link, const FrameHeader &header, const ErrorD
                  static_cast<int>(error.code), error.text.c_str(), type ? type->name : "message",
                  static_cast<unsigned>(header.messageType), header.messageId, dropped);
     // The request it answers fails now instead of waiting out its time-out.
-    if (link == m_link.Current())
-        m_channel.Slot().PutUnreadable(header.messageId, error.text);
+    if (link == m_core.link().Current())
+        m_core.channel().Slot().PutUnreadable(header.messageId, error.text);
 }
 
 void CLlrpFW::receiveFailed(uint64_t link, const ReceiveResult &received)
@@ -122,7 +122,7 @@ void CLlrpFW::receiveFailed(uint64_t link, const ReceiveResult &received)
     }
     // A failure of an older link, noticed after a reconnect, is not this
     // link's; one already reported is not reported again.
-    if (link != m_link.Current() || m_link.IsDown())
+    if (link != m_core.link().Current() || m_core.link().IsDown())
         return;
     LLRP_WARNING("awaitAndSignalLLRPFw", "recvMessage Error - %d, %s", static_cast<int>(error.code),
                  reason.c_str());
@@ -130,7 +130,7 @@ void CLlrpFW::receiveFailed(uint64_t link, const ReceiveResult &received)
     if (markConnectionLost(ReceiveLost, reason.c_str()))
         raiseDisconnection(DISCONNECTION_REASON_CONNECTION_LOST);
     else
-        m_link.Fail(link, reason);
+        m_core.link().Fail(link, reason);
 }
 
 } // namespace rfidlink::llrp

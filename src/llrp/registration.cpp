@@ -12,7 +12,7 @@ namespace rfidlink::llrp {
 RFID_STATUS CLlrpFW::registerNotificationsAndInitialize()
 {
     LLRP_ENTER_LEAVE("registerNotificationsAndInitialize");
-    const uint32_t state = m_state.Current();
+    const uint32_t state = m_core.connectionState();
     RFID_STATUS first = RFID_API_SUCCESS;
     if (state == Connecting) {
         first = deleteAllAccessSpecs();
@@ -39,7 +39,7 @@ RFID_STATUS CLlrpFW::registerNotificationsAndInitialize()
 RFID_STATUS CLlrpFW::deregisterNotificationsAndCleanup()
 {
     LLRP_ENTER_LEAVE("deregisterNotificationsAndCleanup");
-    if (m_state.Current() != Connected)
+    if (m_core.connectionState() != Connected)
         return LLRP_ERROR_NO_TEXT(RFID_API_NO_CONNECTION, "deregisterNotificationsAndCleanup");
     using Step = RFID_STATUS (*)(CLlrpFW &);
     static constexpr Step kSteps[] = {

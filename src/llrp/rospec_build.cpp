@@ -83,7 +83,7 @@ RFID_STATUS CLlrpFW::addROSpec(uint32_t &roSpecId, const ANTENNA_INFO *antennaIn
 
     // --- what the protocol cannot carry is refused before anything is sent
     auto refuse = [&](RFID_STATUS status) {
-        m_tagsPerReport = 0;
+        m_core.setTagsPerReport(0);
         m_pGlobalData->triggeredStart = false;
         m_pGlobalData->startTriggerPeriodic = false;
         return status;
@@ -227,7 +227,7 @@ RFID_STATUS CLlrpFW::addROSpec(uint32_t &roSpecId, const ANTENNA_INFO *antennaIn
 
     // --- the inventory over the antennas
     Element &inventory = aiSpec.Add(Param::InventoryParameterSpec);
-    inventory.Set(Field::InventoryParameterSpecID, static_cast<uint16_t>(nextMessageId()))
+    inventory.Set(Field::InventoryParameterSpecID, static_cast<uint16_t>(m_core.nextMessageId()))
         .Set(Field::ProtocolID, AirProtocols::EPCGlobalClass1Gen2);
     std::vector<uint16_t> aiAntennas;
     std::vector<uint16_t> considered;
@@ -340,24 +340,21 @@ RFID_STATUS CLlrpFW::addROSpec(uint32_t &roSpecId, const ANTENNA_INFO *antennaIn
     }
 
     // --- the ROSpec goes to the reader
-    const uint32_t id = nextMessageId();
+    const uint32_t id = m_core.nextMessageId();
     spec.Set(Field::ROSpecID, id);
     roSpecId = id;
-    m_currentROSpecId = id;
+    m_core.setCurrentROSpecId(id);
     prepareTriggerGPIPorts(triggerInfo);
-    request.SetId(nextMessageId());
+    request.SetId(m_core.nextMessageId());
     std::unique_ptr<Message> response;
-    RFID_STATUS status = transact(request, response);
-    if (status == RFID_API_SUCCESS) {
-        status = checkLLRPStatus(StatusOf(*response), "CLlrpFW::addROSpec");
+    const RFID_STATUS status = m_core.transactChange(request, "CLlrpFW::addROSpec", response);
+    if (response) {
         if (status == RFID_API_UNKNOWN_ERROR)
             LLRP_ERROR(RFID_API_UNKNOWN_ERROR, "addROSpec", "Failed to add ROSpec %d", id);
-        m_tagsPerReport = status == RFID_API_SUCCESS ? tagsPerReport : 0;
-        if (status == RFID_API_SUCCESS)
-            m_configStateValue.fetch_add(1);
-        else
-            // No operation starts on a refused ROSpec, so none would end and
-            // switch off the trigger ports enabled for it.
+        m_core.setTagsPerReport(status == RFID_API_SUCCESS ? tagsPerReport : 0);
+        // No operation starts on a refused ROSpec, so none would end and
+        // switch off the trigger ports enabled for it.
+        if (status != RFID_API_SUCCESS)
             disableTriggerGPIPorts();
     }
     LLRP_INFO("addROSpec", "ROSpec added: %d", id);

@@ -36,19 +36,19 @@ RFID_STATUS CLlrpFW::roSpecCommand(Msg type, uint32_t id)
             text = &command;
     if (!text)
         return LLRP_ERROR(RFID_API_PARAM_ERROR, "roSpecCommand", "not a ROSpec command");
-    Message request = newRequest(type);
+    Message request = m_core.newRequest(type);
     request.Set(Field::ROSpecID, id);
     std::unique_ptr<Message> response;
-    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
+    const RFID_STATUS status = text->changesConfiguration
+                                   ? m_core.transactChange(request, text->context, response)
+                                   : m_core.transactChecked(request, text->context, response);
+    if (!response)
         return status;
-    const RFID_STATUS status = checkLLRPStatus(StatusOf(*response), text->context);
     const log::CallSite site{text->context, __LINE__};
     if (status == RFID_API_UNKNOWN_ERROR)
         m_pLogger->SetError(status, site, text->failureText, id);
     if (status != RFID_API_SUCCESS)
         return status;
-    if (text->changesConfiguration)
-        m_configStateValue.fetch_add(1);
     if (m_pLogger->IsTracing(log::kTraceInfo))
         m_pLogger->Write(log::kTraceInfo, site, text->successText, id);
     return status;

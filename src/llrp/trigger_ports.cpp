@@ -20,8 +20,8 @@ RFID_STATUS CLlrpFW::getGPIState(uint16_t port, uint16_t &state, bool &config)
 {
     LLRP_ENTER_LEAVE("getGPIState");
     std::unique_ptr<Message> response;
-    const RFID_STATUS status = queryReaderConfig(GetReaderConfigRequestedData::GPIPortCurrentState, 0, port,
-                                                 "CLlrpFW::getGPIState", response);
+    const RFID_STATUS status = m_core.queryReaderConfig(GetReaderConfigRequestedData::GPIPortCurrentState, 0,
+                                                        port, "CLlrpFW::getGPIState", response);
     if (!response)
         return status;
     if (status == RFID_API_UNKNOWN_ERROR)
@@ -44,8 +44,7 @@ RFID_STATUS CLlrpFW::getGPIState(uint16_t port, uint16_t &state, bool &config)
 RFID_STATUS CLlrpFW::enableGPIPort(uint16_t port, bool enable)
 {
     LLRP_ENTER_LEAVE("enableGPIPort");
-    Message request = newRequest(Msg::SET_READER_CONFIG);
-    request.Set(Field::ResetToFactoryDefault, false);
+    Message request = m_core.newSetReaderConfig();
     request.Add(Param::GPIPortCurrentState)
         .Set(Field::GPIPortNum, port)
         .Set(Field::Config, enable)
@@ -53,7 +52,7 @@ RFID_STATUS CLlrpFW::enableGPIPort(uint16_t port, bool enable)
     char failure[64];
     std::snprintf(failure, sizeof failure, "Failed to Set GPI State: %d for GPI-Port %d", enable, port);
     RFID_STATUS status =
-        setReaderConfig(request, RFID_API_SET_CONFIG_FAILED, "CLlrpFW::enableGPIPort", failure);
+        m_core.setReaderConfig(request, RFID_API_SET_CONFIG_FAILED, "CLlrpFW::enableGPIPort", failure);
     if (status == RFID_API_SUCCESS)
         LLRP_INFO("enableGPIPort", "Set GPI State: %d for GPI-Port %d", enable, port);
     return status;

@@ -300,7 +300,7 @@ TEST_F(OpSpecBuildTest, EachOperationCodeBuildsItsOpSpecs)
         SCOPED_TRACE(c.name);
         Element &command = Command();
         // The counter's next values are the IDs the OpSpecs that take one get.
-        auto next = static_cast<uint16_t>(Session().nextMessageId() + 1);
+        auto next = static_cast<uint16_t>(Session().core().nextMessageId() + 1);
         ASSERT_EQ(Session().addOpSpec(kIndex, ACCESS_SEQUENCE_OPERATION{c.code, c.params}, command),
                   RFID_API_SUCCESS);
         ASSERT_EQ(command.ChildCount(), c.specs.size());

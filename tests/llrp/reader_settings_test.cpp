@@ -214,9 +214,9 @@ TEST_F(ReaderSettingsTest, EachSetterSendsItsSettingCountsItsSuccessAndMapsTheRe
     for (const SetterCase &c : cases) {
         SCOPED_TRACE(c.name);
         Script(StatusCode::M_Success);
-        const uint32_t configState = Session().configStateValue();
+        const uint32_t configState = Session().core().configStateValue();
         EXPECT_EQ(c.set(Session()), RFID_API_SUCCESS);
-        EXPECT_EQ(Session().configStateValue(), configState + 1);
+        EXPECT_EQ(Session().core().configStateValue(), configState + 1);
         const Message request = LastRequest();
         EXPECT_TRUE(request.Is(Msg::SET_READER_CONFIG));
         EXPECT_EQ(request.Get<bool>(Field::ResetToFactoryDefault), c.factoryReset);
@@ -231,7 +231,7 @@ TEST_F(ReaderSettingsTest, EachSetterSendsItsSettingCountsItsSuccessAndMapsTheRe
         }
         Script(StatusCode::M_FieldError);
         EXPECT_EQ(c.set(Session()), c.onParameterError);
-        EXPECT_EQ(Session().configStateValue(), configState + 1) << "a refused setting is not counted";
+        EXPECT_EQ(Session().core().configStateValue(), configState + 1) << "a refused setting is not counted";
     }
 }
 

@@ -135,7 +135,7 @@ TEST_F(RoSpecTest, PlainInventoryCoversAllAntennasWithTheReadersOwnSettings)
     const Message added = LastAdded();
     const Element &spec = Get(added.Child(Param::ROSpec));
     EXPECT_EQ(spec.Get<uint32_t>(Field::ROSpecID), m_id);
-    EXPECT_EQ(Session().currentROSpecId(), m_id);
+    EXPECT_EQ(Session().core().currentROSpecId(), m_id);
     EXPECT_EQ(spec.Get<uint8_t>(Field::Priority), 0);
     EXPECT_EQ(spec.Get<uint8_t>(Field::CurrentState), 0);
     const Element &boundary = Get(spec.Child(Param::ROBoundarySpec));
@@ -151,7 +151,7 @@ TEST_F(RoSpecTest, PlainInventoryCoversAllAntennasWithTheReadersOwnSettings)
     EXPECT_EQ(report.Get<uint8_t>(Field::ROReportTrigger), 2);
     EXPECT_EQ(report.Get<uint16_t>(Field::N), 1);
     EXPECT_FALSE(m_data.triggeredStart.load());
-    EXPECT_EQ(Session().tagsPerReport(), 1u);
+    EXPECT_EQ(Session().core().tagsPerReport(), 1u);
 }
 
 // One trigger case: the trigger record and what the ROSpec must then hold.
@@ -341,7 +341,7 @@ TEST_F(RoSpecTest, ReportFieldsFollowTheTagFieldMask)
         TRIGGER_INFO triggers = Triggers(kStartImmediate, kStopNone);
         triggers.tagsPerReport = 25;
         ASSERT_EQ(Add(nullptr, &triggers), RFID_API_SUCCESS);
-        EXPECT_EQ(Session().tagsPerReport(), 25u);
+        EXPECT_EQ(Session().core().tagsPerReport(), 25u);
         const Message added = LastAdded();
         const Element &report = Get(Get(added.Child(Param::ROSpec)).Child(Param::ROReportSpec));
         EXPECT_EQ(report.Get<uint16_t>(Field::N), 25);
@@ -674,13 +674,13 @@ TEST_F(RoSpecTest, AReaderRefusalMapsToItsStatusLeavesNoTagsPerReportAndReleases
         TRIGGER_INFO triggers = Triggers(kStartGPI, kStopNone);
         triggers.startTrigger.gpi.port = c.startPort;
         triggers.tagsPerReport = 4;
-        const uint32_t configState = Session().configStateValue();
+        const uint32_t configState = Session().core().configStateValue();
         const std::size_t addedLines = CountLines("INF", "ROSpec added: ");
-        Session().setTagsPerReport(7);
+        Session().core().setTagsPerReport(7);
         EXPECT_EQ(Add(nullptr, &triggers, {}, c.operation), c.expected);
-        EXPECT_EQ(Session().tagsPerReport(), 0u);
+        EXPECT_EQ(Session().core().tagsPerReport(), 0u);
         // Only the port commands changed the reader's configuration.
-        EXPECT_EQ(Session().configStateValue(), configState + c.gpiCommands.size());
+        EXPECT_EQ(Session().core().configStateValue(), configState + c.gpiCommands.size());
         EXPECT_EQ(CountLines("INF", "ROSpec added: "), addedLines + 1);
         EXPECT_EQ(GpiCommands(), c.gpiCommands);
         CloseSession();
@@ -755,9 +755,9 @@ TEST_F(RoSpecTest, ValuesTheProtocolCannotCarryAreRefusedBeforeSending)
     Connect();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Session().setTagsPerReport(7);
+        Session().core().setTagsPerReport(7);
         EXPECT_EQ(c.add(), RFID_API_PARAM_OUT_OF_RANGE);
-        EXPECT_EQ(Session().tagsPerReport(), 0u);
+        EXPECT_EQ(Session().core().tagsPerReport(), 0u);
         EXPECT_FALSE(m_data.triggeredStart.load());
         EXPECT_EQ(AddsReceived(), 0u);
         EXPECT_TRUE(GpiCommands().empty());
@@ -773,11 +773,11 @@ TEST_F(RoSpecTest, CommandsReachTheROSpecAndMapTheReadersRefusals)
     ASSERT_EQ(Session().enableROSpec(id), RFID_API_SUCCESS);
     ASSERT_EQ(Session().startROSpec(id), RFID_API_SUCCESS);
     ASSERT_EQ(Session().disableROSpec(id), RFID_API_SUCCESS);
-    const uint32_t configState = Session().configStateValue();
+    const uint32_t configState = Session().core().configStateValue();
     ASSERT_EQ(Session().deleteROSpec(id), RFID_API_SUCCESS);
-    EXPECT_EQ(Session().configStateValue(), configState + 1);
+    EXPECT_EQ(Session().core().configStateValue(), configState + 1);
     EXPECT_EQ(Session().deleteROSpec(id), RFID_API_PARAM_ERROR); // A_Invalid: no such ROSpec
-    EXPECT_EQ(Session().configStateValue(), configState + 1);
+    EXPECT_EQ(Session().core().configStateValue(), configState + 1);
     EXPECT_EQ(CountLines("INF", "ROSpec enabled: " + std::to_string(id)), 1u);
     EXPECT_EQ(CountLines("INF", "ROSpec started: " + std::to_string(id)), 1u);
     EXPECT_EQ(CountLines("INF", "ROSpec " + std::to_string(id) + " is disabled"), 1u);
@@ -825,9 +825,9 @@ TEST_F(SessionTest, ADeviceErrorOfTheReaderIsRecordedWithTheCommandsFailureText)
     });
     ASSERT_EQ(Session().openConnection("127.0.0.1", reader.Port()), RFID_API_SUCCESS);
     uint32_t id = 0;
-    Session().setTagsPerReport(3);
+    Session().core().setTagsPerReport(3);
     ASSERT_EQ(Session().addROSpec(id, nullptr, nullptr, nullptr, 0, 1), RFID_API_UNKNOWN_ERROR);
-    EXPECT_EQ(Session().tagsPerReport(), 0u);
+    EXPECT_EQ(Session().core().tagsPerReport(), 0u);
     EXPECT_EQ(CountLines("ERR", "Failed to add ROSpec " + std::to_string(id)), 1u);
     struct Case {
         std::function<RFID_STATUS()> command;
