@@ -2,7 +2,7 @@
 // caller's filter, the OpSpecs (opspec_build.cpp) of one access operation or
 // of the stored access sequence, enabling and deleting AccessSpecs on the
 // reader, and the wait for the result of a single-tag access operation.
-#include "llrp/llrp_fw.h"
+#include "llrp/accessspec_ops.h"
 
 #include "llrp/session_trace.h"
 
@@ -46,7 +46,7 @@ void SetPatternBits(Element &target, Field field, const uint8_t *bytes, uint16_t
 
 } // namespace
 
-void CLlrpFW::AddTargetTag(const TAG_PATTERN *pattern, bool match, Element &tagSpec)
+void AccessSpecOps::AddTargetTag(const TAG_PATTERN *pattern, bool match, Element &tagSpec)
 {
     Element &target = tagSpec.Add(Param::C1G2TargetTag);
     target.Set(Field::Match, match);
@@ -63,7 +63,7 @@ void CLlrpFW::AddTargetTag(const TAG_PATTERN *pattern, bool match, Element &tagS
     SetPatternBits(target, Field::TagData, pattern->pTagPattern, pattern->tagPatternBitCount);
 }
 
-RFID_STATUS CLlrpFW::createTagSpec(const ACCESS_FILTER *filter, Element &accessCommand)
+RFID_STATUS AccessSpecOps::createTagSpec(const ACCESS_FILTER *filter, Element &accessCommand)
 {
     const TAG_PATTERN *a = filter ? filter->lpTagPatternA : nullptr;
     const TAG_PATTERN *b = filter ? filter->lpTagPatternB : nullptr;
@@ -86,8 +86,8 @@ RFID_STATUS CLlrpFW::createTagSpec(const ACCESS_FILTER *filter, Element &accessC
     return RFID_API_SUCCESS;
 }
 
-RFID_STATUS CLlrpFW::addAccessSpec(uint32_t roSpecId, const ACCESS_SEQUENCE_OPERATION *single,
-                                   const ACCESS_FILTER *filter, uint32_t &accessSpecId)
+RFID_STATUS AccessSpecOps::addAccessSpec(uint32_t roSpecId, const ACCESS_SEQUENCE_OPERATION *single,
+                                         const ACCESS_FILTER *filter, uint32_t &accessSpecId)
 {
     LLRP_ENTER_LEAVE("addAccessSpec");
     const auto mode = static_cast<ReportMode>(m_pGlobalData->reportMode.load());
@@ -140,7 +140,7 @@ RFID_STATUS CLlrpFW::addAccessSpec(uint32_t roSpecId, const ACCESS_SEQUENCE_OPER
     return status;
 }
 
-RFID_STATUS CLlrpFW::enableAccessSpec(uint32_t id)
+RFID_STATUS AccessSpecOps::enableAccessSpec(uint32_t id)
 {
     LLRP_ENTER_LEAVE("enableAccessSpec");
     Message request = m_core.newRequest(Msg::ENABLE_ACCESSSPEC);
@@ -152,23 +152,28 @@ RFID_STATUS CLlrpFW::enableAccessSpec(uint32_t id)
     return status;
 }
 
-RFID_STATUS CLlrpFW::deleteAccessSpec(uint32_t id)
+RFID_STATUS AccessSpecOps::deleteAccessSpec(uint32_t id)
 {
     LLRP_ENTER_LEAVE("deleteAccessSpec");
     Message request = m_core.newRequest(Msg::DELETE_ACCESSSPEC);
     request.Set(Field::AccessSpecID, id);
     std::unique_ptr<Message> response;
-    const RFID_STATUS status = m_core.transactChange(request, "CLlrpFW::deleteAccessSpec", response);
-    if (!response)
-        return status;
-    if (status == RFID_API_UNKNOWN_ERROR)
-        return LLRP_ERROR(RFID_API_UNKNOWN_ERROR, "deleteAccessSpec", "Failed to Delete all Access Specs");
+    const RFID_STATUS status = m_core.transactChange(
+        request, {RFID_API_UNKNOWN_ERROR, "CLlrpFW::deleteAccessSpec", "Failed to Delete all Access Specs"},
+        response);
     if (status == RFID_API_SUCCESS)
         LLRP_INFO("deleteAccessSpec", "accessSpec deleted: %d", id);
     return status;
 }
 
-RFID_STATUS CLlrpFW::waitForResponse()
+RFID_STATUS AccessSpecOps::deleteAllAccessSpecs()
+{
+    LLRP_ENTER_LEAVE("deleteAllAccessSpecs");
+    return m_core.deleteAllSpecs(Msg::DELETE_ACCESSSPEC, Field::AccessSpecID,
+                                 "CLlrpFW::deleteAllAccessSpecs");
+}
+
+RFID_STATUS AccessSpecOps::waitForResponse()
 {
     LLRP_ENTER_LEAVE("waitForResponse");
     CurrentAccessOpInfo &info = m_pGlobalData->m_CurrentAccessOpInfo;

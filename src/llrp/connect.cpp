@@ -136,7 +136,8 @@ RFID_STATUS CLlrpFW::postConnectInitialize(int openResult)
     if (m_core.connectionState() == Reconnecting) {
         uint32_t remembered = m_core.configStateValue();
         // A value that could not be read is no proof that nothing changed.
-        if (RFID_STATUS read = getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue);
+        if (RFID_STATUS read =
+                m_config.getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue);
             read != RFID_API_SUCCESS) {
             m_core.setConfigStateValue(remembered);
             updateConnectionState(m_core.previousConnectionState());
@@ -152,9 +153,9 @@ RFID_STATUS CLlrpFW::postConnectInitialize(int openResult)
     } else {
         // A fresh session may face another reader: its identity is read anew.
         m_pGlobalData->readerConfig.Replace(nullptr);
-        RFID_STATUS caps = getAllCapabilities();
+        RFID_STATUS caps = m_capabilities.getAllCapabilities();
         if (caps == RFID_API_SUCCESS)
-            caps = PopulateReaderCapabilities();
+            caps = m_capabilities.PopulateReaderCapabilities();
         if (caps != RFID_API_SUCCESS) {
             updateConnectionState(m_core.previousConnectionState());
             return caps;

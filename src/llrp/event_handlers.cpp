@@ -78,7 +78,7 @@ void CLlrpFW::requestReports()
     // Marked before sending: the answering report may arrive before the send returns.
     m_reportRequestedAt = platform::TickCount();
     m_reportRequested = true;
-    if (getReport() != RFID_API_SUCCESS)
+    if (m_config.getReport() != RFID_API_SUCCESS)
         m_reportRequested = false;
 }
 
@@ -215,11 +215,11 @@ void CLlrpFW::handleROSpecEvent(const Element &event)
     // Portal directionality starts no trigger ports.
     if (ended != Operation::None && ended != Operation::PortalDirectionality &&
         !data.startTriggerPeriodic.load())
-        disableTriggerGPIPorts();
+        m_triggerPorts.disableTriggerGPIPorts();
     if (!data.triggeredStart.load() && data.rssiFilterActive.load())
-        setQuonRSSIFilter(nullptr);
+        m_config.setQuonRSSIFilter(nullptr);
     if (m_core.accessSpecEndsItself())
-        getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue);
+        m_config.getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue);
 }
 
 } // namespace rfidlink::llrp

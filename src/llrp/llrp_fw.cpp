@@ -9,7 +9,10 @@ namespace rfidlink::llrp {
 CLlrpFW::CLlrpFW(LlrpSessionContext context)
     : m_processing(m_queue, *this), m_core(std::move(context), m_processing.StopEvent()),
       m_pLogger(&m_core.logger()), m_globalData(m_core.globalData()), m_events(m_core.events()),
-      m_pGlobalData(&m_core.data()),
+      m_pGlobalData(&m_core.data()), m_config(m_core), m_capabilities(m_core, m_config), m_inventory(m_core),
+      m_antennas(m_core, m_inventory), m_radio(m_core), m_gpio(m_core), m_portal(m_core),
+      m_radioUpdates(m_core), m_triggerPorts(m_core, m_gpio),
+      m_roSpecs(m_core, m_inventory, m_triggerPorts, m_antennas), m_accessSpecs(m_core),
       m_keepAlive(*m_pLogger, m_core.state(),
                   KeepAliveMonitor::Hooks{[this](Message &ack) {
                                               ack.SetId(m_core.nextMessageId());

@@ -12,9 +12,15 @@
 //   ReceiveLoop         the receive thread: reads and sorts every message
 //   ProcessingLoop      the processing thread: works through the queue
 //   KeepAliveMonitor    the keep-alive thread: acknowledgements, silence
-// and keeps the operations that connect, the reader core and the threads
-// name (opening, registration, configuration, capabilities, the event
-// handlers, state changes).
+// and the operations by concern, each a class over the core:
+//   ReaderConfigOps     configuration queries, event registration, vendor steps
+//   CapabilityOps       capability discovery and the capability tables
+//   AntennaOps, RadioOps, GpioOps, PortalOps   the reader's settings
+//   RadioUpdateOps      radio firmware and configuration updates
+//   RoSpecOps           ROSpecs, with InventoryCommands and TriggerPorts
+//   AccessSpecOps       AccessSpecs and their OpSpecs, the single access result
+// It keeps connecting, registration, the receive side (what each message
+// becomes) and the state changes.
 //
 // Threads: the receive and processing threads run from the first socket
 // open of the session until disconnect; the keep-alive thread from
@@ -27,51 +33,45 @@
 // lock and the keep-alive count lock are leaves: nothing is taken while one
 // of them is held. No thread of the session takes the connect lock.
 //
-// The files of the session, by concern:
+// The files of CLlrpFW:
 //   llrp_fw.cpp           construction, the parts' wiring, small helpers
 //   connect.cpp           opening, adopting, connect-time initialisation
-//   session_core.cpp      requests: transact, check the LLRPStatus, configuration changes
-//   llrp_status.cpp       LLRP status mapping
+//   registration.cpp      what connect registers and what may be undone, keep-alive registration
+//   connection_state.cpp  state changes, the reader's close, shutdown
 //   receive_thread.cpp    where each received message goes
 //   processing_thread.cpp what the processing thread does with each
 //   event_handlers.cpp    reader event notifications into the caller's events
-//   keepalive.cpp         keep-alive registration
-//   connection_state.cpp  state changes, the reader's close, shutdown
-//   capabilities.cpp      capability query and the scalar capabilities
-//   capability_tables.cpp the capability tables and the caller's record
-//   reader_config.cpp     configuration queries and the settings connect uses
-//   portal_config.cpp     portal directionality on the reader
-//   portal_tuning.cpp     the engineering parameters of portal directionality
-//   antenna_settings.cpp  antenna RF settings, RF mode, singulation read, antenna properties
-//   radio_settings.cpp    duty cycle, radio power, factory reset
-//   gpio_settings.cpp     GPO port state
-//   radio_update.cpp      radio firmware and configuration updates, their progress
-//   quiet_commands.cpp    the NXP set-quiet and reset-quiet command option
-//   accessspec_build.cpp  AccessSpecs: their C1G2TagSpec, enabling, deleting, the single access result
-//   opspec_build.cpp      the OpSpecs of each access operation
-//   registration.cpp      what connect registers and what may be undone
 //   report_processing.cpp reports into tags
 //   access_results.cpp    access results into records, outcomes and counts
-//   trigger_ports.cpp     GPI trigger ports switched off when an operation ends
-//   vendor_types.cpp      the vendor types of the session's registry
 #pragma once
 
 #include "events/event_manager.h"
 #include "events/rfid_global_data.h"
+#include "llrp/accessspec_ops.h"
+#include "llrp/antenna_ops.h"
+#include "llrp/capability_ops.h"
 #include "llrp/codec/element.h"
 #include "llrp/codec/type_registry.h"
+#include "llrp/gpio_ops.h"
+#include "llrp/inventory_commands.h"
 #include "llrp/keepalive_monitor.h"
 #include "llrp/link_watch.h"
 #include "llrp/message_queue.h"
+#include "llrp/portal_ops.h"
 #include "llrp/processing_loop.h"
+#include "llrp/radio_ops.h"
+#include "llrp/radio_update_ops.h"
+#include "llrp/reader_config_ops.h"
 #include "llrp/reader_data.h"
 #include "llrp/reader_settings.h"
 #include "llrp/receive_loop.h"
+#include "llrp/rospec_ops.h"
 #include "llrp/rospec_records.h"
 #include "llrp/session_context.h"
 #include "llrp/session_core.h"
 #include "llrp/session_state.h"
 #include "llrp/transaction_channel.h"
+#include "llrp/trigger_ports.h"
 #include "llrp/wire/connection.h"
 #include "log/error_manager.h"
 
@@ -107,128 +107,21 @@ public:
     // What every operation is built on: requests, transactions, the state.
     SessionCore &core() { return m_core; }
 
-    RFID_STATUS getConfigurations(GetReaderConfigRequestedData requestedData);
-    RFID_STATUS GetReaderID(uint32_t &idType, std::wstring &text);
-    RFID_STATUS waitForResponse();
+    // --- the operations, by concern
+    ReaderConfigOps &config() { return m_config; }
+    CapabilityOps &capabilities() { return m_capabilities; }
+    AntennaOps &antennas() { return m_antennas; }
+    RadioOps &radio() { return m_radio; }
+    GpioOps &gpio() { return m_gpio; }
+    PortalOps &portal() { return m_portal; }
+    RadioUpdateOps &radioUpdates() { return m_radioUpdates; }
+    RoSpecOps &roSpecs() { return m_roSpecs; }
+    TriggerPorts &triggerPorts() { return m_triggerPorts; }
+    AccessSpecOps &accessSpecs() { return m_accessSpecs; }
 
-    // --- capabilities
-    RFID_STATUS getAllCapabilities();
-    RFID_STATUS PopulateReaderCapabilities();
-    // Builds the capability tables that are still empty from the cached response.
-    RFID_STATUS PopulateReaderCapabilityTables();
-
-    // --- configuration used at connect and by the event handlers
+    // Keep-alive registration: on asks the reader for a KEEPALIVE every
+    // keep-alive period and starts the keep-alive thread; off stops it.
     RFID_STATUS registerKeepAliveNotification(bool on);
-    RFID_STATUS registerAntennaEventNotification(bool on);
-    RFID_STATUS registerGPIEventNotification(bool on);
-    RFID_STATUS configureReportsAndEvents(bool on);
-    RFID_STATUS enableEventsAndReports();
-    RFID_STATUS getReport();
-    RFID_STATUS purgeTags();
-    // NULL: no filter (filtering off).
-    RFID_STATUS setQuonRSSIFilter(const RssiRangeFilter *filter);
-    RFID_STATUS deleteAllAccessSpecs();
-    RFID_STATUS deleteAccessSpec(uint32_t id);
-    // The reader's NXP set-quiet and reset-quiet command option (quiet_commands.cpp);
-    // `enabled` is left as it is when the reader's answer lacks it.
-    RFID_STATUS getNXPSetAndResetQuietCmdState(bool &enabled);
-    RFID_STATUS setNXPSetAndResetQuietCmdState(bool enable);
-    // NULL: portal directionality off (portal_config.cpp).
-    RFID_STATUS setQuonPortalDirectionality(const PORTAL_DIRECTIONALITY_PARAMS *params);
-    RFID_STATUS deleteAllROSpecs();
-    // Switches off the GPI ports the library enabled as triggers of the operation that ended.
-    RFID_STATUS disableTriggerGPIPorts();
-
-    // --- reader settings (antenna_settings.cpp, radio_settings.cpp,
-    // gpio_settings.cpp, portal_tuning.cpp, radio_update.cpp). Each is one
-    // transaction; a failed transaction is returned as it is, and a
-    // successful setting (not a radio update) counts in the configuration
-    // state value. Outputs stay as they are when the reader's answer lacks
-    // what they come from.
-    // Indexes are the reader's own (its capability tables), passed through.
-    // The last argument is a hop table ID on a hopping reader, else a channel index.
-    RFID_STATUS setAntennaConfigRFSettings(uint16_t antennaId, uint16_t receiveSensitivity,
-                                           uint16_t transmitPower, uint16_t hopTableOrChannel);
-    RFID_STATUS getAntennaConfigRFSettings(uint16_t antennaId, uint16_t &receiveSensitivity,
-                                           uint16_t &transmitPower, uint16_t &hopTableOrChannel);
-    // Mode index and tari travel in 16 bits; larger ones are refused (3).
-    RFID_STATUS setRFMode(uint16_t antennaId, uint32_t modeIndex, uint32_t tari);
-    RFID_STATUS getRFMode(uint16_t antennaId, uint32_t &modeIndex, uint32_t &tari);
-    // Every antenna's singulation as the reader holds it, into the singulation store.
-    RFID_STATUS getAllSingulationControls();
-    // The index travels in one byte; a larger one is refused (3).
-    RFID_STATUS setDutyCycle(uint16_t index);
-    RFID_STATUS getDutyCycle(uint16_t &index);
-    RFID_STATUS setRadioPowerState(bool on);
-    RFID_STATUS getRadioPowerState(bool &on);
-    RFID_STATUS resetConfigurationToFactoryDefaults();
-    RFID_STATUS setGPOState(uint16_t port, bool state);
-    RFID_STATUS getGPOState(uint16_t port, bool &state);
-    // NULL: the parameter's defaults.
-    RFID_STATUS setQuonPortalDirEngParams(const PortalEngineerParams *params);
-    RFID_STATUS getQuonPortalDirEngParams(PortalEngineerParams &params);
-    // `path` names a file on the reader: UTF-8 without zero bytes, at most
-    // kMaxRadioFilePathBytes; it is sent with its terminating zero byte.
-    RFID_STATUS updateRadioFirmware(std::string_view path);
-    RFID_STATUS updateRadioConfig(std::string_view path);
-    // 602 while the radio reports no update running.
-    RFID_STATUS getUpdateStatus(RadioUpdateStatus &status);
-    // The longest radio update path: MAX_PATH characters, terminator included,
-    // of up to four UTF-8 bytes each.
-    static constexpr std::size_t kMaxRadioFilePathBytes = std::size_t{4} * (MAX_PATH - 1);
-
-    // --- ROSpecs (rospec_build.cpp, rospec_antennas.cpp, rospec_control.cpp, trigger_ports.cpp)
-    // One ADD_ROSPEC for an operation: triggers, one AISpec over the
-    // antennas, per-antenna prefilters and singulation from the stores,
-    // vendor parameters and the report settings. `roSpecId` gets the new ID
-    // whatever the reader answers. `antennaInfo` and `triggerInfo` may be
-    // NULL; `operationType` is an Operation (None: a single access operation).
-    RFID_STATUS addROSpec(uint32_t &roSpecId, const ANTENNA_INFO *antennaInfo,
-                          const TRIGGER_INFO *triggerInfo, const uint8_t *tagId, uint32_t tagIdLength,
-                          uint32_t operationType);
-    // Adds an AntennaConfiguration for the antenna to `inventoryParameterSpec`
-    // when the application changed its singulation or gave it prefilters;
-    // `built` tells whether it did. Fails (adding nothing) when a stored value
-    // cannot be carried by the protocol.
-    RFID_STATUS createPrefiltersAndSingulationParams(uint16_t antennaId, Element &inventoryParameterSpec,
-                                                     bool &built);
-    RFID_STATUS populateC1G2SingulationControl(uint16_t antennaId, Element &inventoryCommand);
-    RFID_STATUS populateC1G2Filters(uint16_t antennaId, Element &inventoryCommand);
-    // `tagIdLength` bytes, at most kMaxTagIdBytes (the caller checks).
-    void createPrefilterForSpecificTag(uint16_t antennaId, const uint8_t *tagId, uint32_t tagIdLength,
-                                       Element &inventoryParameterSpec);
-    bool isStateAwareInventory(uint16_t antennaId) const;
-    // The GPI bookkeeping of the ROSpec about to be built.
-    void prepareTriggerGPIPorts(const TRIGGER_INFO *triggerInfo);
-    RFID_STATUS ensureGPIPortEnabled(uint16_t port, uint16_t &portOut, TriggerPortState &state);
-    RFID_STATUS enableROSpec(uint32_t id);
-    RFID_STATUS startROSpec(uint32_t id);
-    RFID_STATUS disableROSpec(uint32_t id);
-    // id 0: every ROSpec.
-    RFID_STATUS deleteROSpec(uint32_t id);
-    // The transaction of the four above for ROSpec `id`, with their log lines.
-    RFID_STATUS roSpecCommand(Msg type, uint32_t id);
-    // The reader's GPI port: its State (0 low, 1 high, 2 unknown) and whether it is enabled.
-    RFID_STATUS getGPIState(uint16_t port, uint16_t &state, bool &config);
-    RFID_STATUS enableGPIPort(uint16_t port, bool enable);
-    // Antenna 0: `count` gets the number of connected antennas; otherwise
-    // `connected` and `gain` of that antenna.
-    RFID_STATUS getAntennaProperties(uint16_t antennaId, bool &connected, int16_t &gain, uint16_t &count);
-    // --- AccessSpecs (accessspec_build.cpp)
-    // The AccessSpec of ROSpec `roSpecId`: `single` alone, or the stored
-    // access sequence when it is NULL; `filter` NULL matches every tag.
-    // `accessSpecId` gets the new ID once the request is built.
-    RFID_STATUS addAccessSpec(uint32_t roSpecId, const ACCESS_SEQUENCE_OPERATION *single,
-                              const ACCESS_FILTER *filter, uint32_t &accessSpecId);
-    RFID_STATUS addOpSpec(uint16_t opSpecId, const ACCESS_SEQUENCE_OPERATION &operation,
-                          Element &accessCommand);
-    RFID_STATUS createTagSpec(const ACCESS_FILTER *filter, Element &accessCommand);
-    // One C1G2TargetTag; a NULL pattern matches every tag.
-    void AddTargetTag(const TAG_PATTERN *pattern, bool match, Element &tagSpec);
-    RFID_STATUS enableAccessSpec(uint32_t id);
-
-    // The longest tag ID a specific-tag prefilter takes: a Gen2 EPC of 496 bits.
-    static constexpr uint32_t kMaxTagIdBytes = 62;
 
     // --- connection state
     RFID_STATUS updateConnectionState(uint32_t newState);
@@ -329,18 +222,6 @@ private:
     void startReceiveAndProcessingThreads();
     RFID_STATUS connectionFailureStatus(const Element &data);
 
-    // reader_config.cpp
-    RFID_STATUS registerEventNotification(NotificationEventType type, bool on, const char *context,
-                                          const char *failureText);
-    RFID_STATUS deleteAllSpecs(Msg type, Field idField, const char *context);
-
-    // --- reader settings helpers
-    // Whether the cached capabilities say the reader hops (FrequencyInformation).
-    bool readerHops() const;
-    // One radio update message carrying `path` in `pathField`; the reader's status mapped.
-    RFID_STATUS sendRadioUpdate(const TypeDef &type, Field pathField, std::string_view path,
-                                const char *context);
-
     // Counts one in the reader's statistics while they are available.
     void countStat(uint32_t RFID_PRIVATE_STATS::*counter) { m_globalData.CountPrivateStat(counter); }
 
@@ -354,6 +235,17 @@ private:
     events::CRfidGlobalData &m_globalData;
     events::CEventManager &m_events;
     LlrpReaderData *m_pGlobalData; // the session's part of the per-reader data
+    ReaderConfigOps m_config;
+    CapabilityOps m_capabilities;
+    InventoryCommands m_inventory;
+    AntennaOps m_antennas;
+    RadioOps m_radio;
+    GpioOps m_gpio;
+    PortalOps m_portal;
+    RadioUpdateOps m_radioUpdates;
+    TriggerPorts m_triggerPorts;
+    RoSpecOps m_roSpecs;
+    AccessSpecOps m_accessSpecs;
     KeepAliveMonitor m_keepAlive;
     ReceiveLoop m_receive;
 

@@ -2,7 +2,7 @@
 // each operation code its planner (codes of one shape share it); a plan
 // lists the fields of each OpSpec it adds, so that every value is checked
 // against the width of its field before anything is added.
-#include "llrp/llrp_fw.h"
+#include "llrp/accessspec_ops.h"
 
 #include "llrp/codec/standard_defs.h"
 #include "llrp/session_trace.h"
@@ -421,8 +421,8 @@ void AddPlanned(const OpSpecPlan &plan, uint16_t opSpecId, Element &parent)
 
 } // namespace
 
-RFID_STATUS CLlrpFW::addOpSpec(uint16_t opSpecId, const ACCESS_SEQUENCE_OPERATION &operation,
-                               Element &accessCommand)
+RFID_STATUS AccessSpecOps::addOpSpec(uint16_t opSpecId, const ACCESS_SEQUENCE_OPERATION &operation,
+                                     Element &accessCommand)
 {
     const OpSpecRow *row = RowOf(operation.operationCode);
     if (row == nullptr)

@@ -6,7 +6,7 @@
 // the width of the field that carries it before it is set, so that a value
 // the protocol cannot carry is refused here with a status instead of
 // reaching the message model.
-#include "llrp/llrp_fw.h"
+#include "llrp/rospec_ops.h"
 
 #include "llrp/session_trace.h"
 #include "llrp/vendor_types.h"
@@ -71,9 +71,9 @@ bool IsTagEventMode(uint32_t mode)
 
 } // namespace
 
-RFID_STATUS CLlrpFW::addROSpec(uint32_t &roSpecId, const ANTENNA_INFO *antennaInfo,
-                               const TRIGGER_INFO *triggerInfo, const uint8_t *tagId, uint32_t tagIdLength,
-                               uint32_t operationType)
+RFID_STATUS RoSpecOps::addROSpec(uint32_t &roSpecId, const ANTENNA_INFO *antennaInfo,
+                                 const TRIGGER_INFO *triggerInfo, const uint8_t *tagId, uint32_t tagIdLength,
+                                 uint32_t operationType)
 {
     LLRP_ENTER_LEAVE("addROSpec");
     const bool versioned = m_globalData.Version() >= 1;
@@ -203,7 +203,7 @@ RFID_STATUS CLlrpFW::addROSpec(uint32_t &roSpecId, const ANTENNA_INFO *antennaIn
                     bool connected = false;
                     int16_t gain = 0;
                     uint16_t count = 0;
-                    if (getAntennaProperties(0, connected, gain, count) == RFID_API_SUCCESS) {
+                    if (m_antennas.getAntennaProperties(0, connected, gain, count) == RFID_API_SUCCESS) {
                         antennasInUse = std::max<uint32_t>(count, 1);
                     } else {
                         LLRP_WARNING("addROSpec", "StopTrigger-N Attempts Failed to get AntennaProperties");
@@ -251,7 +251,7 @@ RFID_STATUS CLlrpFW::addROSpec(uint32_t &roSpecId, const ANTENNA_INFO *antennaIn
             if (!locateMet)
                 continue;
             if (hasTagId) {
-                createPrefilterForSpecificTag(id, tagId, tagIdLength, inventory);
+                m_inventory.createPrefilterForSpecificTag(id, tagId, tagIdLength, inventory);
             } else if (!locateRefused) {
                 // The ROSpec still goes to the reader: it inventories those antennas unfiltered.
                 LLRP_ERROR(RFID_API_PARAM_ERROR, "addROSpec",
@@ -268,13 +268,13 @@ RFID_STATUS CLlrpFW::addROSpec(uint32_t &roSpecId, const ANTENNA_INFO *antennaIn
     if (!hasTagId) {
         for (uint16_t id : considered) {
             bool built = false;
-            if (RFID_STATUS status = createPrefiltersAndSingulationParams(id, inventory, built);
+            if (RFID_STATUS status = m_inventory.createPrefiltersAndSingulationParams(id, inventory, built);
                 status != RFID_API_SUCCESS)
                 return refuse(status);
         }
     } else if (operation == Operation::None) {
         for (uint16_t id : considered)
-            createPrefilterForSpecificTag(id, tagId, tagIdLength, inventory);
+            m_inventory.createPrefilterForSpecificTag(id, tagId, tagIdLength, inventory);
     }
 
     // --- vendor parameters of the inventory
@@ -344,18 +344,18 @@ RFID_STATUS CLlrpFW::addROSpec(uint32_t &roSpecId, const ANTENNA_INFO *antennaIn
     spec.Set(Field::ROSpecID, id);
     roSpecId = id;
     m_core.setCurrentROSpecId(id);
-    prepareTriggerGPIPorts(triggerInfo);
+    m_triggerPorts.prepareTriggerGPIPorts(triggerInfo);
     request.SetId(m_core.nextMessageId());
+    const FailureText failure("Failed to add ROSpec %d", id);
     std::unique_ptr<Message> response;
-    const RFID_STATUS status = m_core.transactChange(request, "CLlrpFW::addROSpec", response);
+    const RFID_STATUS status = m_core.transactChange(
+        request, {RFID_API_UNKNOWN_ERROR, "CLlrpFW::addROSpec", failure.c_str()}, response);
     if (response) {
-        if (status == RFID_API_UNKNOWN_ERROR)
-            LLRP_ERROR(RFID_API_UNKNOWN_ERROR, "addROSpec", "Failed to add ROSpec %d", id);
         m_core.setTagsPerReport(status == RFID_API_SUCCESS ? tagsPerReport : 0);
         // No operation starts on a refused ROSpec, so none would end and
         // switch off the trigger ports enabled for it.
         if (status != RFID_API_SUCCESS)
-            disableTriggerGPIPorts();
+            m_triggerPorts.disableTriggerGPIPorts();
     }
     LLRP_INFO("addROSpec", "ROSpec added: %d", id);
     return status;

@@ -6,7 +6,18 @@
 
 #include "llrp/session_trace.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 namespace rfidlink::llrp {
+
+FailureText::FailureText(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(m_text.data(), m_text.size(), format, args);
+    va_end(args);
+}
 
 SessionCore::SessionCore(LlrpSessionContext context, platform::EventObject &shutdown)
     : m_pLogger(context.globalData.ErrorManagerOf()), m_globalData(context.globalData),
@@ -57,8 +68,48 @@ RFID_STATUS SessionCore::transactChecked(const Message &request, const char *con
     return checkLLRPStatus(StatusOf(*response), context);
 }
 
+RFID_STATUS SessionCore::transactChecked(const Message &request, const Refusal &refusal,
+                                         std::unique_ptr<Message> &response)
+{
+    const RFID_STATUS status = transactChecked(request, refusal.context, response);
+    if (!response || status == RFID_API_SUCCESS)
+        return status;
+    if (refusal.scope == Refusal::Any || status == RFID_API_UNKNOWN_ERROR)
+        return refused(refusal);
+    return status;
+}
+
+RFID_STATUS SessionCore::refused(const Refusal &refusal)
+{
+    const log::CallSite site{refusal.context, __LINE__};
+    if (refusal.failureText)
+        m_pLogger->SetError(refusal.status, site, "%s", refusal.failureText);
+    else
+        m_pLogger->SetError(refusal.status, site);
+    return refusal.status;
+}
+
+RFID_STATUS SessionCore::counted(RFID_STATUS status)
+{
+    if (status == RFID_API_SUCCESS)
+        countConfigChange();
+    return status;
+}
+
+RFID_STATUS SessionCore::transactChange(const Message &request, const char *context,
+                                        std::unique_ptr<Message> &response)
+{
+    return counted(transactChecked(request, context, response));
+}
+
+RFID_STATUS SessionCore::transactChange(const Message &request, const Refusal &refusal,
+                                        std::unique_ptr<Message> &response)
+{
+    return counted(transactChecked(request, refusal, response));
+}
+
 RFID_STATUS SessionCore::queryReaderConfig(GetReaderConfigRequestedData requestedData, uint16_t antennaId,
-                                           uint16_t gpiPort, const char *context,
+                                           uint16_t gpiPort, const Refusal &refusal,
                                            std::unique_ptr<Message> &response)
 {
     Message request = newRequest(Msg::GET_READER_CONFIG);
@@ -66,45 +117,21 @@ RFID_STATUS SessionCore::queryReaderConfig(GetReaderConfigRequestedData requeste
         .Set(Field::RequestedData, requestedData)
         .Set(Field::GPIPortNum, gpiPort)
         .Set(Field::GPOPortNum, uint16_t{0});
-    return transactChecked(request, context, response);
+    return transactChecked(request, refusal, response);
 }
 
-RFID_STATUS SessionCore::transactChange(const Message &request, const char *context,
-                                        std::unique_ptr<Message> &response)
-{
-    const RFID_STATUS status = transactChecked(request, context, response);
-    if (status == RFID_API_SUCCESS)
-        countConfigChange();
-    return status;
-}
-
-RFID_STATUS SessionCore::refused(RFID_STATUS status, const char *context, const char *failureText)
-{
-    if (failureText)
-        m_pLogger->SetError(status, log::CallSite{context, __LINE__}, "%s", failureText);
-    else
-        m_pLogger->SetError(status, log::CallSite{context, __LINE__});
-    return status;
-}
-
-RFID_STATUS SessionCore::setReaderConfig(const Message &request, RFID_STATUS statusFor5, const char *context,
-                                         const char *failureText)
+RFID_STATUS SessionCore::setReaderConfig(const Message &request, const Refusal &refusal)
 {
     std::unique_ptr<Message> response;
-    const RFID_STATUS status = transactChange(request, context, response);
-    if (response && status == RFID_API_UNKNOWN_ERROR)
-        return refused(statusFor5, context, failureText);
-    return status;
+    return transactChange(request, refusal, response);
 }
 
-RFID_STATUS SessionCore::setVendorReaderConfig(const Message &request, const char *context,
-                                               const char *failureText)
+RFID_STATUS SessionCore::deleteAllSpecs(Msg type, Field idField, const char *context)
 {
+    Message request = newRequest(type);
+    request.Set(idField, uint32_t{0});
     std::unique_ptr<Message> response;
-    const RFID_STATUS status = transactChange(request, context, response);
-    if (response && status != RFID_API_SUCCESS)
-        return refused(RFID_API_SET_CONFIG_FAILED, context, failureText);
-    return status;
+    return transactChange(request, context, response);
 }
 
 } // namespace rfidlink::llrp

@@ -31,15 +31,28 @@
 #include "llrp/session_state.h"
 #include "llrp/transaction_channel.h"
 #include "llrp/wire/connection.h"
+#include "log/call_site.h"
 #include "log/error_manager.h"
 
 #include <rfidlink/status.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
 namespace rfidlink::llrp {
+
+// The text of a refusal that names what the operation asked for (an
+// antenna, a port, a spec), formatted before the request goes out.
+class FailureText {
+public:
+    explicit FailureText(const char *format, ...) RFIDLINK_PRINTF(2, 3);
+    const char *c_str() const { return m_text.data(); }
+
+private:
+    std::array<char, 64> m_text{};
+};
 
 class SessionCore {
 public:
@@ -91,33 +104,45 @@ public:
     {
         return m_channel.Transact(request, response);
     }
+    // How an operation reports a refusal of the reader: as `status`, logged
+    // under `context` (the operation's class-qualified name) with
+    // `failureText` (NULL: no text). Unknown takes a refusal whose LLRPStatus
+    // maps to 5 and leaves the others as they map; Any takes every refusal.
+    struct Refusal {
+        enum Scope : uint8_t { Unknown, Any };
+        RFID_STATUS status;
+        const char *context;
+        const char *failureText = nullptr;
+        Scope scope = Unknown;
+    };
     // transact, and the answer's LLRPStatus checked under `context`: without
     // an answer (`response` stays empty) the transaction's status, with one
     // the reader's status mapped.
     RFID_STATUS transactChecked(const Message &request, const char *context,
                                 std::unique_ptr<Message> &response);
+    // As above, a refusal reported as `refusal` says.
+    RFID_STATUS transactChecked(const Message &request, const Refusal &refusal,
+                                std::unique_ptr<Message> &response);
     // transactChecked for a request that changes the reader's configuration:
     // a success counts in the configuration state value.
     RFID_STATUS transactChange(const Message &request, const char *context,
+                               std::unique_ptr<Message> &response);
+    RFID_STATUS transactChange(const Message &request, const Refusal &refusal,
                                std::unique_ptr<Message> &response);
     // `status` may be NULL; `context` names the caller in the log line.
     RFID_STATUS checkLLRPStatus(const Element *status, const char *context);
     // The LLRPStatus of a response (NULL when it has none).
     static const Element *StatusOf(const Message &response);
 
-    // --- reader configuration messages
-    // GET_READER_CONFIG of one RequestedData for one antenna and GPI port,
-    // transacted and checked (transactChecked).
+    // --- request forms several operations share
+    // GET_READER_CONFIG of one RequestedData for one antenna and GPI port.
     RFID_STATUS queryReaderConfig(GetReaderConfigRequestedData requestedData, uint16_t antennaId,
-                                  uint16_t gpiPort, const char *context, std::unique_ptr<Message> &response);
-    // A SET_READER_CONFIG transacted and checked: a refusal mapped to 5
-    // becomes `statusFor5`, logged under `context` with `failureText` (NULL:
-    // no text); a success counts in the configuration state value.
-    RFID_STATUS setReaderConfig(const Message &request, RFID_STATUS statusFor5, const char *context,
-                                const char *failureText);
-    // A vendor SET_READER_CONFIG: as setReaderConfig, but any refusal of the
-    // reader becomes 201.
-    RFID_STATUS setVendorReaderConfig(const Message &request, const char *context, const char *failureText);
+                                  uint16_t gpiPort, const Refusal &refusal,
+                                  std::unique_ptr<Message> &response);
+    // A SET_READER_CONFIG (or vendor setting) whose answer is not needed.
+    RFID_STATUS setReaderConfig(const Message &request, const Refusal &refusal);
+    // DELETE_ROSPEC or DELETE_ACCESSSPEC of ID 0: every spec of the kind.
+    RFID_STATUS deleteAllSpecs(Msg type, Field idField, const char *context);
 
     // --- the library's copy of the reader's LLRPConfigurationStateValue
     uint32_t configStateValue() const { return m_configStateValue.load(); }
@@ -138,8 +163,9 @@ public:
     void setAccessSpecEndsItself(bool ends) { m_accessSpecEndsItself = ends; }
 
 private:
-    // A refusal of the reader reported as `status` under `context`.
-    RFID_STATUS refused(RFID_STATUS status, const char *context, const char *failureText);
+    RFID_STATUS refused(const Refusal &refusal);
+    // A success counts in the configuration state value.
+    RFID_STATUS counted(RFID_STATUS status);
 
     log::CErrorManager *m_pLogger; // the name the trace macros use
     events::CRfidGlobalData &m_globalData;

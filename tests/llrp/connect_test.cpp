@@ -369,7 +369,7 @@ TEST_F(SessionTest, ReaderIdentityOfMacAndEpcReaders)
         m_data.readerConfig.Replace(nullptr);
         uint32_t type = 99;
         std::wstring text;
-        EXPECT_EQ(session.GetReaderID(type, text), c.status);
+        EXPECT_EQ(session.config().GetReaderID(type, text), c.status);
         EXPECT_EQ(type, c.type);
         EXPECT_EQ(text, c.text);
     }

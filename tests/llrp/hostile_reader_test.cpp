@@ -177,8 +177,9 @@ TEST_F(HostileReaderTest, AStatusCodeOfALaterVersionAnsweringTheConnectsGetRepor
         return FakeReader::Frames{LaterStatusFrame(Msg::ERROR_MESSAGE, request.Id(), 112)};
     });
     ASSERT_EQ(Session().openConnection("127.0.0.1", reader.Port()), RFID_API_SUCCESS);
-    EXPECT_EQ(m_session->getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue),
-              RFID_API_SUCCESS);
+    EXPECT_EQ(
+        m_session->config().getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue),
+        RFID_API_SUCCESS);
     EXPECT_EQ(m_session->dropCounters().undecodableFrames, 0u);
     EXPECT_EQ(m_session->core().connectionState(), Connected);
 }
@@ -219,13 +220,15 @@ TEST_P(OddAnswerTest, FailsOnlyItsRequest)
             return std::nullopt;
         return FakeReader::Frames{GetParam().answer(request.Id())};
     });
-    EXPECT_EQ(m_session->getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue),
-              GetParam().status);
+    EXPECT_EQ(
+        m_session->config().getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue),
+        GetParam().status);
     EXPECT_GE(CountLines("ERR", GetParam().traced), 1u);
     EXPECT_EQ(m_session->dropCounters().undecodableFrames, GetParam().undecodable);
     EXPECT_EQ(Stats().responseTimeouts, 0u);
-    EXPECT_EQ(m_session->getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue),
-              RFID_API_SUCCESS);
+    EXPECT_EQ(
+        m_session->config().getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue),
+        RFID_API_SUCCESS);
     EXPECT_EQ(m_session->core().connectionState(), Connected);
 }
 
@@ -273,7 +276,8 @@ TEST_F(HostileReaderTest, AWaitingTransactionIsWokenByTheLoss)
     m_emulator.SetSilent(true);
     m_emulator.ClearReceived();
     auto query = std::async(std::launch::async, [&] {
-        return m_session->getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue);
+        return m_session->config().getConfigurations(
+            GetReaderConfigRequestedData::LLRPConfigurationStateValue);
     });
     // The request is out (and its send done) before the reader goes away.
     ASSERT_TRUE(m_emulator.WaitForMessage(Msg::GET_READER_CONFIG, 10s));
@@ -354,8 +358,9 @@ TEST_F(HostileReaderTest, AFloodOfBufferNoticesAsksForTheReportsOnce)
         flood.insert(flood.end(), one.begin(), one.end());
     ASSERT_TRUE(m_emulator.Server().SendRaw(flood));
     // A fence: the answer to a query comes after every notice before it was read.
-    EXPECT_EQ(m_session->getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue),
-              RFID_API_SUCCESS);
+    EXPECT_EQ(
+        m_session->config().getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue),
+        RFID_API_SUCCESS);
     AppEvent exception;
     Register(READER_EXCEPTION_EVENT, exception);
     ASSERT_TRUE(m_emulator.SendReaderException("fence"));

@@ -202,8 +202,9 @@ TEST_F(ThreadsTest, AMessageThatCannotBeReadIsDroppedAndTheSessionGoesOn)
 {
     Connect();
     ASSERT_TRUE(m_reader.SendMalformedFrame());
-    EXPECT_EQ(m_session->getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue),
-              RFID_API_SUCCESS);
+    EXPECT_EQ(
+        m_session->config().getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue),
+        RFID_API_SUCCESS);
     EXPECT_EQ(m_session->core().connectionState(), Connected);
     // The emulator may answer the request before it sends the injected frame.
     EXPECT_TRUE(Eventually([&] { return CountLines("WRN", "recvMessage Error") == 1; }));
@@ -220,7 +221,7 @@ TEST_F(ThreadsTest, ASingleTagWaitEndsWhenTheReaderGoesAway)
     access.singleAccessOpEvent = platform::EventObject::Create(false, false);
     access.resultCode = RFID_API_TAG_NOT_FOUND;
     std::jthread closer([&] { EXPECT_TRUE(m_reader.CloseSocket()); });
-    EXPECT_EQ(m_session->waitForResponse(), RFID_API_NO_CONNECTION);
+    EXPECT_EQ(m_session->accessSpecs().waitForResponse(), RFID_API_NO_CONNECTION);
 }
 
 TEST_F(ThreadsTest, ASingleTagAccessEndsWithItsResultBeforeTheAccessStopEvent)
@@ -232,7 +233,7 @@ TEST_F(ThreadsTest, ASingleTagAccessEndsWithItsResultBeforeTheAccessStopEvent)
     CurrentAccessOpInfo &access = m_data.m_CurrentAccessOpInfo;
     access.singleAccessOpEvent = platform::EventObject::Create(false, false);
     access.resultCode = RFID_API_TAG_NOT_FOUND;
-    EXPECT_EQ(m_session->waitForResponse(), RFID_API_COMMAND_TIMEOUT);
+    EXPECT_EQ(m_session->accessSpecs().waitForResponse(), RFID_API_COMMAND_TIMEOUT);
     EXPECT_EQ(CountLines("ERR", "No response from Reader."), 1u);
 
     m_session->core().setResponseTimeout(5000);
@@ -241,7 +242,7 @@ TEST_F(ThreadsTest, ASingleTagAccessEndsWithItsResultBeforeTheAccessStopEvent)
     m_data.currentOperation = 2;
     access.opIndex = 0;
     ASSERT_TRUE(Send(ROSpecEvent(ROSpecEventType::End_Of_ROSpec, 3)));
-    EXPECT_EQ(m_session->waitForResponse(), RFID_API_TAG_NOT_FOUND);
+    EXPECT_EQ(m_session->accessSpecs().waitForResponse(), RFID_API_TAG_NOT_FOUND);
     ASSERT_TRUE(accessStop.WaitFor(5s));
     EXPECT_EQ(m_data.currentOperation.load(), 0u);
     EXPECT_EQ(access.opIndex.load(), 255);
