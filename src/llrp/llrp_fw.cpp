@@ -1,5 +1,5 @@
-// The session object itself: construction and destruction, and the wiring
-// of its parts.
+// The session object itself: construction and destruction, the wiring of
+// its parts, and what spans them (a new link, the drop counters).
 #include "llrp/llrp_fw.h"
 
 #include "llrp/session_trace.h"
@@ -7,19 +7,21 @@
 namespace rfidlink::llrp {
 
 CLlrpFW::CLlrpFW(LlrpSessionContext context)
-    : m_processing(m_queue, *this), m_core(std::move(context), m_processing.StopEvent()),
-      m_pLogger(&m_core.logger()), m_globalData(m_core.globalData()), m_events(m_core.events()),
-      m_pGlobalData(&m_core.data()), m_config(m_core), m_capabilities(m_core, m_config), m_inventory(m_core),
+    : m_processing(m_queue, m_router), m_core(std::move(context), m_processing.StopEvent()),
+      m_pLogger(&m_core.logger()), m_globalData(m_core.globalData()), m_pGlobalData(&m_core.data()),
+      m_config(m_core), m_capabilities(m_core, m_config), m_inventory(m_core),
       m_antennas(m_core, m_inventory), m_radio(m_core), m_gpio(m_core), m_portal(m_core),
       m_radioUpdates(m_core), m_triggerPorts(m_core, m_gpio),
-      m_roSpecs(m_core, m_inventory, m_triggerPorts, m_antennas), m_accessSpecs(m_core),
+      m_roSpecs(m_core, m_inventory, m_triggerPorts, m_antennas), m_accessSpecs(m_core), m_loss(m_core),
+      m_reports(m_core), m_eventHandlers(m_core, m_config, m_triggerPorts),
+      m_router(m_core, {m_queue, m_processing, m_receive, m_keepAlive, m_reports, m_eventHandlers, m_loss}),
       m_keepAlive(*m_pLogger, m_core.state(),
                   KeepAliveMonitor::Hooks{[this](Message &ack) {
                                               ack.SetId(m_core.nextMessageId());
                                               return m_core.sendMessage(ack);
                                           },
-                                          [this](const char *why) { keepAliveLost(why); }}),
-      m_receive(*m_pLogger, m_globalData, m_core.state(), m_core.link(), *this,
+                                          [this](const char *why) { m_loss.keepAliveLost(why); }}),
+      m_receive(*m_pLogger, m_globalData, m_core.state(), m_core.link(), m_router,
                 ReceivePauses{m_core.timings().lostRetryMs, m_core.timings().idleReceiveMs})
 {
 }
@@ -39,7 +41,7 @@ void CLlrpFW::beginLink()
 {
     m_core.channel().Slot().Clear();
     m_keepAlive.ForgetPending();
-    m_reportRequested = false;
+    m_eventHandlers.forgetReportRequest();
     m_core.link().Begin();
 }
 
@@ -48,8 +50,8 @@ CLlrpFW::DropCounters CLlrpFW::dropCounters() const
     DropCounters counters;
     counters.queue = m_queue.Counters();
     counters.lateResponses = m_core.channel().Slot().Dropped();
-    counters.reportRequestsSkipped = m_reportRequestsSkipped.load();
-    counters.undecodableFrames = m_undecodableFrames.load();
+    counters.reportRequestsSkipped = m_eventHandlers.reportRequestsSkipped();
+    counters.undecodableFrames = m_router.undecodableFrames();
     counters.keepAlivesDropped = m_keepAlive.Dropped();
     return counters;
 }
