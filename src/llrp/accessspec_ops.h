@@ -5,7 +5,7 @@
 // access operation, which report processing stores.
 #pragma once
 
-#include "llrp/session_core.h"
+#include "llrp/session_ops.h"
 
 #include <rfidlink/access.h>
 #include <rfidlink/status.h>

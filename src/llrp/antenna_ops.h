@@ -10,7 +10,7 @@
 #pragma once
 
 #include "llrp/inventory_commands.h"
-#include "llrp/session_core.h"
+#include "llrp/session_ops.h"
 
 #include <rfidlink/status.h>
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "llrp/reader_config_ops.h"
-#include "llrp/session_core.h"
+#include "llrp/session_ops.h"
 
 #include <rfidlink/status.h>
 

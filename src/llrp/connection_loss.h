@@ -10,7 +10,7 @@
 // thread (a loss state asked for by the reader core).
 #pragma once
 
-#include "llrp/session_core.h"
+#include "llrp/session_ops.h"
 
 #include <cstdint>
 #include <string>

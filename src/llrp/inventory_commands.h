@@ -7,7 +7,7 @@
 // out a filter the application asked for.
 #pragma once
 
-#include "llrp/session_core.h"
+#include "llrp/session_ops.h"
 
 #include <rfidlink/status.h>
 

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "llrp/reader_settings.h"
-#include "llrp/session_core.h"
+#include "llrp/session_ops.h"
 
 #include <rfidlink/status.h>
 

@@ -7,7 +7,7 @@
 // as they are when the reader's answer lacks what they come from.
 #pragma once
 
-#include "llrp/session_core.h"
+#include "llrp/session_ops.h"
 
 #include <rfidlink/status.h>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "llrp/reader_settings.h"
-#include "llrp/session_core.h"
+#include "llrp/session_ops.h"
 
 #include <rfidlink/status.h>
 #include <rfidlink/types.h>

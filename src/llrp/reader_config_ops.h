@@ -9,7 +9,7 @@
 // processing thread (the event handlers).
 #pragma once
 
-#include "llrp/session_core.h"
+#include "llrp/session_ops.h"
 
 #include <rfidlink/status.h>
 

@@ -20,7 +20,7 @@
 #include "llrp/processing_loop.h"
 #include "llrp/receive_loop.h"
 #include "llrp/report_processor.h"
-#include "llrp/session_core.h"
+#include "llrp/session_ops.h"
 
 #include <atomic>
 #include <cstddef>

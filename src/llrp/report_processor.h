@@ -11,7 +11,7 @@
 #pragma once
 
 #include "llrp/reader_data.h"
-#include "llrp/session_core.h"
+#include "llrp/session_ops.h"
 
 #include <rfidlink/tag_data.h>
 

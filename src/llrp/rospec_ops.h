@@ -9,7 +9,7 @@
 #include "llrp/antenna_ops.h"
 #include "llrp/inventory_commands.h"
 #include "llrp/rospec_records.h"
-#include "llrp/session_core.h"
+#include "llrp/session_ops.h"
 #include "llrp/trigger_ports.h"
 
 #include <rfidlink/status.h>

@@ -186,21 +186,4 @@ private:
     std::atomic<bool> m_accessSpecEndsItself{false};
 };
 
-// The base of the session's operation classes: the core, and what it is
-// built on under the names the operations (and the trace macros) use.
-class SessionOps {
-protected:
-    explicit SessionOps(SessionCore &core)
-        : m_core(core), m_pLogger(&core.logger()), m_globalData(core.globalData()), m_events(core.events()),
-          m_pGlobalData(&core.data())
-    {
-    }
-
-    SessionCore &m_core;
-    log::CErrorManager *m_pLogger;
-    events::CRfidGlobalData &m_globalData;
-    events::CEventManager &m_events;
-    LlrpReaderData *m_pGlobalData; // the session's part of the per-reader data
-};
-
 } // namespace rfidlink::llrp

@@ -8,7 +8,7 @@
 
 #include "llrp/gpio_ops.h"
 #include "llrp/rospec_records.h"
-#include "llrp/session_core.h"
+#include "llrp/session_ops.h"
 
 #include <rfidlink/status.h>
 
