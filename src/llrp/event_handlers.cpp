@@ -12,6 +12,7 @@
 #include <rfidlink/event_data.h>
 
 #include <cerrno>
+#include <mutex>
 
 namespace rfidlink::llrp {
 
@@ -142,6 +143,8 @@ void ReaderEventHandlers::handleROSpecEvent(const Element &event)
 {
     LLRP_ENTER_LEAVE("handleROSpecEvent");
     LlrpReaderData &data = *m_pGlobalData;
+    // Held to the end, so that the next operation cannot begin halfway through.
+    std::lock_guard eventLock(data.roSpecEventLock);
     const auto operation = static_cast<Operation>(data.currentOperation.load());
     auto type = event.Get<uint16_t>(Field::EventType);
     auto id = event.Get<uint32_t>(Field::ROSpecID);
