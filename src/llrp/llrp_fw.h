@@ -33,7 +33,10 @@
 // adopting and closing, one at a time) -> the transaction lock -> the send
 // lock -> the response slot's lock. The state lock, the link lock, the queue
 // lock and the keep-alive count lock are leaves: nothing is taken while one
-// of them is held. No thread of the session takes the connect lock.
+// of them is held. No thread of the session takes the connect lock. The
+// per-reader data's ROSpec event lock, held by the processing thread while
+// it takes a ROSpec event (transactions included), comes before the
+// transaction lock; the reader core takes it only outside transactions.
 //
 // Its files: llrp_fw.cpp (construction, wiring, end), connect.cpp (opening,
 // adopting, connect-time initialisation), registration.cpp (what connect
