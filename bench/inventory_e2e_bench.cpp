@@ -4,9 +4,13 @@
 // with RFID_GetReadTag.
 //
 // Aims, printed beside the figures:
-//  - one reader: at least 1,000,000 tags per second from socket to caller,
-//    on one core of library time (tags_per_library_core_second);
-//  - report-to-caller latency under 200 us at the 99th percentile;
+//  - one reader, one thread calling RFID_GetReadTag: at least 2,000,000 tags
+//    per second of library core time with 100 tags per report, 1,000,000
+//    with 10 (tags_per_library_core_second);
+//  - one reader, rfid_GetReadTags in batches of 256: at least 5,000,000 tags
+//    per second of library core time;
+//  - report-to-caller latency under 200 us at the 99th percentile at
+//    100,000 tags per second;
 //  - at most 64 bytes of heap per queued tag beyond the record itself (the
 //    TAG_DATA and its two buffers);
 //  - 64 readers at 2,000 tags per second each: under a quarter of one core of
@@ -178,6 +182,24 @@ public:
         }
         return taken;
     }
+    // The same in bulk: the queued records themselves, `batch` at a time,
+    // given back after `take` saw them.
+    template <class Take> uint64_t DrainBulk(uint32_t batch, Take &&take)
+    {
+        std::vector<TAG_DATA *> records(batch);
+        uint64_t taken = 0;
+        for (;;) {
+            uint32_t count = 0;
+            if (rfid_GetReadTags(m_handle, batch, records.data(), &count) != RFID_API_SUCCESS || count == 0)
+                return taken;
+            for (uint32_t i = 0; i < count; ++i)
+                take(*records[i]);
+            rfid_DeallocateTags(m_handle, records.data(), count);
+            taken += count;
+            if (count < batch)
+                return taken;
+        }
+    }
 
 private:
     sim::ReaderEmulator m_reader;
@@ -230,30 +252,27 @@ void PrintAim(const char *line)
 }
 
 // One reader streaming as fast as the socket takes; the caller drains for a
-// fixed time.
-void BM_OneReaderThroughput(benchmark::State &state)
+// fixed time with `drain` (returns the tags it took, each handed to its
+// argument) and waits on the tag-read event whenever nothing was there.
+template <class DrainAll>
+void MeasureThroughput(benchmark::State &state, ConnectedReader &reader, double aim, DrainAll &&drain)
 {
-    PrintAim("one reader: tags_per_library_core_second >= 1,000,000 (and tags_per_second with it)");
-    const auto tagsPerReport = static_cast<uint32_t>(state.range(0));
-    ConnectedReader reader(tagsPerReport, 0, true);
-    if (!reader.Ok() || !reader.StartInventory()) {
-        state.SkipWithError("connect or inventory failed");
-        return;
-    }
     StreamTally tally;
     double seconds = 0;
     CpuSplit cpu;
+    auto ignore = [](const TAG_DATA &) {};
+    auto count = [&](const TAG_DATA &tag) { tally.Take(tag, false); };
     for (auto _ : state) {
         // Warm up: the stream flowing and the queues at their working size.
         const auto warm = Clock::now() + 300ms;
         while (Clock::now() < warm)
-            if (reader.Drain([](const TAG_DATA &) {}) == 0)
+            if (drain(ignore) == 0)
                 RFID_WaitForEvent(reader.Event(), 100);
         const CpuSnapshot before = TakeCpuSnapshot();
         const auto start = Clock::now();
         const auto end = start + 3s;
         while (Clock::now() < end)
-            if (reader.Drain([&](const TAG_DATA &tag) { tally.Take(tag, false); }) == 0)
+            if (drain(count) == 0)
                 RFID_WaitForEvent(reader.Event(), 100);
         seconds = std::chrono::duration<double>(Clock::now() - start).count();
         cpu = CpuBetween(before, TakeCpuSnapshot());
@@ -265,7 +284,22 @@ void BM_OneReaderThroughput(benchmark::State &state)
     state.counters["tags_per_library_core_second"] =
         cpu.librarySeconds > 0 ? static_cast<double>(tally.tags) / cpu.librarySeconds : 0;
     state.counters["tags_missing"] = static_cast<double>(tally.missing);
-    state.counters["aim_tags_per_second"] = 1e6;
+    state.counters["aim_tags_per_library_core_second"] = aim;
+}
+
+// One thread calling RFID_GetReadTag.
+void BM_OneReaderThroughput(benchmark::State &state)
+{
+    PrintAim("one reader, RFID_GetReadTag: tags_per_library_core_second >= 2,000,000 with 100 tags per "
+             "report, >= 1,000,000 with 10");
+    const auto tagsPerReport = static_cast<uint32_t>(state.range(0));
+    ConnectedReader reader(tagsPerReport, 0, true);
+    if (!reader.Ok() || !reader.StartInventory()) {
+        state.SkipWithError("connect or inventory failed");
+        return;
+    }
+    MeasureThroughput(state, reader, tagsPerReport >= 100 ? 2e6 : 1e6,
+                      [&](auto &&take) { return reader.Drain(take); });
 }
 BENCHMARK(BM_OneReaderThroughput)
     ->Arg(10)
@@ -274,11 +308,26 @@ BENCHMARK(BM_OneReaderThroughput)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// One thread taking the queued records in bulk with rfid_GetReadTags, 256 at
+// a time, 100 tags per report.
+void BM_OneReaderBulkThroughput(benchmark::State &state)
+{
+    PrintAim("one reader, rfid_GetReadTags by 256: tags_per_library_core_second >= 5,000,000");
+    const auto batch = static_cast<uint32_t>(state.range(0));
+    ConnectedReader reader(100, 0, true);
+    if (!reader.Ok() || !reader.StartInventory()) {
+        state.SkipWithError("connect or inventory failed");
+        return;
+    }
+    MeasureThroughput(state, reader, 5e6, [&](auto &&take) { return reader.DrainBulk(batch, take); });
+}
+BENCHMARK(BM_OneReaderBulkThroughput)->Arg(256)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // One reader paced below saturation, so that the sockets and queues are not
 // full: the time from a report's making to each of its tags at the caller.
 void BM_OneReaderLatency(benchmark::State &state)
 {
-    PrintAim("report-to-caller latency: p99_us < 200");
+    PrintAim("report-to-caller latency at 100,000 tags/s: p99_us < 200");
     const auto tagsPerReport = static_cast<uint32_t>(state.range(0));
     const auto tagsPerSecond = static_cast<uint32_t>(state.range(1));
     ConnectedReader reader(tagsPerReport, tagsPerSecond, true);
