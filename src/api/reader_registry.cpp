@@ -5,13 +5,43 @@
 #include <rfidlink/status.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <new>
 #include <utility>
 
 namespace rfidlink::api {
 
-CReaderRegistry::CReaderRegistry() = default;
+namespace {
+
+std::atomic<uint64_t> g_lastGeneration{0};
+
+uint64_t NewGeneration()
+{
+    return g_lastGeneration.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+// A reader this thread looked up, as the registry of `generation` answered.
+struct KeptLookup {
+    const CReaderRegistry *registry = nullptr;
+    uint64_t generation = 0;
+    RFID_HANDLE32 handle = 0;
+    bool direct = false; // found by its own handle, not an alias
+    std::weak_ptr<ReaderEntry> entry;
+};
+
+// A few per thread, by handle: enough for a thread that serves several readers in turn.
+constexpr std::size_t kKeptLookups = 8;
+thread_local std::array<KeptLookup, kKeptLookups> t_kept;
+
+} // namespace
+
+CReaderRegistry::CReaderRegistry() : m_generation(NewGeneration()) {}
+
+void CReaderRegistry::ChangedLocked()
+{
+    m_generation.store(NewGeneration(), std::memory_order_release);
+}
 
 CReaderRegistry::~CReaderRegistry()
 {
@@ -52,6 +82,12 @@ ReaderRef CReaderRegistry::LookupReader(RFID_HANDLE32 handle, bool forClose)
 {
     if (handle == 0)
         return nullptr;
+    KeptLookup &kept = t_kept[handle % kKeptLookups];
+    if (!forClose && kept.handle == handle && kept.registry == this &&
+        kept.generation == m_generation.load(std::memory_order_acquire)) {
+        if (ReaderRef entry = kept.entry.lock())
+            return kept.direct && entry->closing.load() ? nullptr : entry;
+    }
     std::lock_guard lock(m_lock);
     for (const ReaderRef &entry : m_readers) {
         const bool direct = entry->handle == handle;
@@ -68,6 +104,7 @@ ReaderRef CReaderRegistry::LookupReader(RFID_HANDLE32 handle, bool forClose)
         // still keeps it off a reader that is gone.
         if (direct && entry->closing.load())
             return nullptr;
+        kept = KeptLookup{this, m_generation.load(std::memory_order_relaxed), handle, direct, entry};
         return entry;
     }
     return nullptr;
@@ -83,6 +120,7 @@ bool CReaderRegistry::RemoveReader(const ReaderEntry &entry)
         return false;
     removed = std::move(*it);
     m_readers.erase(it);
+    ChangedLocked();
     return true;
 }
 
@@ -106,6 +144,7 @@ RFID_STATUS CReaderRegistry::SetAlias(RFID_HANDLE32 handle, RFID_HANDLE32 alias)
     for (const ReaderRef &entry : m_readers) {
         if (entry->handle == handle) {
             entry->aliasHandle = alias;
+            ChangedLocked();
             return RFID_API_SUCCESS;
         }
     }
@@ -201,6 +240,7 @@ void CReaderRegistry::Clear()
         handlers.swap(m_rmHandlers);
         for (const ReaderRef &entry : readers)
             entry->closing = true;
+        ChangedLocked();
     }
     // Handlers first: the handheld one may use a reader. Each object goes
     // here unless a call still holds it, in which case that call's end

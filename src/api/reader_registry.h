@@ -16,7 +16,12 @@
 //
 // The registry lock guards the two lists and the handle counter. It is held
 // only inside these operations, never while a reader lock is taken or a
-// reader is destroyed. Every operation may be called from any thread.
+// reader is destroyed. A reader lookup mostly does without it: each thread
+// keeps the readers it looked up last, as weak references stamped with the
+// registry's generation, which every change that could alter an answer
+// renews; a kept answer of the current generation is the answer the lists
+// would give, found without a process-wide lock (the closing flag is read
+// from the entry itself). Every operation may be called from any thread.
 #pragma once
 
 #include "core/generic_reader.h"
@@ -116,6 +121,8 @@ public:
 private:
     // Under m_lock: the next handle, or 0 once the counter is used up.
     RFID_HANDLE32 NextHandleLocked();
+    // Under m_lock: what the lists answer changes, and with it m_generation.
+    void ChangedLocked();
     ReaderRef FindReaderByHostLocked(std::wstring_view host) const;
     RmHandlerFactory FactoryFor(RmReaderType type) const;
 
@@ -125,6 +132,9 @@ private:
     RmHandlerFactory m_rmFactories[3];
     RFID_HANDLE32 m_lastHandle = 0;
     bool m_handlesUsedUp = false;
+    // Unique in the process (no other registry ever has the same value), so
+    // that a kept answer is never taken for one of another registry.
+    alignas(64) std::atomic<uint64_t> m_generation;
 };
 
 // The module's one registry, built before any export runs.

@@ -30,8 +30,11 @@ void CEventManager::SetEventHandle(RFID_EVENT_TYPE type, RFID_EVENT_HANDLE handl
 {
     if (type >= kEventTypeCount)
         return;
+    // Looked up before the lock: the table's lock is not taken inside ours.
+    std::shared_ptr<platform::EventObject> event = platform::EventObject::FromHandle(handle);
     std::lock_guard lock(m_handleLock);
     m_eventHandles[type].store(handle);
+    m_eventObjects[type] = std::move(event);
 }
 
 bool CEventManager::IsEventRegistered(RFID_EVENT_TYPE type) const
@@ -50,8 +53,10 @@ void CEventManager::SignalEvent(RFID_EVENT_TYPE type)
     if (handle == nullptr)
         return;
     // The handle is the caller's: it may have been closed behind our back,
-    // which the handle table detects without touching the object.
-    if (platform::EventObject::SetHandle(handle))
+    // which its event (or, for a handle that was not live at registration,
+    // the handle table) detects.
+    const std::shared_ptr<platform::EventObject> &event = m_eventObjects[type];
+    if (event ? event->Set() : platform::EventObject::SetHandle(handle))
         EVENTS_INFO(m_log, "CEventManager::SignalEvent", "%d signaled", static_cast<int>(type));
     else
         EVENTS_WARNING(m_log, "CEventManager::SignalEvent", "Error %d signaling %d", EBADF,

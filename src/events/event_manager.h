@@ -10,10 +10,12 @@
 // signals and hands out. Refusals go to the reader's last-error record.
 //
 // Locks: m_handleLock guards the registrations (a handle is never set after
-// its deregistration returned); m_queueLock guards the record queues, the
-// tag queue and the disconnection slot; m_settingsLock guards the tag
-// storage settings. No two of them are held together, and none is held
-// while the tag memory manager is called. The tag fetch path takes no reader
+// its deregistration returned); m_queueLock guards the record queues and the
+// disconnection slot; m_settingsLock guards the tag storage settings. No two
+// of them are held together, and none is held while the tag memory manager
+// is called. The tag queue is the tag memory manager's: the session appends
+// a report's records with one atomic exchange and the caller takes them
+// without meeting the session at a lock. The tag fetch path takes no reader
 // lock, so an application thread may drain tags while another thread holds
 // the reader for a long call. Every member may be called from any thread.
 #pragma once
@@ -21,6 +23,7 @@
 #include "events/event_log.h"
 #include "events/event_types.h"
 #include "events/tag_memory_manager.h"
+#include "platform/event_object.h"
 
 #include <rfidlink/rfidlink.h>
 
@@ -87,8 +90,8 @@ public:
     // Appends a record of the tag memory manager; the queue owns it from now.
     // Producers ask HasRoomForTag first; a queue beyond the limit is tolerated.
     void QueueTagData(TAG_DATA *tag);
-    // The same for the records of one report, in order, under one pass of
-    // the queue's lock; then the buffer events as the queue filled.
+    // The same for the records of one report, in order, in one hand-over;
+    // then the buffer events as the queue filled.
     void QueueTagBatch(std::span<TAG_DATA *const> tags);
     // Whether the queue, with `pending` records its producer has yet to
     // queue, is below maxTagCount; signals the buffer warning and buffer
@@ -107,12 +110,17 @@ public:
     // Drops every queued tag.
     void PurgeTags();
     // Tags queued now.
-    uint32_t TagQueueSize() const { return m_tagQueueSize.load(); }
+    uint32_t TagQueueSize() const { return m_tags.QueuedTags(); }
 
 private:
     RFID_STATUS DeliverRecord(const EventTypeInfo &info, void *buffer);
     RFID_STATUS DeliverDisconnection(const EventTypeInfo &info, void *buffer);
-    void CheckBufferFill();
+    // Signals the buffer events for a queue of `size` tags (exact from the
+    // warning threshold on) against `limit`.
+    void CheckBufferFill(uint32_t size, uint32_t limit);
+    // The WRN line of each tag appended while `queuedBefore` plus those
+    // appended before it reached the limit.
+    void WarnBeyondLimit(uint32_t queuedBefore, uint32_t appended, uint32_t limit);
 
     using RecordBlock = std::unique_ptr<std::byte[]>;
 
@@ -121,13 +129,16 @@ private:
     const std::atomic<bool> &m_wideCaller;
     std::atomic<uint32_t> m_version{0};
 
-    mutable std::mutex m_handleLock; // guards the stores into m_eventHandles and every Set
+    mutable std::mutex
+        m_handleLock; // guards the stores into m_eventHandles and m_eventObjects, and every Set
     std::array<std::atomic<RFID_EVENT_HANDLE>, kEventTypeCount> m_eventHandles{};
+    // The event behind each handle as it was at registration, so that a
+    // signal does not look the handle up again in the process-wide table.
+    // A handle closed since then is found closed by the event itself.
+    std::array<std::shared_ptr<platform::EventObject>, kEventTypeCount> m_eventObjects{};
 
-    std::mutex m_queueLock; // guards the queues below, m_tagQueueSize changes and the disconnection slot
+    std::mutex m_queueLock; // guards the queues below and the disconnection slot
     std::array<std::deque<RecordBlock>, kEventQueueCount> m_queues;
-    std::deque<TAG_DATA *> m_tagQueue;
-    std::atomic<uint32_t> m_tagQueueSize{0};
     bool m_disconnectionPending = false;
     uint32_t m_disconnectionReason = 0;
 

@@ -2,8 +2,7 @@
 // buffer-fill events.
 #include "events/event_manager.h"
 
-#include <new>
-#include <vector>
+#include <algorithm>
 
 namespace rfidlink::events {
 
@@ -55,26 +54,23 @@ TAG_STORAGE_SETTINGS CEventManager::TagStorageSettings() const
     return m_TagStorageSettings;
 }
 
+void CEventManager::WarnBeyondLimit(uint32_t queuedBefore, uint32_t appended, uint32_t limit)
+{
+    // One line for each tag that found the queue at its limit or beyond.
+    const uint64_t firstBeyond = std::max<uint64_t>(queuedBefore, limit);
+    const uint64_t end = uint64_t{queuedBefore} + appended;
+    for (uint64_t at = firstBeyond; at < end; ++at)
+        EVENTS_WARNING(m_log, "CEventManager::QueueTagData",
+                       "Unexpected: m_tagQueueSize >= m_TagStorageSettings.maxTagCount");
+}
+
 void CEventManager::QueueTagData(TAG_DATA *tag)
 {
     if (tag == nullptr)
         return;
     const uint32_t limit = m_maxTagCount.load();
-    bool beyondLimit = false;
-    try {
-        std::lock_guard lock(m_queueLock);
-        beyondLimit = m_tagQueueSize.load() >= limit;
-        m_tagQueue.push_back(tag);
-        m_tagQueueSize.fetch_add(1);
-    } catch (const std::bad_alloc &) {
-        // Not queued, so released here rather than left listed and unreachable.
-        m_tags.FreeTagMemory(tag);
-        EVENTS_WARNING(m_log, "CEventManager::QueueTagData", "Tag dropped: out of memory");
-        return;
-    }
-    if (beyondLimit)
-        EVENTS_WARNING(m_log, "CEventManager::QueueTagData",
-                       "Unexpected: m_tagQueueSize >= m_TagStorageSettings.maxTagCount");
+    const uint32_t before = m_tags.QueuedTagsFrom(limit > 0 ? limit - 1 : 0);
+    WarnBeyondLimit(before, m_tags.QueueTags(std::span<TAG_DATA *const>(&tag, 1)), limit);
 }
 
 void CEventManager::QueueTagBatch(std::span<TAG_DATA *const> tags)
@@ -82,39 +78,26 @@ void CEventManager::QueueTagBatch(std::span<TAG_DATA *const> tags)
     if (tags.empty())
         return;
     const uint32_t limit = m_maxTagCount.load();
-    bool beyondLimit = false;
-    std::size_t queued = 0;
-    try {
-        std::lock_guard lock(m_queueLock);
-        beyondLimit = m_tagQueueSize.load() + tags.size() > limit;
-        for (TAG_DATA *tag : tags) {
-            m_tagQueue.push_back(tag);
-            m_tagQueueSize.fetch_add(1);
-            ++queued;
-        }
-    } catch (const std::bad_alloc &) {
-        // What was not queued is released here rather than left listed and unreachable.
-        for (std::size_t i = queued; i < tags.size(); ++i)
-            m_tags.FreeTagMemory(tags[i]);
-        EVENTS_WARNING(m_log, "CEventManager::QueueTagData", "Tag dropped: out of memory");
-    }
-    if (beyondLimit)
-        EVENTS_WARNING(m_log, "CEventManager::QueueTagData",
-                       "Unexpected: m_tagQueueSize >= m_TagStorageSettings.maxTagCount");
-    CheckBufferFill();
+    // Exact from where this batch could reach the limit.
+    const uint32_t before =
+        m_tags.QueuedTagsFrom(limit > tags.size() ? limit - static_cast<uint32_t>(tags.size()) : 0);
+    WarnBeyondLimit(before, m_tags.QueueTags(tags), limit);
+    CheckBufferFill(m_tags.QueuedTagsFrom(WarningThreshold(limit)), limit);
 }
 
 bool CEventManager::HasRoomForTag(uint32_t pending)
 {
-    const bool room = static_cast<uint64_t>(m_tagQueueSize.load()) + pending < m_maxTagCount.load();
-    CheckBufferFill();
-    return room;
+    const uint32_t limit = m_maxTagCount.load();
+    // Exact wherever an answer turns on it: from the warning threshold and
+    // from where the pending records would fill the queue.
+    const uint32_t roomMark = limit > pending ? limit - pending : 0;
+    const uint32_t size = m_tags.QueuedTagsFrom(std::min(WarningThreshold(limit), roomMark));
+    CheckBufferFill(size, limit);
+    return uint64_t{size} + pending < limit;
 }
 
-void CEventManager::CheckBufferFill()
+void CEventManager::CheckBufferFill(uint32_t size, uint32_t limit)
 {
-    const uint32_t size = m_tagQueueSize.load();
-    const uint32_t limit = m_maxTagCount.load();
     if (Version() >= 1) {
         bool raised = false;
         if (size >= WarningThreshold(limit) && m_bufferWarningRaised.compare_exchange_strong(raised, true))
@@ -130,38 +113,19 @@ void CEventManager::CheckBufferFill()
 
 RFID_STATUS CEventManager::GetTagData(TAG_DATA *tag)
 {
-    // The caller's record is checked by the delivery itself when a tag
-    // waits (one pass through the tag memory manager's lock per tag rather
-    // than two), and on its own when none does.
-    TAG_DATA *queued = nullptr;
-    {
-        std::lock_guard lock(m_queueLock);
-        if (!m_tagQueue.empty()) {
-            queued = m_tagQueue.front();
-            m_tagQueue.pop_front();
-            m_tagQueueSize.fetch_sub(1);
-        }
-    }
-    if (queued == nullptr) {
-        if (!m_tags.IsTagAllocated(tag))
-            return EVENTS_ERROR(m_log, RFID_API_PARAM_ERROR, "CEventManager::GetTagData", "%s",
-                                kUnknownTagRecord);
-        return EVENTS_QUIET(m_log, RFID_API_NO_TAGS_READ, "CEventManager::GetTagData", "No Tags available");
-    }
-
-    if (!m_tags.DeliverTag(tag, queued)) {
-        // The caller's record is not one of the manager's (or was released
-        // by another thread meanwhile): the tag goes back to the head of the
-        // queue, so nothing is lost.
-        {
-            std::lock_guard lock(m_queueLock);
-            m_tagQueue.push_front(queued);
-            m_tagQueueSize.fetch_add(1);
-        }
+    switch (m_tags.DeliverOldest(tag)) {
+    case CTagMemoryManager::Delivery::UnknownTarget:
         return EVENTS_ERROR(m_log, RFID_API_PARAM_ERROR, "CEventManager::GetTagData", "%s",
                             kUnknownTagRecord);
+    case CTagMemoryManager::Delivery::NoTag:
+        return EVENTS_QUIET(m_log, RFID_API_NO_TAGS_READ, "CEventManager::GetTagData", "No Tags available");
+    case CTagMemoryManager::Delivery::Delivered:
+        break;
     }
-    m_bufferWarningRaised.store(false);
+    // Looked at first: a store for every tag would pull the flag's line away
+    // from the session, which reads it as the queue fills.
+    if (m_bufferWarningRaised.load(std::memory_order_relaxed))
+        m_bufferWarningRaised.store(false);
     EVENTS_INFO(m_log, "CEventManager::GetTagData", "Success");
     return RFID_API_SUCCESS;
 }
@@ -171,16 +135,7 @@ RFID_STATUS CEventManager::GetReadTags(uint32_t wanted, TAG_DATA **tags, uint32_
     if (count == nullptr || (tags == nullptr && wanted != 0))
         return EVENTS_ERROR(m_log, RFID_API_PARAM_ERROR, "CEventManager::GetReadTags",
                             "Tag array or count is NULL");
-    uint32_t taken = 0;
-    {
-        std::lock_guard lock(m_queueLock);
-        while (taken < wanted && !m_tagQueue.empty()) {
-            tags[taken++] = m_tagQueue.front();
-            m_tagQueue.pop_front();
-        }
-        m_tagQueueSize.fetch_sub(taken);
-    }
-    *count = taken;
+    *count = m_tags.TakeOldest(wanted, tags);
     return RFID_API_SUCCESS;
 }
 
@@ -189,23 +144,13 @@ RFID_STATUS CEventManager::DeallocateTags(TAG_DATA *const *tags, uint32_t count)
     if (tags == nullptr && count != 0)
         return EVENTS_ERROR(m_log, RFID_API_PARAM_ERROR, "CEventManager::DeallocateTags",
                             "Tag array is NULL");
-    for (uint32_t i = 0; i < count; ++i)
-        m_tags.FreeTagMemory(tags[i]);
+    m_tags.ReleaseTags(std::span<TAG_DATA *const>(tags, count));
     return RFID_API_SUCCESS;
 }
 
 void CEventManager::PurgeTags()
 {
-    // Taken out under the queue lock, released after it, so the tag memory
-    // manager's lock is never taken inside the queue lock.
-    std::deque<TAG_DATA *> purged;
-    {
-        std::lock_guard lock(m_queueLock);
-        purged.swap(m_tagQueue);
-        m_tagQueueSize.store(0);
-    }
-    for (TAG_DATA *tag : purged)
-        m_tags.FreeTagMemory(tag);
+    m_tags.PurgeQueued();
 }
 
 } // namespace rfidlink::events

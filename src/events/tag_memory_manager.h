@@ -1,49 +1,55 @@
-// CTagMemoryManager: the owner of every TAG_DATA record of one reader.
+// CTagMemoryManager: the owner of every TAG_DATA record of one reader, and
+// of the tag queue that carries them from the LLRP session to the caller.
 //
-// The LLRP session allocates records here, fills them and queues them in the
-// event manager; the application allocates its own records here too
-// (RFID_AllocateTag) and gives them back. A record is valid exactly while the
-// manager lists it, and the manager releases whatever it still lists when it
-// ends, so a record is never leaked and a pointer the manager does not list
-// is never written through. The record's buffers and attached blocks belong
-// to the manager's bookkeeping, not to the pointers inside TAG_DATA: a caller
-// that overwrites those pointers cannot make the library free or overrun
-// memory it does not own.
+// The LLRP session allocates records here, fills them and queues them; the
+// application allocates its own records here too (RFID_AllocateTag), takes
+// queued tags into them or takes the queued records themselves, and gives
+// records back. A record is valid exactly while the manager lists it, and the
+// manager releases whatever it still lists when it ends, so a record is
+// never leaked and a pointer the manager does not list is never written
+// through. A record's buffers and attached blocks belong to the manager's
+// bookkeeping (TagRecord), not to the pointers inside TAG_DATA: a caller that
+// overwrites those pointers cannot make the library free or overrun memory
+// it does not own.
 //
-// A record is two blocks of the buffer resource, the TAG_DATA with two
-// pointers of bookkeeping and one block for both buffers, and whatever is
-// attached sits behind one of those pointers: a queued tag costs little more
-// than the bytes the caller sees, however many tags wait.
+// A listed record is in one of three places:
+//  - new: allocated and not yet queued nor used by a caller (the session's
+//    records while it fills them, and a caller's from AllocateTagMemory
+//    until it first passes one back);
+//  - queued (TagQueue);
+//  - held: a caller's, found by address for every call that passes it.
+// Two locks split the work so that the session and the draining caller
+// never wait for each other per tag: the new lock guards the new records,
+// the spares and the sizes, and is what the session takes; the held lock
+// guards the held records and the queue's consumer end, and is what the
+// caller takes. The queue itself and the way back of released records take
+// no lock. Where both locks are needed the held lock comes first.
 //
-// All members may be called from any thread; m_lock guards the list.
+// Released records go back to the session for reuse (SpareRing), up to a
+// bound, so that a steady stream of tags allocates nothing. All members may be called from any thread.
 #pragma once
 
 #include "events/event_log.h"
+#include "events/record_set.h"
+#include "events/spare_ring.h"
+#include "events/tag_queue.h"
+#include "events/tag_record.h"
 
 #include <rfidlink/tag_data.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <memory>
 #include <memory_resource>
 #include <mutex>
+#include <span>
 #include <vector>
 
 namespace rfidlink::events {
 
-struct TagRecord;
-
-// Gives a record's blocks back to the resource they came from.
-struct TagRecordDeleter {
-    std::pmr::memory_resource *resource = nullptr;
-    void operator()(TagRecord *record) const noexcept;
-};
-using TagRecordPtr = std::unique_ptr<TagRecord, TagRecordDeleter>;
-
 class CTagMemoryManager {
 public:
-    // `buffers` provides the tag ID and memory bank buffers; tests pass one that fails on demand.
+    // `buffers` provides the records and their buffers; tests pass one that fails on demand.
     explicit CTagMemoryManager(ErrorManager *errors,
                                std::pmr::memory_resource *buffers = std::pmr::new_delete_resource());
     ~CTagMemoryManager();
@@ -53,8 +59,10 @@ public:
     // A zero-filled record with buffers of the current sizes; NULL (status 4
     // recorded) when memory runs out.
     TAG_DATA *AllocateTagMemory();
-    // Releases a listed record with everything attached; returns its former
-    // position in the list, or -1 (nothing released) when it is not listed.
+    // Releases a listed record that is not queued, with everything attached;
+    // returns its former position among the records handed out and not
+    // queued (in allocation order), or -1 (nothing released) when there is
+    // no such record.
     std::ptrdiff_t FreeTagMemory(const TAG_DATA *tag);
     bool IsTagAllocated(const TAG_DATA *tag) const;
     // Buffer sizes in bytes for records allocated from now on; the reader
@@ -62,45 +70,79 @@ public:
     // TAG_STORAGE_MAX_SIZE_MEMORY_BANK.
     void SetTagSizes(uint32_t epcCapacity, uint32_t memoryBankCapacity);
 
-    // Blocks owned by a listed record and released with it (the LLRP session
-    // attaches them while it fills a record). An earlier block of the same
-    // kind is replaced. NULL when the record is not listed or memory runs out.
+    // Blocks owned by a listed record that is not queued, released with it
+    // (the LLRP session attaches them while it fills a record). An earlier
+    // block of the same kind is replaced. NULL when the record is not such a
+    // record or memory runs out.
     LOCATION_INFO *AttachLocation(TAG_DATA *tag);
     ACCESS_OPERATION_RESULT *AttachAccessResult(TAG_DATA *tag);
     PORTAL_EVENTS *AttachPortalEvents(TAG_DATA *tag, uint16_t count);
 
-    // Copies a queued tag into a caller's record and releases the queued one.
-    // False, with nothing changed or released, when `target` is not listed.
+    // Copies a record that is not queued into a caller's record and releases
+    // it. False, with nothing changed or released, when either is not listed
+    // (or both are the same).
     bool DeliverTag(TAG_DATA *target, const TAG_DATA *queued);
 
+    // Records listed now, wherever they are.
     std::size_t Count() const;
 
-private:
-    // Under m_lock.
-    TagRecord *FindLocked(const TAG_DATA *tag, bool newestFirst) const;
-    // Takes a record out of the list (position -1 when not listed); the
-    // caller destroys it once the lock is released.
-    TagRecordPtr ReleaseLocked(const TAG_DATA *tag, std::ptrdiff_t *position);
-    // Keeps a released record for reuse while the spare list has room; what
-    // is not kept stays in `released` for the caller to free after the lock.
-    void KeepOrFreeLocked(TagRecordPtr &released);
-    // A new record with buffers of the given sizes; throws std::bad_alloc.
-    TagRecordPtr NewRecord(uint32_t epcSize, uint32_t memorySize) const;
+    // --- The tag queue -------------------------------------------------------
+    // Appends the given records, in order; a record that is not listed or
+    // already queued is skipped. The number appended.
+    uint32_t QueueTags(std::span<TAG_DATA *const> tags);
+    // Records queued now.
+    uint32_t QueuedTags() const { return m_queue.Size(); }
+    // The same when that is `mark` or more; below the mark it may be more
+    // than are queued but stays below it (TagQueue::SizeFrom).
+    uint32_t QueuedTagsFrom(uint32_t mark) const { return m_queue.SizeFrom(mark); }
 
-    // Released records kept for the next allocations, so that a steady
-    // stream of tags allocates nothing. The bound keeps what one reader
-    // holds idle small; the room is reserved once at construction.
-    static constexpr std::size_t kMaxSpareRecords = 256;
+    enum class Delivery { Delivered, NoTag, UnknownTarget };
+    // Copies the oldest queued tag into the caller's record and releases the
+    // queued one; the caller's record must be listed and not queued. Throws
+    // std::bad_alloc, with nothing taken, when a caller's record used for the
+    // first time cannot be listed as held.
+    Delivery DeliverOldest(TAG_DATA *target);
+    // Hands up to `wanted` of the oldest queued records themselves to the
+    // caller, in order; the number written into `out`. Throws std::bad_alloc,
+    // with nothing taken, when there is no room to list them as the caller's.
+    uint32_t TakeOldest(uint32_t wanted, TAG_DATA **out);
+    // Releases each of the caller's records that is listed and not queued;
+    // others are skipped.
+    void ReleaseTags(std::span<TAG_DATA *const> tags);
+    // Releases every queued record.
+    void PurgeQueued();
+
+private:
+    // Under m_newLock: the spare kept for the current sizes, or nullptr.
+    TagRecord *TakeSpareLocked(uint32_t epcSize, uint32_t memorySize);
+    // Under m_newLock: takes a new record out of m_new, newest first.
+    TagRecord *TakeNewLocked(const TAG_DATA *tag);
+    TagRecord *FindNewLocked(const TAG_DATA *tag) const;
+    // Under m_heldLock: the caller's record at `tag`, made held if it was new.
+    TagRecord *HeldOrNewLocked(const TAG_DATA *tag);
+    // The record at `tag` if it is listed and not queued, with `lock`
+    // holding whichever lock keeps it; nullptr when there is none.
+    TagRecord *FindUnqueued(const TAG_DATA *tag, std::unique_lock<std::mutex> &lock);
+    // Under m_heldLock: keeps a record taken out of every list for reuse,
+    // or destroys it when enough are kept.
+    void ReleaseLocked(TagRecord *record) noexcept;
 
     EventLog m_log;
     std::pmr::memory_resource *const m_buffers;
-    mutable std::mutex m_lock; // guards m_records and the sizes
-    // In allocation order. Owned (released by the destructor) but held bare:
-    // a deleter beside each would cost every queued tag another word.
-    std::deque<TagRecord *> m_records;
-    std::vector<TagRecordPtr> m_spare; // not listed; at most kMaxSpareRecords
+
+    TagQueue m_queue;
+    SpareRing m_spares; // released by the held lock's holder, taken by the new lock's
+
+    alignas(64) mutable std::mutex
+        m_newLock; // guards m_new, the allocating end of m_spares, the sizes and the sequence
+    std::vector<TagRecord *> m_new; // in allocation order
     uint32_t m_maxSizeMemoryBank = 0;
     uint32_t m_maxSizeEPC = 0;
+    uint64_t m_lastSequence = 0;
+
+    alignas(64) mutable std::mutex
+        m_heldLock; // guards m_held, the queue's consumer end and the releasing end of m_spares
+    RecordSet m_held;
 };
 
 } // namespace rfidlink::events

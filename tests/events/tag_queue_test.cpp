@@ -392,13 +392,13 @@ TEST(TagMemoryTest, AllocationFailureKeepsNothingAndRecordsStatus4)
     FailingResource buffers;
     CTagMemoryManager tags(recorder.errors(), &buffers);
     tags.SetTagSizes(64, 64);
-    buffers.allocationsLeft = 1; // the tag ID buffer, not the memory bank buffer
+    buffers.allocationsLeft = 0; // the record's one block
     EXPECT_EQ(tags.AllocateTagMemory(), nullptr);
     EXPECT_EQ(tags.Count(), 0u);
     EXPECT_EQ(recorder.LastStatus(), RFID_API_CANNOT_ALLOC_MEM);
     EXPECT_EQ(recorder.LastDetail().rfind(L"Memory allocation failure: ", 0), 0u);
 
-    buffers.allocationsLeft = 2;
+    buffers.allocationsLeft = 1;
     EXPECT_NE(tags.AllocateTagMemory(), nullptr);
 }
 
