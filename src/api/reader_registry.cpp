@@ -85,8 +85,11 @@ ReaderRef CReaderRegistry::LookupReader(RFID_HANDLE32 handle, bool forClose)
     KeptLookup &kept = t_kept[handle % kKeptLookups];
     if (!forClose && kept.handle == handle && kept.registry == this &&
         kept.generation == m_generation.load(std::memory_order_acquire)) {
-        if (ReaderRef entry = kept.entry.lock())
-            return kept.direct && entry->closing.load() ? nullptr : entry;
+        if (ReaderRef entry = kept.entry.lock()) {
+            if (kept.direct && entry->closing.load())
+                return nullptr;
+            return entry; // moved: one reference taken, none copied
+        }
     }
     std::lock_guard lock(m_lock);
     for (const ReaderRef &entry : m_readers) {

@@ -6,6 +6,7 @@
 
 #include <future>
 #include <mutex>
+#include <optional>
 
 namespace rfidlink::api::testing {
 namespace {
@@ -75,6 +76,41 @@ TEST(RegistryTest, HandlersAreMadeByFamilyAndUnknownFamiliesGetNone)
     EXPECT_FALSE(Registry().RemoveRmHandler(cgi->handle));
     EXPECT_EQ(Registry().LookupRmHandler(cgi->handle), nullptr);
     EXPECT_TRUE(Registry().RemoveRmHandler(xml->handle));
+}
+
+// A thread keeps the readers it looked up; every later answer must still be
+// the one the lists give: after an alias changes, a disconnect began, a
+// reader was removed, and for another registry in the same place.
+TEST(RegistryTest, AKeptLookupAnswersAsTheListsDo)
+{
+    constexpr RFID_HANDLE32 kAlias = 0xA11A5001u;
+    std::optional<CReaderRegistry> registry(std::in_place);
+    const ReaderRef first = registry->CreateReader(L"first");
+    const ReaderRef second = registry->CreateReader(L"second");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(registry->LookupReader(kAlias, false), nullptr);
+    ASSERT_EQ(registry->SetAlias(second->handle, kAlias), RFID_API_SUCCESS);
+    EXPECT_EQ(registry->LookupReader(kAlias, false), second);
+    ASSERT_EQ(registry->SetAlias(second->handle, 0), RFID_API_SUCCESS);
+    EXPECT_EQ(registry->LookupReader(kAlias, false), nullptr);
+
+    EXPECT_EQ(registry->LookupReader(first->handle, false), first);
+    EXPECT_EQ(registry->LookupReader(first->handle, true), first);
+    EXPECT_EQ(registry->LookupReader(first->handle, false), nullptr) << "closing";
+
+    EXPECT_EQ(registry->LookupReader(second->handle, false), second);
+    EXPECT_TRUE(registry->RemoveReader(*second));
+    EXPECT_EQ(registry->LookupReader(second->handle, false), nullptr) << "removed, though still alive here";
+
+    // A new registry in the same storage hands out the same handle values;
+    // a reader of the old one, still alive, is not its answer.
+    const ReaderRef kept = registry->CreateReader(L"kept");
+    ASSERT_EQ(registry->LookupReader(kept->handle, false), kept);
+    registry.emplace();
+    EXPECT_EQ(registry->LookupReader(kept->handle, false), nullptr);
+    const ReaderRef fresh = registry->CreateReader(L"fresh");
+    EXPECT_EQ(fresh->handle, first->handle);
+    EXPECT_EQ(registry->LookupReader(first->handle, false), fresh);
 }
 
 TEST(RegistryTest, TraceLevelAndLastErrorReachHandlersThroughTheirHandles)

@@ -77,9 +77,14 @@ TEST(TagConcurrencyTest, TagsDrainWhileAnotherThreadHoldsTheReader)
     EXPECT_EQ(tags.Count(), 1u);
 }
 
-TEST(TagConcurrencyTest, HundredThousandTagsRaceTwoFetchersWithoutLossOrLeak)
+// The producer queues its records one by one or, as a report does, a batch
+// at a time (batch 1 is QueueTagData).
+class TagRaceTest : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(TagRaceTest, HundredThousandTagsRaceTwoFetchersWithoutLossOrLeak)
 {
     constexpr uint32_t kTags = 100000;
+    const uint32_t batch = GetParam();
     CTagMemoryManager tags(nullptr);
     std::atomic<bool> wide{true};
     CEventManager events(tags, nullptr, wide);
@@ -141,9 +146,30 @@ TEST(TagConcurrencyTest, HundredThousandTagsRaceTwoFetchersWithoutLossOrLeak)
 
     std::thread first(singleFetcher, std::ref(received[0]));
     std::thread second(mixedFetcher, std::ref(received[1]));
-    for (uint32_t id = 0; id < kTags; ++id)
-        if (Produce(tags, events, id))
+    std::vector<TAG_DATA *> records;
+    for (uint32_t id = 0; id < kTags;) {
+        if (batch == 1) {
+            if (Produce(tags, events, id))
+                queuedIds.push_back(id);
+            ++id;
+            continue;
+        }
+        // A report: queued whole when there is room as it starts.
+        records.clear();
+        const bool room = events.HasRoomForTag();
+        for (uint32_t i = 0; i < batch && id < kTags; ++i, ++id) {
+            if (!room)
+                continue;
+            TAG_DATA *tag = tags.AllocateTagMemory();
+            ASSERT_NE(tag, nullptr);
+            std::memcpy(tag->epc, &id, sizeof id);
+            tag->epcLength = sizeof id;
+            records.push_back(tag);
             queuedIds.push_back(id);
+        }
+        events.QueueTagBatch(records);
+        events.SignalEvent(TAG_READ_EVENT);
+    }
     produced.store(true);
     RFID_SetEvent(tagRead.handle());
     first.join();
@@ -161,6 +187,8 @@ TEST(TagConcurrencyTest, HundredThousandTagsRaceTwoFetchersWithoutLossOrLeak)
     EXPECT_EQ(tags.Count(), 0u);
     EXPECT_EQ(events.TagQueueSize(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(OneByOneAndInBatches, TagRaceTest, ::testing::Values(1u, 100u));
 
 TEST(EventSignalConcurrencyTest, AHandleIsNeverSetAfterItsDeregistrationReturned)
 {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory_resource>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace {
@@ -274,6 +275,151 @@ TEST_F(TagQueueTest, AQueueBeyondItsLimitIsToleratedWithAWarning)
     EXPECT_FALSE(m_events.HasRoomForTag());
 }
 
+// A report's records reach the queue in one hand-over, however many there
+// are: the order is kept across the pieces it is handed over in, a record a
+// caller holds is queued in its place, and what is not listed or already
+// queued is left out.
+TEST_F(TagQueueTest, ABatchKeepsItsOrderAcrossItsPiecesAndSkipsWhatIsNotNew)
+{
+    constexpr uint8_t kRecords = 150; // more than one piece of the hand-over
+    std::vector<TAG_DATA *> batch;
+    for (uint8_t i = 0; i < kRecords; ++i) {
+        TAG_DATA *tag = m_tags.AllocateTagMemory();
+        tag->antennaId = i;
+        batch.push_back(tag);
+    }
+    // Record 70 is one a caller took its first tag into (held from then on).
+    ASSERT_EQ(m_events.GetTagData(batch[70]), RFID_API_NO_TAGS_READ);
+    batch[70]->antennaId = 70;
+    TAG_DATA own{};
+    batch.insert(batch.begin() + 100, &own);
+    batch.insert(batch.begin() + 20, batch[10]); // the same record twice
+    m_events.QueueTagBatch(batch);
+    ASSERT_EQ(m_events.TagQueueSize(), kRecords);
+
+    TAG_DATA *taken[kRecords] = {};
+    uint32_t count = 0;
+    ASSERT_EQ(m_events.GetReadTags(kRecords, taken, &count), RFID_API_SUCCESS);
+    ASSERT_EQ(count, kRecords);
+    for (uint8_t i = 0; i < kRecords; ++i)
+        EXPECT_EQ(taken[i]->antennaId, i);
+    EXPECT_EQ(m_events.DeallocateTags(taken, count), RFID_API_SUCCESS);
+    EXPECT_EQ(m_tags.Count(), 0u);
+}
+
+// One WRN line for each tag appended at or beyond the limit, as if the
+// report's tags had been queued one by one; the count of the queue a batch
+// starts from is the real one, also right after the caller drained it.
+TEST_F(TagQueueTest, ABatchBeyondTheLimitWarnsForEachTagAtOrPastIt)
+{
+    struct Case {
+        uint32_t queuedBefore;
+        uint32_t batch;
+        std::size_t lines;
+    };
+    const Case cases[] = {{0, 10, 0}, {0, 11, 1}, {8, 5, 3}, {10, 2, 2}, {12, 1, 1}};
+    constexpr const char *kWarning = "Unexpected: m_tagQueueSize >= m_TagStorageSettings.maxTagCount";
+    SetLimit(10);
+    TAG_DATA *mine = m_tags.AllocateTagMemory();
+    for (const Case &c : cases) {
+        // The previous case's queue, drained: nothing of it may count.
+        QueueMany(10);
+        while (m_events.GetTagData(mine) == RFID_API_SUCCESS) {
+        }
+        QueueMany(c.queuedBefore);
+        std::vector<TAG_DATA *> batch;
+        for (uint32_t i = 0; i < c.batch; ++i)
+            batch.push_back(m_tags.AllocateTagMemory());
+        const std::size_t before = m_recorder.Count("WRN", kWarning);
+        m_events.QueueTagBatch(batch);
+        EXPECT_EQ(m_recorder.Count("WRN", kWarning) - before, c.lines)
+            << c.queuedBefore << " queued, " << c.batch << " more";
+        m_events.PurgeTags();
+    }
+}
+
+// A record given back is renewed before it carries the next tag: whatever
+// its caller wrote into it is gone, its buffers are its own again.
+TEST_F(TagQueueTest, ARecordGivenBackCarriesTheNextTagAsANewRecord)
+{
+    Queue(0x40);
+    TAG_DATA *taken[1] = {};
+    uint32_t count = 0;
+    ASSERT_EQ(m_events.GetReadTags(1, taken, &count), RFID_API_SUCCESS);
+    uint8_t elsewhere[64] = {};
+    taken[0]->epc = elsewhere;
+    taken[0]->epcCapacity = sizeof elsewhere;
+    taken[0]->memoryDataLength = 9;
+    taken[0]->tagSeenCount = 5;
+    m_tags.AttachLocation(taken[0]);
+    ASSERT_EQ(m_events.DeallocateTags(taken, 1), RFID_API_SUCCESS);
+
+    TAG_DATA *renewed = m_tags.AllocateTagMemory();
+    ASSERT_NE(renewed, nullptr);
+    EXPECT_NE(renewed->epc, elsewhere);
+    EXPECT_EQ(renewed->epcCapacity, 64u);
+    EXPECT_EQ(renewed->epc[0], 0);
+    EXPECT_EQ(renewed->memoryDataLength, 0u);
+    EXPECT_EQ(renewed->tagSeenCount, 0);
+    EXPECT_EQ(renewed->location, nullptr);
+    EXPECT_EQ(elsewhere[0], 0);
+}
+
+// A memory resource that counts what it is asked for.
+class CountingResource : public std::pmr::memory_resource {
+public:
+    std::size_t allocations = 0;
+
+private:
+    void *do_allocate(std::size_t bytes, std::size_t alignment) override
+    {
+        ++allocations;
+        return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+    }
+    void do_deallocate(void *p, std::size_t bytes, std::size_t alignment) override
+    {
+        std::pmr::new_delete_resource()->deallocate(p, bytes, alignment);
+    }
+    bool do_is_equal(const std::pmr::memory_resource &other) const noexcept override
+    {
+        return this == &other;
+    }
+};
+
+// Records come back for reuse: once a stream runs, its tags take nothing
+// from the heap, whether the caller takes them one by one or in bulk.
+TEST(TagMemoryTest, AStreamOfTagsAllocatesNoRecordOnceItRuns)
+{
+    CountingResource resource;
+    std::atomic<bool> wide{true};
+    CTagMemoryManager tags(nullptr, &resource);
+    CEventManager events(tags, nullptr, wide);
+    TAG_DATA *mine = tags.AllocateTagMemory();
+    auto report = [&](uint32_t size) {
+        std::vector<TAG_DATA *> records;
+        for (uint32_t i = 0; i < size; ++i)
+            records.push_back(tags.AllocateTagMemory());
+        events.QueueTagBatch(records);
+    };
+    auto stream = [&](int reports) {
+        for (int i = 0; i < reports; ++i) {
+            report(100);
+            while (events.GetTagData(mine) == RFID_API_SUCCESS) {
+            }
+            report(100);
+            TAG_DATA *taken[256];
+            uint32_t count = 0;
+            events.GetReadTags(256, taken, &count);
+            events.DeallocateTags(taken, count);
+        }
+    };
+    stream(2);
+    const std::size_t warm = resource.allocations;
+    stream(50);
+    EXPECT_EQ(resource.allocations, warm);
+    EXPECT_EQ(tags.Count(), 1u);
+}
+
 // Buffer-fill events: the warning at 90 percent and the full event at the limit.
 class BufferFillTest : public TagQueueTest {
 protected:
@@ -350,6 +496,22 @@ TEST_F(BufferFillTest, BulkTakingDoesNotClearTheWarning)
     m_events.GetReadTags(1, taken, &count);
     Queue(0);
     EXPECT_EQ(Check(true), "");
+}
+
+// The queue's count as the session sees it follows the caller's takes: a
+// queue that was full and has been drained signals nothing and has room.
+TEST_F(BufferFillTest, ADrainedQueueIsSeenEmptyAgain)
+{
+    m_events.SetVersion(1);
+    SetLimit(10);
+    QueueMany(10);
+    EXPECT_EQ(Check(false), "W");
+    TAG_DATA *mine = m_tags.AllocateTagMemory();
+    while (m_events.GetTagData(mine) == RFID_API_SUCCESS) {
+    }
+    EXPECT_EQ(Check(true), "");
+    EXPECT_TRUE(m_events.HasRoomForTag(9));
+    EXPECT_FALSE(m_events.HasRoomForTag(10));
 }
 
 TEST_F(BufferFillTest, TheBaseVersionRepeatsTheWarningWhileFullAndNeverSignalsFull)

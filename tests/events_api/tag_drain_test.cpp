@@ -72,20 +72,40 @@ TEST_F(EventsApiTest, TagsAreDrainedWhileAnotherCallHoldsTheReader)
     EXPECT_EQ(RFID_DeallocateTag(handle, tag), RFID_API_SUCCESS);
 }
 
-TEST_F(EventsApiTest, DrainingWhileTheReaderIsDisconnectedEndsWithAnInvalidHandle)
+// The drain takes tags one by one (RFID_GetReadTag) or the records
+// themselves in bulk, given back after each take (rfid_GetReadTags).
+class DrainRaceTest : public EventsApiTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DrainRaceTest, DrainingWhileTheReaderIsDisconnectedEndsWithAnInvalidHandle)
 {
+    const bool bulk = GetParam();
     const RFID_HANDLE32 handle = Connect();
     for (int i = 0; i < 1000; ++i)
         QueueTag(handle, static_cast<uint8_t>(i));
     TAG_DATA *tag = RFID_AllocateTag(handle);
     ASSERT_NE(tag, nullptr);
 
+    // One fetch; a bulk take gives its records back at once, which also
+    // fails with an invalid handle once the reader has gone.
+    auto fetch = [&]() -> RFID_STATUS {
+        if (!bulk)
+            return RFID_GetReadTag(handle, tag);
+        TAG_DATA *records[16];
+        uint32_t count = 0;
+        const RFID_STATUS status = rfid_GetReadTags(handle, 16, records, &count);
+        if (status != RFID_API_SUCCESS)
+            return status;
+        if (count == 0)
+            return RFID_API_NO_TAGS_READ;
+        const RFID_STATUS given = rfid_DeallocateTags(handle, records, count);
+        return given == RFID_API_INVALID_HANDLE ? RFID_API_SUCCESS : given;
+    };
     std::promise<void> firstTag;
     std::vector<RFID_STATUS> unexpected;
     std::thread drain([&] {
         bool told = false;
         for (;;) {
-            const RFID_STATUS status = RFID_GetReadTag(handle, tag);
+            const RFID_STATUS status = fetch();
             if (status == RFID_API_SUCCESS && !told) {
                 told = true;
                 firstTag.set_value();
@@ -106,6 +126,8 @@ TEST_F(EventsApiTest, DrainingWhileTheReaderIsDisconnectedEndsWithAnInvalidHandl
     drain.join();
     EXPECT_TRUE(unexpected.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(OneByOneAndInBulk, DrainRaceTest, ::testing::Bool());
 
 } // namespace
 } // namespace rfidlink::api::testing
