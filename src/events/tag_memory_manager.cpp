@@ -280,6 +280,18 @@ uint32_t CTagMemoryManager::QueueTags(std::span<TAG_DATA *const> tags)
         std::size_t length = 0;
         {
             std::lock_guard lock(m_newLock);
+            // Mostly the piece is the newest records, in order: a report's own.
+            const std::size_t wanted = std::min(tags.size() - at, chain.size());
+            const auto newest = m_new.end() - static_cast<std::ptrdiff_t>(std::min(wanted, m_new.size()));
+            const auto first = tags.begin() + static_cast<std::ptrdiff_t>(at);
+            if (m_new.size() >= wanted &&
+                std::equal(
+                    newest, m_new.end(), first, first + static_cast<std::ptrdiff_t>(wanted),
+                    [](const TagRecord *record, const TAG_DATA *tag) { return &record->data == tag; })) {
+                length = std::copy(newest, m_new.end(), chain.begin()) - chain.begin();
+                m_new.erase(newest, m_new.end());
+                at += wanted;
+            }
             for (; at < tags.size() && length < chain.size(); ++at) {
                 TagRecord *record = TakeNewLocked(tags[at]);
                 if (record == nullptr)

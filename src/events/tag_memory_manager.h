@@ -47,7 +47,9 @@
 
 namespace rfidlink::events {
 
-class CTagMemoryManager {
+// The padding keeps what the session writes and what the caller writes on
+// lines of their own.
+class CTagMemoryManager { // NOLINT(clang-analyzer-optin.performance.Padding)
 public:
     // `buffers` provides the records and their buffers; tests pass one that fails on demand.
     explicit CTagMemoryManager(ErrorManager *errors,
