@@ -16,6 +16,7 @@ constexpr std::size_t kNewRoom = 256;
 
 // Records handed over to the queue together, under one pass of the new lock.
 constexpr std::size_t kQueueChunk = 64;
+static_assert(kQueueChunk <= TagQueue::kSegmentSlots);
 
 } // namespace
 
@@ -265,17 +266,21 @@ bool CTagMemoryManager::DeliverTag(TAG_DATA *target, const TAG_DATA *queued)
 uint32_t CTagMemoryManager::QueueTags(std::span<TAG_DATA *const> tags)
 {
     uint32_t queued = 0;
+    // Under the new lock, which keeps the queue's producer end. Records that
+    // find no room in the queue (no memory for another segment) are dropped.
     auto append = [this, &queued](std::span<TagRecord *const> chain) {
-        if (chain.empty())
+        if (m_queue.Append(chain)) {
+            queued += static_cast<uint32_t>(chain.size());
             return;
-        for (std::size_t i = 0; i + 1 < chain.size(); ++i)
-            chain[i]->next.store(chain[i + 1], std::memory_order_relaxed);
-        m_queue.Append(chain.front(), chain.back(), static_cast<uint32_t>(chain.size()));
-        queued += static_cast<uint32_t>(chain.size());
+        }
+        for (TagRecord *record : chain) {
+            TagRecord::Destroy(m_buffers, record);
+            EVENTS_WARNING(m_log, "CEventManager::QueueTagData", "Tag dropped: out of memory");
+        }
     };
     std::size_t at = 0;
     while (at < tags.size()) {
-        // The session's records, new ones, under one pass of the new lock a chunk.
+        // The session's records, new ones, under one pass of the new lock a piece.
         std::array<TagRecord *, kQueueChunk> chain;
         std::size_t length = 0;
         {
@@ -288,7 +293,8 @@ uint32_t CTagMemoryManager::QueueTags(std::span<TAG_DATA *const> tags)
                 std::equal(
                     newest, m_new.end(), first, first + static_cast<std::ptrdiff_t>(wanted),
                     [](const TagRecord *record, const TAG_DATA *tag) { return &record->data == tag; })) {
-                length = std::copy(newest, m_new.end(), chain.begin()) - chain.begin();
+                length =
+                    static_cast<std::size_t>(std::copy(newest, m_new.end(), chain.begin()) - chain.begin());
                 m_new.erase(newest, m_new.end());
                 at += wanted;
             }
@@ -300,7 +306,8 @@ uint32_t CTagMemoryManager::QueueTags(std::span<TAG_DATA *const> tags)
             }
             // Appended while the lock is held, so that a count under both
             // locks finds each record either new or queued.
-            append(std::span<TagRecord *const>(chain.data(), length));
+            if (length != 0)
+                append(std::span<TagRecord *const>(chain.data(), length));
         }
         if (at == tags.size() || length == chain.size())
             continue;
@@ -323,7 +330,7 @@ CTagMemoryManager::Delivery CTagMemoryManager::DeliverOldest(TAG_DATA *target)
     TagRecord *to = HeldOrNewLocked(target);
     if (to == nullptr)
         return Delivery::UnknownTarget;
-    TagRecord *from = m_queue.TakeOldest();
+    TagRecord *from = m_queue.TakeOldest(true);
     if (from == nullptr)
         return Delivery::NoTag;
     from->DeliverInto(*to);

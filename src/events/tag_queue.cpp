@@ -1,64 +1,80 @@
-// TagQueue: an intrusive queue with many producers and one consumer, after
-// Dmitry Vyukov's node-based design: producers exchange the back pointer and
-// then link the record they replaced to their chain; the consumer follows
-// the links from the front and, to take the very last record, appends a stub
-// behind it first.
+// TagQueue: appending, taking and counting over the chain of segments.
 #include "events/tag_queue.h"
 
 #include <algorithm>
 #include <limits>
-#include <thread>
+#include <new>
 
 namespace rfidlink::events {
 
-TagQueue::TagQueue() : m_back(&m_stub), m_front(&m_stub) {}
+TagQueue::TagQueue() : m_back(new Segment), m_front(m_back) {}
 
-void TagQueue::Append(TagRecord *first, TagRecord *last, uint32_t count)
+TagQueue::~TagQueue()
 {
-    last->next.store(nullptr, std::memory_order_relaxed);
-    m_appended.fetch_add(count, std::memory_order_release);
-    TagRecord *previous = m_back.exchange(last, std::memory_order_acq_rel);
-    // From here until the store the consumer sees `previous` without a
-    // successor although it is no longer the back: it waits for this link.
-    previous->next.store(first, std::memory_order_release);
-}
-
-void TagQueue::AppendStub()
-{
-    m_stub.next.store(nullptr, std::memory_order_relaxed);
-    TagRecord *previous = m_back.exchange(&m_stub, std::memory_order_acq_rel);
-    previous->next.store(&m_stub, std::memory_order_release);
-}
-
-TagRecord *TagQueue::TakeOldest()
-{
-    for (;; std::this_thread::yield()) {
-        TagRecord *front = m_front;
-        TagRecord *next = front->next.load(std::memory_order_acquire);
-        if (front == &m_stub) {
-            if (next == nullptr) {
-                if (m_back.load(std::memory_order_acquire) == &m_stub)
-                    return nullptr;
-                continue; // a producer is linking its chain behind the stub
-            }
-            m_front = front = next;
-            next = front->next.load(std::memory_order_acquire);
-        }
-        if (next == nullptr) {
-            if (m_back.load(std::memory_order_acquire) != front)
-                continue; // a producer is linking behind `front`
-            AppendStub();
-            next = front->next.load(std::memory_order_acquire);
-            if (next == nullptr)
-                continue; // a producer came in before the stub and is linking
-        }
-        m_front = next;
-        m_taken.store(m_taken.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-        // The consumer reads the next one with its next call.
-        if (next != &m_stub)
-            next->Prefetch(false);
-        return front;
+    for (Segment *segment = m_front; segment != nullptr;) {
+        Segment *next = segment->next;
+        delete segment;
+        segment = next;
     }
+    delete m_keptSegment.load(std::memory_order_acquire);
+}
+
+TagQueue::Segment *TagQueue::TakeSegment()
+{
+    Segment *segment = m_keptSegment.exchange(nullptr, std::memory_order_acq_rel);
+    if (segment == nullptr)
+        segment = new (std::nothrow) Segment;
+    if (segment != nullptr)
+        segment->next = nullptr;
+    return segment;
+}
+
+void TagQueue::KeepSegment(Segment *segment)
+{
+    delete m_keptSegment.exchange(segment, std::memory_order_acq_rel);
+}
+
+bool TagQueue::Append(std::span<TagRecord *const> records)
+{
+    if (records.empty() || records.size() > kSegmentSlots)
+        return records.empty();
+    // The segment the records need, made before any is written.
+    Segment *added = nullptr;
+    if (records.size() > kSegmentSlots - m_backUsed && (added = TakeSegment()) == nullptr)
+        return false;
+    for (TagRecord *record : records) {
+        if (m_backUsed == kSegmentSlots) {
+            m_back->next = added;
+            m_back = added;
+            m_backUsed = 0;
+        }
+        m_back->slots[m_backUsed++] = record;
+    }
+    m_appended.store(m_appended.load(std::memory_order_relaxed) + records.size(), std::memory_order_release);
+    return true;
+}
+
+TagRecord *TagQueue::TakeOldest(bool prefetchNext)
+{
+    const uint64_t taken = m_taken.load(std::memory_order_relaxed);
+    if (taken == m_appendedSeen) {
+        m_appendedSeen = m_appended.load(std::memory_order_acquire);
+        if (taken == m_appendedSeen)
+            return nullptr;
+    }
+    if (m_frontUsed == kSegmentSlots) {
+        // Used up, and the producer has moved on: the next is linked.
+        Segment *used = m_front;
+        m_front = used->next;
+        m_frontUsed = 0;
+        KeepSegment(used);
+    }
+    TagRecord *record = m_front->slots[m_frontUsed++];
+    m_taken.store(taken + 1, std::memory_order_release);
+    if (prefetchNext && taken + 1 != m_appendedSeen)
+        (m_frontUsed < kSegmentSlots ? m_front->slots[m_frontUsed] : m_front->next->slots[0])
+            ->Prefetch(false);
+    return record;
 }
 
 namespace {

@@ -1,50 +1,64 @@
 // TagQueue: the tag records on their way from the reader's threads to the
 // application, oldest first.
 //
-// The records are linked through their own `next` field, so queueing
-// allocates nothing and a queue has no size of its own to outgrow. A
-// producer appends a whole chain (the records of one report) with one atomic
-// exchange; the consumer takes from the other end with plain loads while
-// more than one record waits, and with one exchange when it takes the last.
-// Neither end waits for a lock the other holds. Producers may append from
-// several threads at once; the consumer end is used by one thread at a time
-// (its owner serialises consumers). A consumer that finds a producer between
-// its exchange and its link waits those few instructions out rather than
-// answering "empty" while a counted record is on its way.
+// A chain of segments, each an array of record pointers: the producer writes
+// pointers into the last segment and publishes how many it wrote with one
+// store per batch (a report's records); the consumer reads them from the
+// first segment in order. Neither end takes a lock of the other, neither
+// writes into a record on its way, and the consumer never follows a pointer
+// to find the next record, so taking a batch in bulk touches none of them.
+// A queue has no size of its own to outgrow: a segment is added when the
+// last one is full, and an emptied one is kept for the producer's next.
+// One producer at a time and one consumer at a time: the owner serialises
+// each end.
 #pragma once
 
 #include "events/tag_record.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace rfidlink::events {
 
 class TagQueue {
 public:
+    // Records one append may carry: at most one new segment is needed for it.
+    static constexpr std::size_t kSegmentSlots = 254;
+
+    // Throws std::bad_alloc when the first segment cannot be made.
     TagQueue();
+    // Releases the segments; the records still queued are the owner's.
+    ~TagQueue();
     TagQueue(const TagQueue &) = delete;
     TagQueue &operator=(const TagQueue &) = delete;
 
-    // Appends `count` records chained first to last through `next` (the
-    // last one's link is cleared here), in that order. Any thread.
-    void Append(TagRecord *first, TagRecord *last, uint32_t count);
+    // Producer end. Appends up to kSegmentSlots records, in order; false,
+    // with nothing appended, when a segment they need cannot be made.
+    bool Append(std::span<TagRecord *const> records);
 
-    // Consumer end, one thread at a time. The oldest record, which the
-    // queue no longer references, or nullptr when none is queued.
-    TagRecord *TakeOldest();
+    // Consumer end. The oldest record, which the queue no longer
+    // references, or nullptr when none is queued. With `prefetchNext` the
+    // record after it is asked for from memory, for the consumer's next call.
+    TagRecord *TakeOldest(bool prefetchNext = false);
     // Calls `visit` for each queued record, oldest first, until it returns true.
     template <class Visit> bool AnyOf(Visit &&visit) const
     {
-        for (TagRecord *record = m_front; record != nullptr;
-             record = record->next.load(std::memory_order_acquire))
-            if (record != &m_stub && visit(*record))
+        uint64_t left = m_appended.load(std::memory_order_acquire) - m_taken.load(std::memory_order_relaxed);
+        const Segment *segment = m_front;
+        for (std::size_t at = m_frontUsed; left != 0; --left, ++at) {
+            if (at == kSegmentSlots) {
+                segment = segment->next;
+                at = 0;
+            }
+            if (visit(*segment->slots[at]))
                 return true;
+        }
         return false;
     }
 
-    // Records queued now. A record is counted from just before it is linked,
-    // so the count never falls below what the consumer can take.
+    // Records queued now.
     uint32_t Size() const;
     // The same when that is `mark` or more; below the mark it may count
     // records already taken, but stays below the mark. Cheap for producers,
@@ -53,18 +67,27 @@ public:
     uint32_t SizeFrom(uint32_t mark) const;
 
 private:
-    // Puts the stub behind the last record, so that the last one can leave.
-    void AppendStub();
+    struct Segment {
+        Segment *next = nullptr; // written before the records in it are published
+        TagRecord *slots[kSegmentSlots];
+    };
+    // The kept segment or a new one; nullptr when there is no memory.
+    Segment *TakeSegment();
+    // Keeps an emptied segment for the producer, or releases it.
+    void KeepSegment(Segment *segment);
 
-    // Producers' end.
-    alignas(64) std::atomic<TagRecord *> m_back;
+    // Producer's end.
+    alignas(64) Segment *m_back;
+    std::size_t m_backUsed = 0;
     std::atomic<uint64_t> m_appended{0};
     mutable std::atomic<uint64_t> m_takenSeen{0}; // m_taken as a producer read it last
     // Consumer's end.
-    alignas(64) TagRecord *m_front;
+    alignas(64) Segment *m_front;
+    std::size_t m_frontUsed = 0;
+    uint64_t m_appendedSeen = 0;
     std::atomic<uint64_t> m_taken{0};
-    // Stands in the queue whenever it would otherwise be empty.
-    alignas(64) TagRecord m_stub;
+    // An emptied segment, passed back from the consumer to the producer.
+    alignas(64) std::atomic<Segment *> m_keptSegment{nullptr};
 };
 
 } // namespace rfidlink::events

@@ -7,7 +7,7 @@
 // the tag ID buffer, then the memory bank buffer, so that the lines a tag
 // passes from thread to thread lie together. Whatever is attached sits
 // behind one pointer, so a queued tag costs little more than the bytes the
-// caller sees. `next` links the record into the tag queue.
+// caller sees.
 #pragma once
 
 #include <rfidlink/tag_data.h>
@@ -33,7 +33,6 @@ struct AttachedBlocks {
 
 struct TagRecord {
     TAG_DATA data{};
-    std::atomic<TagRecord *> next{nullptr};
     std::unique_ptr<AttachedBlocks> attached;
     uint64_t sequence = 0; // allocation order among the records handed out
     uint32_t epcSize = 0;
