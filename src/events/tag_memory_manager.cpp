@@ -135,10 +135,11 @@ TagRecord *CTagMemoryManager::FindUnqueued(const TAG_DATA *tag, std::unique_lock
     return m_held.Find(tag);
 }
 
-void CTagMemoryManager::ReleaseLocked(TagRecord *record) noexcept
+void CTagMemoryManager::ReleaseLocked(TagRecord *record, bool byCaller) noexcept
 {
     if (record->attached) // a write the session would have to fetch back
         record->attached.reset();
+    record->NoteWritten(byCaller);
     if (!m_spares.Put(record))
         TagRecord::Destroy(m_buffers, record);
 }
@@ -334,7 +335,7 @@ CTagMemoryManager::Delivery CTagMemoryManager::DeliverOldest(TAG_DATA *target)
     if (from == nullptr)
         return Delivery::NoTag;
     from->DeliverInto(*to);
-    ReleaseLocked(from);
+    ReleaseLocked(from, false); // a queued record was never a caller's
     return Delivery::Delivered;
 }
 

@@ -126,8 +126,9 @@ private:
     // holding whichever lock keeps it; nullptr when there is none.
     TagRecord *FindUnqueued(const TAG_DATA *tag, std::unique_lock<std::mutex> &lock);
     // Under m_heldLock: keeps a record taken out of every list for reuse,
-    // or destroys it when enough are kept.
-    void ReleaseLocked(TagRecord *record) noexcept;
+    // or destroys it when enough are kept. `byCaller`: a caller may have
+    // written into it (else only the library did, as far as its lengths say).
+    void ReleaseLocked(TagRecord *record, bool byCaller = true) noexcept;
 
     EventLog m_log;
     std::pmr::memory_resource *const m_buffers;

@@ -63,10 +63,19 @@ AttachedBlocks &TagRecord::Attached()
     return *attached;
 }
 
+void TagRecord::NoteWritten(bool byCaller)
+{
+    epcWritten = byCaller ? epcSize : std::min(data.epcLength, epcSize);
+    memoryWritten = byCaller ? memorySize : std::min(data.memoryDataLength, memorySize);
+}
+
 void TagRecord::Renew()
 {
     data = TAG_DATA{};
-    std::memset(BuffersOf(this), 0, std::size_t{epcSize} + memorySize);
+    std::memset(BuffersOf(this), 0, epcWritten);
+    std::memset(BuffersOf(this) + epcSize, 0, memoryWritten);
+    epcWritten = 0;
+    memoryWritten = 0;
     attached.reset();
     PointAtBuffers();
 }

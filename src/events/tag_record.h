@@ -37,6 +37,9 @@ struct TagRecord {
     uint64_t sequence = 0; // allocation order among the records handed out
     uint32_t epcSize = 0;
     uint32_t memorySize = 0;
+    // How much of each buffer may hold something other than zeros.
+    uint32_t epcWritten = 0;
+    uint32_t memoryWritten = 0;
 
     // A new zero-filled record with buffers of the given sizes from
     // `resource`; throws std::bad_alloc.
@@ -56,14 +59,31 @@ struct TagRecord {
         constexpr std::size_t end = sizeof(TagRecord) + 64;
         for (std::size_t at = 0; at < end; at += 64) {
             if (forWrite)
-                __builtin_prefetch(bytes + at, 1);
+                PrefetchForWrite(bytes + at);
             else
                 __builtin_prefetch(bytes + at, 0);
         }
     }
+    // A line to be written, fetched owned: a plain prefetch would fetch it
+    // shared, and the write would still wait for the other copies to go.
+    static void PrefetchForWrite(const char *line)
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        // PREFETCHW; processors without it take it as a no-op.
+        asm volatile("prefetchw %0" : : "m"(*line));
+#else
+        __builtin_prefetch(line, 1);
+#endif
+    }
 
     AttachedBlocks &Attached();
-    // Back to the state of a new record: zero-filled, nothing attached.
+    // Notes what of the buffers a renewal must clear: everything when a
+    // caller had the record, else what the library wrote (the lengths).
+    void NoteWritten(bool byCaller);
+    // Back to the state of a new record: zero-filled, nothing attached. Only
+    // what was written is cleared: the bytes beyond are zero still, and their
+    // lines may be shared with a neighbouring block that another thread reads.
+
     void Renew();
     void PointAtBuffers();
     // Resets `to` to a plain inventory tag, copies this tag into it bounded

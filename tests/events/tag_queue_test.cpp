@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory_resource>
@@ -338,31 +339,50 @@ TEST_F(TagQueueTest, ABatchBeyondTheLimitWarnsForEachTagAtOrPastIt)
     }
 }
 
-// A record given back is renewed before it carries the next tag: whatever
-// its caller wrote into it is gone, its buffers are its own again.
-TEST_F(TagQueueTest, ARecordGivenBackCarriesTheNextTagAsANewRecord)
+// A record that comes back is renewed before it carries the next tag:
+// whatever the library or its caller wrote into it is gone, its buffers are
+// its own again and zero throughout.
+TEST_F(TagQueueTest, ARecordThatCameBackCarriesTheNextTagAsANewRecord)
 {
-    Queue(0x40);
-    TAG_DATA *taken[1] = {};
-    uint32_t count = 0;
-    ASSERT_EQ(m_events.GetReadTags(1, taken, &count), RFID_API_SUCCESS);
-    uint8_t elsewhere[64] = {};
-    taken[0]->epc = elsewhere;
-    taken[0]->epcCapacity = sizeof elsewhere;
-    taken[0]->memoryDataLength = 9;
-    taken[0]->tagSeenCount = 5;
-    m_tags.AttachLocation(taken[0]);
-    ASSERT_EQ(m_events.DeallocateTags(taken, 1), RFID_API_SUCCESS);
-
-    TAG_DATA *renewed = m_tags.AllocateTagMemory();
-    ASSERT_NE(renewed, nullptr);
-    EXPECT_NE(renewed->epc, elsewhere);
-    EXPECT_EQ(renewed->epcCapacity, 64u);
-    EXPECT_EQ(renewed->epc[0], 0);
-    EXPECT_EQ(renewed->memoryDataLength, 0u);
-    EXPECT_EQ(renewed->tagSeenCount, 0);
-    EXPECT_EQ(renewed->location, nullptr);
-    EXPECT_EQ(elsewhere[0], 0);
+    auto everyByteIsZero = [](const uint8_t *bytes, std::size_t count) {
+        return std::all_of(bytes, bytes + count, [](uint8_t b) { return b == 0; });
+    };
+    for (const bool givenBackByCaller : {false, true}) {
+        SCOPED_TRACE(givenBackByCaller ? "given back by its caller" : "delivered");
+        TAG_DATA *queued = Queue(0x40, 20);
+        std::fill_n(queued->memoryData, 6, uint8_t{0x5A});
+        queued->memoryDataLength = 6;
+        uint8_t elsewhere[64] = {};
+        if (givenBackByCaller) {
+            TAG_DATA *taken[1] = {};
+            uint32_t count = 0;
+            ASSERT_EQ(m_events.GetReadTags(1, taken, &count), RFID_API_SUCCESS);
+            taken[0]->epc[40] = 0xAB;
+            taken[0]->memoryData[50] = 0xCD;
+            taken[0]->epc = elsewhere;
+            taken[0]->epcCapacity = sizeof elsewhere;
+            taken[0]->tagSeenCount = 5;
+            m_tags.AttachLocation(taken[0]);
+            ASSERT_EQ(m_events.DeallocateTags(taken, 1), RFID_API_SUCCESS);
+        } else {
+            TAG_DATA *mine = m_tags.AllocateTagMemory();
+            ASSERT_EQ(m_events.GetTagData(mine), RFID_API_SUCCESS);
+            ASSERT_EQ(m_tags.FreeTagMemory(mine), 0);
+        }
+        for (int i = 0; i < 2; ++i) { // the record that came back is among the next two
+            TAG_DATA *renewed = m_tags.AllocateTagMemory();
+            ASSERT_NE(renewed, nullptr);
+            EXPECT_NE(renewed->epc, elsewhere);
+            EXPECT_EQ(renewed->epcCapacity, 64u);
+            EXPECT_TRUE(everyByteIsZero(renewed->epc, 64));
+            EXPECT_TRUE(everyByteIsZero(renewed->memoryData, 64));
+            EXPECT_EQ(renewed->epcLength, 0u);
+            EXPECT_EQ(renewed->memoryDataLength, 0u);
+            EXPECT_EQ(renewed->tagSeenCount, 0);
+            EXPECT_EQ(renewed->location, nullptr);
+        }
+        EXPECT_EQ(elsewhere[0], 0);
+    }
 }
 
 // A memory resource that counts what it is asked for.
