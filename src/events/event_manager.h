@@ -13,9 +13,9 @@
 // its deregistration returned); m_queueLock guards the record queues and the
 // disconnection slot; m_settingsLock guards the tag storage settings. No two
 // of them are held together, and none is held while the tag memory manager
-// is called. The tag queue is the tag memory manager's: the session appends
-// a report's records with one atomic exchange and the caller takes them
-// without meeting the session at a lock. The tag fetch path takes no reader
+// is called. The tag queue is the tag memory manager's: the session hands a
+// report's records over in one step and the caller takes them without
+// meeting the session at a lock. The tag fetch path takes no reader
 // lock, so an application thread may drain tags while another thread holds
 // the reader for a long call. Every member may be called from any thread.
 #pragma once
@@ -118,8 +118,8 @@ private:
     // Signals the buffer events for a queue of `size` tags (exact from the
     // warning threshold on) against `limit`.
     void CheckBufferFill(uint32_t size, uint32_t limit);
-    // The WRN line of each tag appended while `queuedBefore` plus those
-    // appended before it reached the limit.
+    // The limit warning once for each of `appended` tags, queued after
+    // `queuedBefore` others, that found the queue at `limit` or beyond.
     void WarnBeyondLimit(uint32_t queuedBefore, uint32_t appended, uint32_t limit);
 
     using RecordBlock = std::unique_ptr<std::byte[]>;
@@ -129,8 +129,8 @@ private:
     const std::atomic<bool> &m_wideCaller;
     std::atomic<uint32_t> m_version{0};
 
-    mutable std::mutex
-        m_handleLock; // guards the stores into m_eventHandles and m_eventObjects, and every Set
+    // Guards the stores into m_eventHandles and m_eventObjects, and every Set.
+    mutable std::mutex m_handleLock;
     std::array<std::atomic<RFID_EVENT_HANDLE>, kEventTypeCount> m_eventHandles{};
     // The event behind each handle as it was at registration, so that a
     // signal does not look the handle up again in the process-wide table.

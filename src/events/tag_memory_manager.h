@@ -20,13 +20,15 @@
 //  - held: a caller's, found by address for every call that passes it.
 // Two locks split the work so that the session and the draining caller
 // never wait for each other per tag: the new lock guards the new records,
-// the spares and the sizes, and is what the session takes; the held lock
-// guards the held records and the queue's consumer end, and is what the
-// caller takes. The queue itself and the way back of released records take
-// no lock. Where both locks are needed the held lock comes first.
+// the queue's producer end, the spares' taking end and the sizes, and is
+// what the session takes; the held lock guards the held records, the
+// queue's consumer end and the spares' releasing end, and is what the
+// caller takes. The two ends of the queue and of the spares meet at no
+// lock. Where both locks are needed the held lock comes first.
 //
 // Released records go back to the session for reuse (SpareRing), up to a
-// bound, so that a steady stream of tags allocates nothing. All members may be called from any thread.
+// bound, so that a steady stream of tags allocates nothing. All members may
+// be called from any thread.
 #pragma once
 
 #include "events/event_log.h"
@@ -136,15 +138,16 @@ private:
     TagQueue m_queue;
     SpareRing m_spares; // released by the held lock's holder, taken by the new lock's
 
-    alignas(64) mutable std::mutex
-        m_newLock; // guards m_new, the allocating end of m_spares, the sizes and the sequence
+    // Guards m_new, the queue's producer end, the taking end of m_spares,
+    // the sizes and the sequence.
+    alignas(64) mutable std::mutex m_newLock;
     std::vector<TagRecord *> m_new; // in allocation order
     uint32_t m_maxSizeMemoryBank = 0;
     uint32_t m_maxSizeEPC = 0;
     uint64_t m_lastSequence = 0;
 
-    alignas(64) mutable std::mutex
-        m_heldLock; // guards m_held, the queue's consumer end and the releasing end of m_spares
+    // Guards m_held, the queue's consumer end and the releasing end of m_spares.
+    alignas(64) mutable std::mutex m_heldLock;
     RecordSet m_held;
 };
 
