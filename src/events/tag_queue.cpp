@@ -38,17 +38,19 @@ bool TagQueue::Append(std::span<TagRecord *const> records)
 {
     if (records.empty() || records.size() > kSegmentSlots)
         return records.empty();
-    // The segment the records need, made before any is written.
+    // What fits into the last segment goes there, the rest into a new one,
+    // made before any is written.
+    const std::size_t here = std::min(kSegmentSlots - m_backUsed, records.size());
     Segment *added = nullptr;
-    if (records.size() > kSegmentSlots - m_backUsed && (added = TakeSegment()) == nullptr)
+    if (here < records.size() && (added = TakeSegment()) == nullptr)
         return false;
-    for (TagRecord *record : records) {
-        if (m_backUsed == kSegmentSlots) {
-            m_back->next = added;
-            m_back = added;
-            m_backUsed = 0;
-        }
-        m_back->slots[m_backUsed++] = record;
+    std::copy_n(records.begin(), here, m_back->slots + m_backUsed);
+    m_backUsed += here;
+    if (added != nullptr) {
+        std::copy(records.begin() + static_cast<std::ptrdiff_t>(here), records.end(), added->slots);
+        m_back->next = added;
+        m_back = added;
+        m_backUsed = records.size() - here;
     }
     m_appended.store(m_appended.load(std::memory_order_relaxed) + records.size(), std::memory_order_release);
     return true;
