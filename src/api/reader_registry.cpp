@@ -68,7 +68,9 @@ ReaderRef CReaderRegistry::CreateReader(std::wstring_view host)
         if (handle == 0)
             return nullptr;
         // Built outside the lock: a reader makes its session and files' names.
-        auto entry = std::make_shared<ReaderEntry>(handle, std::wstring(host));
+        // Its own block, apart from the count: a lookup a thread keeps holds
+        // the count only, not the reader's memory, once the reader is gone.
+        ReaderRef entry(std::make_unique<ReaderEntry>(handle, std::wstring(host)));
         std::lock_guard lock(m_lock);
         m_readers.push_back(entry);
         return entry;
