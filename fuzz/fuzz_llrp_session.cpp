@@ -490,7 +490,7 @@ void SetUpOperation(Client &client, uint8_t setup)
     data.reportMode = kReportModes[(setup >> 4) & 0x03u];
     data.rssiFilterActive = (setup & 0x40u) != 0;
     client.global.wideCaller = (setup & 0x80u) != 0;
-    client.session->setCurrentROSpecId(kRoSpecId);
+    client.session->core().setCurrentROSpecId(kRoSpecId);
 }
 
 // Takes every record the input left, so that the next input starts with
@@ -598,7 +598,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
         events.Reset(READER_EXCEPTION_EVENT);
         taken = DrainRecords(client, fence);
         lost = events.Signalled(DISCONNECTION_EVENT) || reader.Gone() ||
-               client.session->connectionState() != llrp::Connected;
+               client.session->core().connectionState() != llrp::Connected;
     }
     DrainRecords(client, fence);
     events.ResetAll();

@@ -666,6 +666,13 @@ void SessionOps::RunDue(ReaderSession &s, Now now, Outbox &out)
         }
         if (ro.state != SpecState::Active)
             continue;
+        // A reader's own radio is not held up by this host: however late
+        // this runs, an AISpec that began has its first round, which sees
+        // every tag in the field, before a time limit can end it.
+        if (!throughput && ro.rounds == 0 && ro.nextRound <= now) {
+            Round(s, ro, now, out);
+            continue;
+        }
         if (ro.stopAt <= now)
             StopRoSpec(s, ro, now, out, false);
         else if (ro.aiStopAt <= now)

@@ -97,6 +97,8 @@ RFID_STATUS CGenericReader::C1G2AccessOperation(ACCESS_OPERATION_CODE operationC
         if (status = EnableNXPQuietCommands(); status != RFID_API_SUCCESS)
             return status;
 
+    // A late end of the operation before must not be taken for this one's.
+    op.ForgetROSpec();
     llrp::AccessOperationRecords records;
     records.operationCode = operationCode;
     if (params) {

@@ -60,6 +60,8 @@ RFID_STATUS CGenericReader::PerformOperation(uint32_t type, const uint8_t *tagId
     if (status != RFID_API_SUCCESS)
         return status;
 
+    // A late end of the operation before must not end this one, nor undo its filter or ports.
+    op.ForgetROSpec();
     const ACCESS_FILTER *filter = postFilter ? postFilter : accessFilter;
     const RSSI_RANGE_FILTER *rssiFilter =
         filter && m_data.Version() >= 1 ? filter->lpRSSIRangeFilter : nullptr;

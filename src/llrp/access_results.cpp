@@ -3,7 +3,7 @@
 // single-access outcome, and the success and failure counts of the
 // operation. Every result enumeration names its errors the same way, so one
 // table maps the names onto what the caller is told.
-#include "llrp/llrp_fw.h"
+#include "llrp/report_processor.h"
 
 #include "llrp/session_trace.h"
 #include "llrp/vendor_types.h"
@@ -284,7 +284,8 @@ void ReportOutcome(log::CErrorManager &logger, LlrpReaderData &data, const Eleme
 
 } // namespace
 
-uint32_t CLlrpFW::processAccessResults(const Element &tagReportData, uint32_t eventType, uint64_t eventTime)
+uint32_t ReportProcessor::processAccessResults(const Element &tagReportData, uint32_t eventType,
+                                               uint64_t eventTime)
 {
     const auto mode = static_cast<ReportMode>(m_pGlobalData->reportMode.load());
     CurrentAccessOpInfo &info = m_pGlobalData->m_CurrentAccessOpInfo;
@@ -349,7 +350,8 @@ uint32_t CLlrpFW::processAccessResults(const Element &tagReportData, uint32_t ev
     return queued;
 }
 
-bool CLlrpFW::processOpSpecResult(const Element &result, TAG_DATA *tag, const AccessOperationRecords *current)
+bool ReportProcessor::processOpSpecResult(const Element &result, TAG_DATA *tag,
+                                          const AccessOperationRecords *current)
 {
     const AccessOperationRecords records =
         current != nullptr ? *current : m_pGlobalData->m_CurrentAccessOpInfo.Records();
@@ -389,8 +391,8 @@ bool CLlrpFW::processOpSpecResult(const Element &result, TAG_DATA *tag, const Ac
     return succeeded;
 }
 
-bool CLlrpFW::processCustomOpSpecResult(const Element &result, TAG_DATA *tag,
-                                        const AccessOperationRecords *current)
+bool ReportProcessor::processCustomOpSpecResult(const Element &result, TAG_DATA *tag,
+                                                const AccessOperationRecords *current)
 {
     const AccessOperationRecords records =
         current != nullptr ? *current : m_pGlobalData->m_CurrentAccessOpInfo.Records();

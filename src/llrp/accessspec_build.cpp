@@ -1,11 +1,12 @@
 // The AccessSpec of an operation: the C1G2TagSpec built from the
 // caller's filter, the OpSpecs (opspec_build.cpp) of one access operation or
-// of the stored access sequence, and enabling and deleting AccessSpecs on
-// the reader.
-#include "llrp/llrp_fw.h"
+// of the stored access sequence, enabling and deleting AccessSpecs on the
+// reader, and the wait for the result of a single-tag access operation.
+#include "llrp/accessspec_ops.h"
 
 #include "llrp/session_trace.h"
 
+#include <array>
 #include <span>
 #include <vector>
 
@@ -45,7 +46,7 @@ void SetPatternBits(Element &target, Field field, const uint8_t *bytes, uint16_t
 
 } // namespace
 
-void CLlrpFW::AddTargetTag(const TAG_PATTERN *pattern, bool match, Element &tagSpec)
+void AccessSpecOps::AddTargetTag(const TAG_PATTERN *pattern, bool match, Element &tagSpec)
 {
     Element &target = tagSpec.Add(Param::C1G2TargetTag);
     target.Set(Field::Match, match);
@@ -62,7 +63,7 @@ void CLlrpFW::AddTargetTag(const TAG_PATTERN *pattern, bool match, Element &tagS
     SetPatternBits(target, Field::TagData, pattern->pTagPattern, pattern->tagPatternBitCount);
 }
 
-RFID_STATUS CLlrpFW::createTagSpec(const ACCESS_FILTER *filter, Element &accessCommand)
+RFID_STATUS AccessSpecOps::createTagSpec(const ACCESS_FILTER *filter, Element &accessCommand)
 {
     const TAG_PATTERN *a = filter ? filter->lpTagPatternA : nullptr;
     const TAG_PATTERN *b = filter ? filter->lpTagPatternB : nullptr;
@@ -85,8 +86,8 @@ RFID_STATUS CLlrpFW::createTagSpec(const ACCESS_FILTER *filter, Element &accessC
     return RFID_API_SUCCESS;
 }
 
-RFID_STATUS CLlrpFW::addAccessSpec(uint32_t roSpecId, const ACCESS_SEQUENCE_OPERATION *single,
-                                   const ACCESS_FILTER *filter, uint32_t &accessSpecId)
+RFID_STATUS AccessSpecOps::addAccessSpec(uint32_t roSpecId, const ACCESS_SEQUENCE_OPERATION *single,
+                                         const ACCESS_FILTER *filter, uint32_t &accessSpecId)
 {
     LLRP_ENTER_LEAVE("addAccessSpec");
     const auto mode = static_cast<ReportMode>(m_pGlobalData->reportMode.load());
@@ -95,7 +96,7 @@ RFID_STATUS CLlrpFW::addAccessSpec(uint32_t roSpecId, const ACCESS_SEQUENCE_OPER
     const bool endsItself = mode != ReportMode::FilteredInventory && mode != ReportMode::MultipleTagAccess &&
                             mode != ReportMode::AccessSequence;
 
-    Message request = newRequest(Msg::ADD_ACCESSSPEC);
+    Message request = m_core.newRequest(Msg::ADD_ACCESSSPEC);
     Element &spec = request.Add(Param::AccessSpec);
     spec.Add(Param::AccessSpecStopTrigger)
         .Set(Field::AccessSpecStopTrigger, AccessSpecStopTriggerType::Operation_Count)
@@ -117,57 +118,84 @@ RFID_STATUS CLlrpFW::addAccessSpec(uint32_t roSpecId, const ACCESS_SEQUENCE_OPER
         return built;
     spec.Add(Param::AccessReportSpec)
         .Set(Field::AccessReportTrigger, AccessReportTriggerType::Whenever_ROReport_Is_Generated);
-    accessSpecId = nextMessageId();
+    accessSpecId = m_core.nextMessageId();
     spec.Set(Field::AccessSpecID, accessSpecId)
         .Set(Field::AntennaID, uint16_t{0})
         .Set(Field::ProtocolID, AirProtocols::EPCGlobalClass1Gen2)
         .Set(Field::CurrentState, AccessSpecState::Disabled)
         .Set(Field::ROSpecID, roSpecId);
-    setAccessSpecEndsItself(endsItself);
+    m_core.setAccessSpecEndsItself(endsItself);
 
+    // The request's line comes before what the reader's answer says of it.
     std::unique_ptr<Message> response;
-    RFID_STATUS status = transact(request, response);
+    RFID_STATUS status = m_core.transact(request, response);
     LLRP_INFO("addAccessSpec", "Added  AccessSpec: %d", accessSpecId);
     if (status != RFID_API_SUCCESS)
         return status;
-    status = checkLLRPStatus(StatusOf(*response), "CLlrpFW::addAccessSpec");
+    status = m_core.checkLLRPStatus(SessionCore::StatusOf(*response), "CLlrpFW::addAccessSpec");
     if (status == RFID_API_SUCCESS) {
-        m_configStateValue.fetch_add(1);
+        m_core.countConfigChange();
         LLRP_INFO("addAccessSpec", "AccessSpecs %d added", accessSpecId);
     }
     return status;
 }
 
-RFID_STATUS CLlrpFW::enableAccessSpec(uint32_t id)
+RFID_STATUS AccessSpecOps::enableAccessSpec(uint32_t id)
 {
     LLRP_ENTER_LEAVE("enableAccessSpec");
-    Message request = newRequest(Msg::ENABLE_ACCESSSPEC);
+    Message request = m_core.newRequest(Msg::ENABLE_ACCESSSPEC);
     request.Set(Field::AccessSpecID, id);
     std::unique_ptr<Message> response;
-    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
-        return status;
-    const RFID_STATUS status = checkLLRPStatus(StatusOf(*response), "CLlrpFW::enableAccessSpec");
+    const RFID_STATUS status = m_core.transactChecked(request, "CLlrpFW::enableAccessSpec", response);
     if (status == RFID_API_SUCCESS)
         LLRP_INFO("enableAccessSpec", "AccessSpecs Enabled %d", id);
     return status;
 }
 
-RFID_STATUS CLlrpFW::deleteAccessSpec(uint32_t id)
+RFID_STATUS AccessSpecOps::deleteAccessSpec(uint32_t id)
 {
     LLRP_ENTER_LEAVE("deleteAccessSpec");
-    Message request = newRequest(Msg::DELETE_ACCESSSPEC);
+    Message request = m_core.newRequest(Msg::DELETE_ACCESSSPEC);
     request.Set(Field::AccessSpecID, id);
     std::unique_ptr<Message> response;
-    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
-        return status;
-    const RFID_STATUS status = checkLLRPStatus(StatusOf(*response), "CLlrpFW::deleteAccessSpec");
-    if (status == RFID_API_UNKNOWN_ERROR)
-        return LLRP_ERROR(RFID_API_UNKNOWN_ERROR, "deleteAccessSpec", "Failed to Delete all Access Specs");
-    if (status == RFID_API_SUCCESS) {
-        m_configStateValue.fetch_add(1);
+    const RFID_STATUS status = m_core.transactChange(
+        request, {RFID_API_UNKNOWN_ERROR, "CLlrpFW::deleteAccessSpec", "Failed to Delete all Access Specs"},
+        response);
+    if (status == RFID_API_SUCCESS)
         LLRP_INFO("deleteAccessSpec", "accessSpec deleted: %d", id);
-    }
     return status;
+}
+
+RFID_STATUS AccessSpecOps::deleteAllAccessSpecs()
+{
+    LLRP_ENTER_LEAVE("deleteAllAccessSpecs");
+    return m_core.deleteAllSpecs(Msg::DELETE_ACCESSSPEC, Field::AccessSpecID,
+                                 "CLlrpFW::deleteAllAccessSpecs");
+}
+
+RFID_STATUS AccessSpecOps::waitForResponse()
+{
+    LLRP_ENTER_LEAVE("waitForResponse");
+    CurrentAccessOpInfo &info = m_pGlobalData->m_CurrentAccessOpInfo;
+    std::shared_ptr<platform::EventObject> event = info.singleAccessOpEvent.load();
+    if (!event)
+        return LLRP_ERROR(RFID_API_UNKNOWN_ERROR, "waitForResponse", "no access operation to wait for");
+    uint32_t wait = RFID_WAIT_FAILED;
+    std::array<platform::EventObject *, 2> events{event.get(), &m_core.link().Down()};
+    // A failed wait on a live event is retried; a closed event ends the wait.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        wait = platform::EventObject::WaitMultiple(events, false, m_core.channel().ResponseTimeout());
+        if (wait != RFID_WAIT_FAILED)
+            break;
+    }
+    if (wait == RFID_WAIT_OBJECT_0 + 1)
+        return LLRP_ERROR(RFID_API_NO_CONNECTION, "waitForResponse", "No connection exists to the reader");
+    if (wait != RFID_WAIT_OBJECT_0)
+        return LLRP_ERROR(RFID_API_COMMAND_TIMEOUT, "waitForResponse", "No response from Reader.");
+    RFID_STATUS result = info.resultCode.load();
+    if (result == RFID_API_TAG_NOT_FOUND)
+        LLRP_ERROR_NO_TEXT(RFID_API_TAG_NOT_FOUND, "waitForResponse");
+    return result;
 }
 
 } // namespace rfidlink::llrp

@@ -2,12 +2,11 @@
 // power and the hop table or channel, the RF mode of the antenna's C1G2
 // inventory command, the singulation each antenna uses as the reader holds
 // it, and the antennas' properties (connected, gain).
-#include "llrp/llrp_fw.h"
+#include "llrp/antenna_ops.h"
 
 #include "llrp/session_trace.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 
 namespace rfidlink::llrp {
@@ -24,7 +23,7 @@ const Element *InventoryCommandOf(const Element &antennaConfiguration)
 
 } // namespace
 
-bool CLlrpFW::readerHops() const
+bool AntennaOps::readerHops() const
 {
     const std::shared_ptr<const Message> caps = m_pGlobalData->capabilitiesResponse.Get();
     const Element *regulatory = caps ? caps->Child(Param::RegulatoryCapabilities) : nullptr;
@@ -33,12 +32,11 @@ bool CLlrpFW::readerHops() const
     return frequencies && frequencies->Get<bool>(Field::Hopping);
 }
 
-RFID_STATUS CLlrpFW::setAntennaConfigRFSettings(uint16_t antennaId, uint16_t receiveSensitivity,
-                                                uint16_t transmitPower, uint16_t hopTableOrChannel)
+RFID_STATUS AntennaOps::setAntennaConfigRFSettings(uint16_t antennaId, uint16_t receiveSensitivity,
+                                                   uint16_t transmitPower, uint16_t hopTableOrChannel)
 {
     LLRP_ENTER_LEAVE("setAntennaConfigRFSettings");
-    Message request = newRequest(Msg::SET_READER_CONFIG);
-    request.Set(Field::ResetToFactoryDefault, false);
+    Message request = m_core.newSetReaderConfig();
     Element &antenna = request.Add(Param::AntennaConfiguration);
     antenna.Set(Field::AntennaID, antennaId);
     antenna.Add(Param::RFReceiver).Set(Field::ReceiverSensitivity, receiveSensitivity);
@@ -46,23 +44,19 @@ RFID_STATUS CLlrpFW::setAntennaConfigRFSettings(uint16_t antennaId, uint16_t rec
     transmitter.Set(Field::TransmitPower, transmitPower);
     // A hopping reader takes a hop table, a fixed-frequency one a channel.
     transmitter.Set(readerHops() ? Field::HopTableID : Field::ChannelIndex, hopTableOrChannel);
-    return setReaderConfig(request, RFID_API_SET_CONFIG_FAILED, "CLlrpFW::setAntennaConfigRFSettings",
-                           nullptr);
+    return m_core.setReaderConfig(request,
+                                  {RFID_API_SET_CONFIG_FAILED, "CLlrpFW::setAntennaConfigRFSettings"});
 }
 
-RFID_STATUS CLlrpFW::getAntennaConfigRFSettings(uint16_t antennaId, uint16_t &receiveSensitivity,
-                                                uint16_t &transmitPower, uint16_t &hopTableOrChannel)
+RFID_STATUS AntennaOps::getAntennaConfigRFSettings(uint16_t antennaId, uint16_t &receiveSensitivity,
+                                                   uint16_t &transmitPower, uint16_t &hopTableOrChannel)
 {
     LLRP_ENTER_LEAVE("getAntennaConfigRFSettings");
     std::unique_ptr<Message> response;
-    const RFID_STATUS status =
-        queryReaderConfig(GetReaderConfigRequestedData::AntennaConfiguration, antennaId, 0,
-                          "CLlrpFW::getAntennaConfigRFSettings", response);
-    if (!response)
-        return status;
-    if (status == RFID_API_UNKNOWN_ERROR)
-        return LLRP_ERROR_NO_TEXT(RFID_API_GET_CONFIG_FAILED, "getAntennaConfigRFSettings");
-    if (status != RFID_API_SUCCESS)
+    if (const RFID_STATUS status = m_core.queryReaderConfig(
+            GetReaderConfigRequestedData::AntennaConfiguration, antennaId, 0,
+            {RFID_API_GET_CONFIG_FAILED, "CLlrpFW::getAntennaConfigRFSettings"}, response);
+        status != RFID_API_SUCCESS)
         return status;
     const Element *antenna = response->Child(Param::AntennaConfiguration);
     if (!antenna)
@@ -77,39 +71,35 @@ RFID_STATUS CLlrpFW::getAntennaConfigRFSettings(uint16_t antennaId, uint16_t &re
     return RFID_API_SUCCESS;
 }
 
-RFID_STATUS CLlrpFW::setRFMode(uint16_t antennaId, uint32_t modeIndex, uint32_t tari)
+RFID_STATUS AntennaOps::setRFMode(uint16_t antennaId, uint32_t modeIndex, uint32_t tari)
 {
     LLRP_ENTER_LEAVE("setRFMode");
     // Both travel in 16 bits: a larger value would name another mode.
     if (modeIndex > kMaxU16 || tari > kMaxU16)
         return LLRP_ERROR(RFID_API_PARAM_OUT_OF_RANGE, "setRFMode",
                           "Mode index %u or tari %u out of range for antenna %d", modeIndex, tari, antennaId);
-    Message request = newRequest(Msg::SET_READER_CONFIG);
-    request.Set(Field::ResetToFactoryDefault, false);
+    Message request = m_core.newSetReaderConfig();
     Element &antenna = request.Add(Param::AntennaConfiguration);
     antenna.Set(Field::AntennaID, antennaId);
     antenna.Add(Param::C1G2InventoryCommand)
-        .Set(Field::TagInventoryStateAware, isStateAwareInventory(antennaId))
+        .Set(Field::TagInventoryStateAware, m_inventory.isStateAwareInventory(antennaId))
         .Add(Param::C1G2RFControl)
         .Set(Field::ModeIndex, static_cast<uint16_t>(modeIndex))
         .Set(Field::Tari, static_cast<uint16_t>(tari));
-    char failure[64];
-    std::snprintf(failure, sizeof failure, "Failed to set setRFMode for antenna %d", antennaId);
-    return setReaderConfig(request, RFID_API_SET_CONFIG_FAILED, "CLlrpFW::setRFMode", failure);
+    const FailureText failure("Failed to set setRFMode for antenna %d", antennaId);
+    return m_core.setReaderConfig(request,
+                                  {RFID_API_SET_CONFIG_FAILED, "CLlrpFW::setRFMode", failure.c_str()});
 }
 
-RFID_STATUS CLlrpFW::getRFMode(uint16_t antennaId, uint32_t &modeIndex, uint32_t &tari)
+RFID_STATUS AntennaOps::getRFMode(uint16_t antennaId, uint32_t &modeIndex, uint32_t &tari)
 {
     LLRP_ENTER_LEAVE("getRFMode");
+    const FailureText failure("Failed to get RFMode for antenna %d", antennaId);
     std::unique_ptr<Message> response;
-    const RFID_STATUS status = queryReaderConfig(GetReaderConfigRequestedData::AntennaConfiguration,
-                                                 antennaId, 0, "CLlrpFW::getRFMode", response);
-    if (!response)
-        return status;
-    if (status == RFID_API_UNKNOWN_ERROR)
-        return LLRP_ERROR(RFID_API_GET_CONFIG_FAILED, "getRFMode", "Failed to get RFMode for antenna %d",
-                          antennaId);
-    if (status != RFID_API_SUCCESS)
+    if (const RFID_STATUS status = m_core.queryReaderConfig(
+            GetReaderConfigRequestedData::AntennaConfiguration, antennaId, 0,
+            {RFID_API_GET_CONFIG_FAILED, "CLlrpFW::getRFMode", failure.c_str()}, response);
+        status != RFID_API_SUCCESS)
         return status;
     const Element *antenna = response->Child(Param::AntennaConfiguration);
     const Element *command = antenna ? InventoryCommandOf(*antenna) : nullptr;
@@ -124,18 +114,16 @@ RFID_STATUS CLlrpFW::getRFMode(uint16_t antennaId, uint32_t &modeIndex, uint32_t
     return RFID_API_SUCCESS;
 }
 
-RFID_STATUS CLlrpFW::getAllSingulationControls()
+RFID_STATUS AntennaOps::getAllSingulationControls()
 {
     LLRP_ENTER_LEAVE("getAllSingulationControls");
     std::unique_ptr<Message> response;
-    const RFID_STATUS status = queryReaderConfig(GetReaderConfigRequestedData::AntennaConfiguration, 0, 0,
-                                                 "CLlrpFW::getAllSingulationControls", response);
-    if (!response)
-        return status;
-    if (status == RFID_API_UNKNOWN_ERROR)
-        return LLRP_ERROR(RFID_API_GET_CONFIG_FAILED, "getAllSingulationControls",
-                          "Failed to get SingulationControl");
-    if (status != RFID_API_SUCCESS)
+    if (const RFID_STATUS status =
+            m_core.queryReaderConfig(GetReaderConfigRequestedData::AntennaConfiguration, 0, 0,
+                                     {RFID_API_GET_CONFIG_FAILED, "CLlrpFW::getAllSingulationControls",
+                                      "Failed to get SingulationControl"},
+                                     response);
+        status != RFID_API_SUCCESS)
         return status;
     events::CSingulationStore &store = m_globalData.Singulation();
     for (const Element &antenna : response->Children(Param::AntennaConfiguration)) {
@@ -167,18 +155,16 @@ RFID_STATUS CLlrpFW::getAllSingulationControls()
     return RFID_API_SUCCESS;
 }
 
-RFID_STATUS CLlrpFW::getAntennaProperties(uint16_t antennaId, bool &connected, int16_t &gain, uint16_t &count)
+RFID_STATUS AntennaOps::getAntennaProperties(uint16_t antennaId, bool &connected, int16_t &gain,
+                                             uint16_t &count)
 {
     LLRP_ENTER_LEAVE("getAntennaProperties");
     std::unique_ptr<Message> response;
-    const RFID_STATUS status = queryReaderConfig(GetReaderConfigRequestedData::AntennaProperties, antennaId,
-                                                 0, "CLlrpFW::getAntennaProperties", response);
-    if (!response)
-        return status;
-    if (status == RFID_API_UNKNOWN_ERROR)
-        return LLRP_ERROR(RFID_API_GET_CONFIG_FAILED, "getAntennaProperties",
-                          "Failed to get Antenna Properties");
-    if (status != RFID_API_SUCCESS)
+    if (const RFID_STATUS status = m_core.queryReaderConfig(
+            GetReaderConfigRequestedData::AntennaProperties, antennaId, 0,
+            {RFID_API_GET_CONFIG_FAILED, "CLlrpFW::getAntennaProperties", "Failed to get Antenna Properties"},
+            response);
+        status != RFID_API_SUCCESS)
         return status;
     if (antennaId == 0) {
         uint32_t connectedCount = 0;

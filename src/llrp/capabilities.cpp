@@ -4,7 +4,7 @@
 // module versions are copied into the capability record. The variable-length
 // tables are built from the same cached response when they are first needed
 // (capability_tables.cpp).
-#include "llrp/llrp_fw.h"
+#include "llrp/capability_ops.h"
 
 #include "llrp/session_trace.h"
 #include "llrp/vendor_types.h"
@@ -15,18 +15,15 @@
 
 namespace rfidlink::llrp {
 
-RFID_STATUS CLlrpFW::getAllCapabilities()
+RFID_STATUS CapabilityOps::getAllCapabilities()
 {
     LLRP_ENTER_LEAVE("getAllCapabilities");
-    Message request = newRequest(Msg::GET_READER_CAPABILITIES);
+    Message request = m_core.newRequest(Msg::GET_READER_CAPABILITIES);
     request.Set(Field::RequestedData, GetReaderCapabilitiesRequestedData::All);
     std::unique_ptr<Message> response;
-    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
-        return status;
-    RFID_STATUS status = checkLLRPStatus(StatusOf(*response), "CLlrpFW::getAllCapabilities");
-    if (status == RFID_API_UNKNOWN_ERROR)
-        return LLRP_ERROR_NO_TEXT(RFID_API_GET_CAP_FAILED, "getAllCapabilities");
-    if (status != RFID_API_SUCCESS)
+    if (const RFID_STATUS status = m_core.transactChecked(
+            request, {RFID_API_GET_CAP_FAILED, "CLlrpFW::getAllCapabilities"}, response);
+        status != RFID_API_SUCCESS)
         return status;
     m_pGlobalData->capabilitiesResponse.Replace(std::move(response));
     LLRP_INFO("getAllCapabilities", "Got Capabilities");
@@ -89,7 +86,7 @@ void BuildVersionList(const Element &list, CapabilityTables &tables)
 
 } // namespace
 
-RFID_STATUS CLlrpFW::PopulateReaderCapabilities()
+RFID_STATUS CapabilityOps::PopulateReaderCapabilities()
 {
     LLRP_ENTER_LEAVE("PopulateReaderCapabilities");
     std::shared_ptr<const Message> response = m_pGlobalData->capabilitiesResponse.Get();
@@ -117,7 +114,7 @@ RFID_STATUS CLlrpFW::PopulateReaderCapabilities()
     } else {
         uint32_t idType = 0;
         std::wstring id;
-        if (RFID_STATUS status = GetReaderID(idType, id); status == RFID_API_SUCCESS) {
+        if (RFID_STATUS status = m_config.GetReaderID(idType, id); status == RFID_API_SUCCESS) {
             caps.readerIdType = idType;
             caps.readerId = id;
         } else {

@@ -4,7 +4,7 @@
 // duty cycle table. A table is built only while it is still empty, so the
 // reader core may refresh before every use at no cost, and the pointers it
 // hands out never move. Also the copy of the record into the caller's shape.
-#include "llrp/llrp_fw.h"
+#include "llrp/capability_ops.h"
 
 #include "llrp/session_trace.h"
 #include "llrp/vendor_types.h"
@@ -52,7 +52,7 @@ void NarrowText(const wchar_t (&in)[MAX_PATH], char (&out)[MAX_PATH])
 
 } // namespace
 
-RFID_STATUS CLlrpFW::PopulateReaderCapabilityTables()
+RFID_STATUS CapabilityOps::PopulateReaderCapabilityTables()
 {
     LLRP_ENTER_LEAVE("PopulateReaderCapabilityTables");
     std::shared_ptr<const Message> response = m_pGlobalData->capabilitiesResponse.Get();

@@ -49,24 +49,13 @@ uint32_t KeepAlivePeriodFor(uint32_t responseTimeoutMs, uint32_t configuredPerio
 
 uint32_t CLlrpFW::responseTimeoutForConnect() const
 {
-    return m_timings.responseTimeoutMs != 0 ? m_timings.responseTimeoutMs : m_globalData.responseTimeoutMs;
+    return m_core.timings().responseTimeoutMs != 0 ? m_core.timings().responseTimeoutMs
+                                                   : m_globalData.responseTimeoutMs;
 }
 
 RFID_STATUS CLlrpFW::prepareConnectionObject(std::size_t frameBufferBytes)
 {
-    RFID_STATUS status = RFID_API_SUCCESS;
-    if (!m_pTypeRegistry) {
-        auto registry = std::make_unique<TypeRegistry>();
-        ErrorDetails enrolled = m_enrolVendorTypes(*registry);
-        if (enrolled.ok())
-            m_pTypeRegistry = std::move(registry);
-        else
-            status = LLRP_ERROR(RFID_API_UNKNOWN_ERROR, "openConnection", "getTheTypeRegistry failed");
-    }
-    if (!m_pConnection) {
-        m_pConnection = std::make_unique<Connection>();
-        m_channel.Attach(m_pConnection.get());
-    }
+    const RFID_STATUS status = m_core.prepareConnection();
     m_receive.SetFrameLimit(frameBufferBytes);
     return status;
 }
@@ -75,20 +64,21 @@ RFID_STATUS CLlrpFW::openConnection(const std::string &host, uint16_t port)
 {
     LLRP_ENTER_LEAVE("openConnection");
     std::lock_guard connectLock(m_connectLock);
-    if (m_state.Current() == Connected)
+    if (m_core.connectionState() == Connected)
         return LLRP_ERROR(RFID_API_CONNECTION_EXISTS, "openConnection", "already connected");
-    m_channel.SetResponseTimeout(responseTimeoutForConnect());
+    m_core.setResponseTimeout(responseTimeoutForConnect());
     if (RFID_STATUS prepared = prepareConnectionObject(kClientFrameBufferBytes); prepared != RFID_API_SUCCESS)
         return prepared;
 
     // A reconnect keeps the connection object, its threads and the reader's settings.
-    m_state.Move(IsLostState(m_state.Current()) ? Reconnecting : Connecting);
+    m_core.state().Move(IsLostState(m_core.connectionState()) ? Reconnecting : Connecting);
     // An answer that came too late on the old socket must not pass for the
     // new connection's ConnectionAttemptEvent, nor its failure for a failure
     // of the new one.
-    m_pConnection->Close();
+    m_core.connection()->Close();
     beginLink();
-    ErrorDetails opened = m_pConnection->Open(host, port, static_cast<int>(m_globalData.connectTimeoutMs));
+    ErrorDetails opened =
+        m_core.connection()->Open(host, port, static_cast<int>(m_globalData.connectTimeoutMs));
     return postConnectInitialize(OpenResult(opened));
 }
 
@@ -96,16 +86,16 @@ RFID_STATUS CLlrpFW::acceptConnection(int socketFd)
 {
     LLRP_ENTER_LEAVE("acceptConnection");
     std::lock_guard connectLock(m_connectLock);
-    if (m_state.Current() == Connected)
+    if (m_core.connectionState() == Connected)
         return LLRP_ERROR(RFID_API_CONNECTION_EXISTS, "acceptConnection", "already connected");
-    m_channel.SetResponseTimeout(responseTimeoutForConnect());
+    m_core.setResponseTimeout(responseTimeoutForConnect());
     if (RFID_STATUS prepared = prepareConnectionObject(kAcceptedFrameBufferBytes);
         prepared != RFID_API_SUCCESS)
         return prepared;
-    m_state.Move(Connecting);
-    m_pConnection->Close();
+    m_core.state().Move(Connecting);
+    m_core.connection()->Close();
     beginLink();
-    ErrorDetails adopted = m_pConnection->Adopt(socketFd);
+    ErrorDetails adopted = m_core.connection()->Adopt(socketFd);
     int result = OpenResult(adopted);
     if (adopted.code == ResultCode::ConnectFailed)
         result = kOpenSocketOptionFailed;
@@ -117,17 +107,17 @@ void CLlrpFW::startReceiveAndProcessingThreads()
     if (m_receive.Running())
         return;
     m_processing.Start();
-    m_receive.Start(*m_pConnection, *m_pTypeRegistry);
+    m_receive.Start(*m_core.connection(), *m_core.registry());
 }
 
 RFID_STATUS CLlrpFW::postConnectInitialize(int openResult)
 {
     LLRP_ENTER_LEAVE("postConnectInitialize");
     m_globalData.keepAlivePeriodMs =
-        KeepAlivePeriodFor(m_channel.ResponseTimeout(), m_timings.keepAlivePeriodMs);
+        KeepAlivePeriodFor(m_core.channel().ResponseTimeout(), m_core.timings().keepAlivePeriodMs);
 
     if (openResult != kOpenOk) {
-        m_state.SwapWithPrevious();
+        m_core.state().SwapWithPrevious();
         if (openResult == kOpenAlreadyConnected)
             return LLRP_ERROR(RFID_API_CONNECTION_EXISTS, "postConnectInitialize", "already connected");
         if (openResult == kOpenLookupFailed)
@@ -137,36 +127,37 @@ RFID_STATUS CLlrpFW::postConnectInitialize(int openResult)
     }
 
     LLRP_INFO("postConnectInitialize", "Socket Connected");
-    if (m_state.Current() == Connecting)
+    if (m_core.connectionState() == Connecting)
         startReceiveAndProcessingThreads();
 
     if (RFID_STATUS attempt = checkConnectionStatus(); attempt != RFID_API_SUCCESS)
         return attempt;
 
-    if (m_state.Current() == Reconnecting) {
-        uint32_t remembered = m_configStateValue.load();
+    if (m_core.connectionState() == Reconnecting) {
+        uint32_t remembered = m_core.configStateValue();
         // A value that could not be read is no proof that nothing changed.
-        if (RFID_STATUS read = getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue);
+        if (RFID_STATUS read =
+                m_config.getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue);
             read != RFID_API_SUCCESS) {
-            m_configStateValue = remembered;
-            updateConnectionState(m_state.Previous());
+            m_core.setConfigStateValue(remembered);
+            updateConnectionState(m_core.previousConnectionState());
             return read;
         }
-        if (m_configStateValue.load() != remembered) {
-            m_configStateValue = remembered;
+        if (m_core.configStateValue() != remembered) {
+            m_core.setConfigStateValue(remembered);
             LLRP_ERROR(RFID_API_RECONNECT_FAILED, "postConnectInitialize",
                        "Reader State is different from previous connection state. Cannot Reconnect.");
-            updateConnectionState(m_state.Previous());
+            updateConnectionState(m_core.previousConnectionState());
             return RFID_API_RECONNECT_FAILED;
         }
     } else {
         // A fresh session may face another reader: its identity is read anew.
         m_pGlobalData->readerConfig.Replace(nullptr);
-        RFID_STATUS caps = getAllCapabilities();
+        RFID_STATUS caps = m_capabilities.getAllCapabilities();
         if (caps == RFID_API_SUCCESS)
-            caps = PopulateReaderCapabilities();
+            caps = m_capabilities.PopulateReaderCapabilities();
         if (caps != RFID_API_SUCCESS) {
-            updateConnectionState(m_state.Previous());
+            updateConnectionState(m_core.previousConnectionState());
             return caps;
         }
     }
@@ -203,8 +194,8 @@ RFID_STATUS CLlrpFW::connectionFailureStatus(const Element &data)
 RFID_STATUS CLlrpFW::checkConnectionStatus()
 {
     LLRP_ENTER_LEAVE("checkConnectionStatus");
-    const uint32_t wait =
-        m_channel.WaitForReader(m_channel.Slot().Filled(), m_timings.connectionAttemptWaitMs);
+    const uint32_t wait = m_core.channel().WaitForReader(m_core.channel().Slot().Filled(),
+                                                         m_core.timings().connectionAttemptWaitMs);
     if (wait == RFID_WAIT_TIMEOUT)
         return LLRP_ERROR(RFID_API_COMMAND_TIMEOUT, "checkConnectionStatus", "No response from Reader");
     // A reader that closes or sends what cannot be framed before its
@@ -212,8 +203,8 @@ RFID_STATUS CLlrpFW::checkConnectionStatus()
     if (wait != RFID_WAIT_OBJECT_0)
         return LLRP_ERROR(RFID_API_OPEN_CONNECTION_FAILED, "checkConnectionStatus",
                           "connection failed before the reader's ConnectionAttemptEvent: %s",
-                          m_channel.LinkDownReason().c_str());
-    std::unique_ptr<Message> message = m_channel.Slot().Take();
+                          m_core.channel().LinkDownReason().c_str());
+    std::unique_ptr<Message> message = m_core.channel().Slot().Take();
     if (!message)
         return LLRP_ERROR(RFID_API_OPEN_CONNECTION_FAILED, "checkConnectionStatus",
                           "LLRP expected CREADER_EVENT_NOTIFICATION, but not received");

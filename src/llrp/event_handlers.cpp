@@ -1,8 +1,7 @@
 // Reader event notifications into the caller's events: buffer levels,
 // antennas, reader exceptions, GPI changes, ROSpec start and end, and the
-// vendor's NXP EAS alarms. Handlers never fail the processing thread:
-// missing data is logged and the notification dropped.
-#include "llrp/llrp_fw.h"
+// vendor's NXP EAS alarms.
+#include "llrp/event_handlers.h"
 
 #include "llrp/session_trace.h"
 #include "llrp/vendor_types.h"
@@ -13,6 +12,7 @@
 #include <rfidlink/event_data.h>
 
 #include <cerrno>
+#include <mutex>
 
 namespace rfidlink::llrp {
 
@@ -21,11 +21,12 @@ constexpr uint32_t kBufferLevelForReport = 75;
 constexpr std::size_t kExceptionTextLimit = MAX_PATH - 1;
 } // namespace
 
-void CLlrpFW::handleReaderEventNotification(const Element &data)
+void ReaderEventHandlers::handleReaderEventNotification(const Element &data)
 {
     LLRP_ENTER_LEAVE("handleReaderEventNotification");
     bool handled = false;
-    auto each = [&](Param type, void (CLlrpFW::*handler)(const Element &), const char *before = nullptr) {
+    auto each = [&](Param type, void (ReaderEventHandlers::*handler)(const Element &),
+                    const char *before = nullptr) {
         if (const Element *event = data.Child(type)) {
             if (before)
                 LLRP_INFO("handleReaderEventNotification", "%s", before);
@@ -33,13 +34,13 @@ void CLlrpFW::handleReaderEventNotification(const Element &data)
             handled = true;
         }
     };
-    each(Param::ReportBufferLevelWarningEvent, &CLlrpFW::handleBufferFillEvent);
-    each(Param::ReportBufferOverflowErrorEvent, &CLlrpFW::handleBufferOverflowEvent);
-    each(Param::AntennaEvent, &CLlrpFW::handleAntennaEvent);
-    each(Param::ReaderExceptionEvent, &CLlrpFW::handleReaderExceptionEvent,
+    each(Param::ReportBufferLevelWarningEvent, &ReaderEventHandlers::handleBufferFillEvent);
+    each(Param::ReportBufferOverflowErrorEvent, &ReaderEventHandlers::handleBufferOverflowEvent);
+    each(Param::AntennaEvent, &ReaderEventHandlers::handleAntennaEvent);
+    each(Param::ReaderExceptionEvent, &ReaderEventHandlers::handleReaderExceptionEvent,
          "Response received: ReaderExceptionEvent");
-    each(Param::GPIEvent, &CLlrpFW::handleGPIEvent);
-    each(Param::ROSpecEvent, &CLlrpFW::handleROSpecEvent);
+    each(Param::GPIEvent, &ReaderEventHandlers::handleGPIEvent);
+    each(Param::ROSpecEvent, &ReaderEventHandlers::handleROSpecEvent);
     vendor::ForEachCustom(data, [&](const Element &custom) {
         if (custom.Is(vendor::VendorParam::QuonNXPEASAlarmNotification)) {
             handleNXPEASAlarmEvent(custom);
@@ -50,7 +51,7 @@ void CLlrpFW::handleReaderEventNotification(const Element &data)
         LLRP_INFO("handleReaderEventNotification", "Unexpected (unhandled) ReaderEvent");
 }
 
-void CLlrpFW::handleBufferFillEvent(const Element &event)
+void ReaderEventHandlers::handleBufferFillEvent(const Element &event)
 {
     auto percent = event.Get<uint8_t>(Field::ReportBufferPercentageFull);
     LLRP_INFO("handleBufferFillEvent", "BufferLevelWarningEvent: %u", percent);
@@ -58,19 +59,19 @@ void CLlrpFW::handleBufferFillEvent(const Element &event)
         requestReports();
 }
 
-void CLlrpFW::handleBufferOverflowEvent(const Element &)
+void ReaderEventHandlers::handleBufferOverflowEvent(const Element &)
 {
     LLRP_INFO("handleBufferOverflowEvent", "BufferOverflowErrorEvent");
     requestReports();
 }
 
-void CLlrpFW::requestReports()
+void ReaderEventHandlers::requestReports()
 {
     // A reader that answers a GET_REPORT with no report at all would hold
     // the next one back for ever: an outstanding request lapses after the
     // response time-out.
     if (m_reportRequested.load() &&
-        platform::TicksSince(m_reportRequestedAt.load()) < m_channel.ResponseTimeout()) {
+        platform::TicksSince(m_reportRequestedAt.load()) < m_core.channel().ResponseTimeout()) {
         ++m_reportRequestsSkipped;
         LLRP_VERBOSE("requestReports", "GET_REPORT still outstanding, not sent again");
         return;
@@ -78,11 +79,11 @@ void CLlrpFW::requestReports()
     // Marked before sending: the answering report may arrive before the send returns.
     m_reportRequestedAt = platform::TickCount();
     m_reportRequested = true;
-    if (getReport() != RFID_API_SUCCESS)
+    if (m_config.getReport() != RFID_API_SUCCESS)
         m_reportRequested = false;
 }
 
-void CLlrpFW::handleAntennaEvent(const Element &event)
+void ReaderEventHandlers::handleAntennaEvent(const Element &event)
 {
     auto type = event.Get<uint16_t>(Field::EventType);
     auto antenna = event.Get<uint16_t>(Field::AntennaID);
@@ -97,7 +98,7 @@ void CLlrpFW::handleAntennaEvent(const Element &event)
     m_events.SignalEvent(ANTENNA_EVENT);
 }
 
-void CLlrpFW::handleReaderExceptionEvent(const Element &event)
+void ReaderEventHandlers::handleReaderExceptionEvent(const Element &event)
 {
     std::string_view text = event.Text(Field::Message);
     READER_EXCEPTION_EVENT_DATA record{};
@@ -110,7 +111,7 @@ void CLlrpFW::handleReaderExceptionEvent(const Element &event)
     m_events.SignalEvent(READER_EXCEPTION_EVENT);
 }
 
-void CLlrpFW::handleGPIEvent(const Element &event)
+void ReaderEventHandlers::handleGPIEvent(const Element &event)
 {
     auto port = event.Get<uint16_t>(Field::GPIPortNumber);
     bool state = event.Get<bool>(Field::GPIEvent);
@@ -124,7 +125,7 @@ void CLlrpFW::handleGPIEvent(const Element &event)
     m_events.SignalEvent(GPI_EVENT);
 }
 
-void CLlrpFW::handleNXPEASAlarmEvent(const Element &event)
+void ReaderEventHandlers::handleNXPEASAlarmEvent(const Element &event)
 {
     NXP_EAS_ALARM_DATA record{};
     record.alarmCode = event.Get<uint64_t>(vendor::VendorField::EASAlarmCode);
@@ -138,10 +139,12 @@ void CLlrpFW::handleNXPEASAlarmEvent(const Element &event)
     m_events.SignalEvent(NXP_EAS_ALARM_EVENT);
 }
 
-void CLlrpFW::handleROSpecEvent(const Element &event)
+void ReaderEventHandlers::handleROSpecEvent(const Element &event)
 {
     LLRP_ENTER_LEAVE("handleROSpecEvent");
     LlrpReaderData &data = *m_pGlobalData;
+    // Held to the end, so that the next operation cannot begin halfway through.
+    std::lock_guard eventLock(data.roSpecEventLock);
     const auto operation = static_cast<Operation>(data.currentOperation.load());
     auto type = event.Get<uint16_t>(Field::EventType);
     auto id = event.Get<uint32_t>(Field::ROSpecID);
@@ -215,11 +218,11 @@ void CLlrpFW::handleROSpecEvent(const Element &event)
     // Portal directionality starts no trigger ports.
     if (ended != Operation::None && ended != Operation::PortalDirectionality &&
         !data.startTriggerPeriodic.load())
-        disableTriggerGPIPorts();
+        m_triggerPorts.disableTriggerGPIPorts();
     if (!data.triggeredStart.load() && data.rssiFilterActive.load())
-        setQuonRSSIFilter(nullptr);
-    if (m_accessSpecEndsItself.load())
-        getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue);
+        m_config.setQuonRSSIFilter(nullptr);
+    if (m_core.accessSpecEndsItself())
+        m_config.getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue);
 }
 
 } // namespace rfidlink::llrp

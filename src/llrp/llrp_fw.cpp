@@ -1,5 +1,5 @@
-// The session object itself: construction and destruction, and the wiring
-// of its parts.
+// The session object itself: construction and destruction, the wiring of
+// its parts, and what spans them (a new link, the drop counters).
 #include "llrp/llrp_fw.h"
 
 #include "llrp/session_trace.h"
@@ -7,20 +7,22 @@
 namespace rfidlink::llrp {
 
 CLlrpFW::CLlrpFW(LlrpSessionContext context)
-    : m_pLogger(context.globalData.ErrorManagerOf()), m_globalData(context.globalData),
-      m_events(*context.globalData.EventManager()), m_pGlobalData(&context.data), m_timings(context.timings),
-      m_enrolVendorTypes(context.enrolVendorTypes ? std::move(context.enrolVendorTypes)
-                                                  : VendorTypeEnroller(EnrolDefaultVendorTypes)),
-      m_processing(m_queue, *this),
-      m_channel(*m_pLogger, m_globalData, m_state, m_link, m_processing.StopEvent(), m_timings.transactWaits),
-      m_keepAlive(*m_pLogger, m_state,
+    : m_processing(m_queue, m_router), m_core(std::move(context), m_processing.StopEvent()),
+      m_pLogger(&m_core.logger()), m_globalData(m_core.globalData()), m_pGlobalData(&m_core.data()),
+      m_config(m_core), m_capabilities(m_core, m_config), m_inventory(m_core),
+      m_antennas(m_core, m_inventory), m_radio(m_core), m_gpio(m_core), m_portal(m_core),
+      m_radioUpdates(m_core), m_triggerPorts(m_core, m_gpio),
+      m_roSpecs(m_core, m_inventory, m_triggerPorts, m_antennas), m_accessSpecs(m_core), m_loss(m_core),
+      m_reports(m_core), m_eventHandlers(m_core, m_config, m_triggerPorts),
+      m_router(m_core, {m_queue, m_processing, m_receive, m_keepAlive, m_reports, m_eventHandlers, m_loss}),
+      m_keepAlive(*m_pLogger, m_core.state(),
                   KeepAliveMonitor::Hooks{[this](Message &ack) {
-                                              ack.SetId(nextMessageId());
-                                              return sendMessage(ack);
+                                              ack.SetId(m_core.nextMessageId());
+                                              return m_core.sendMessage(ack);
                                           },
-                                          [this](const char *why) { keepAliveLost(why); }}),
-      m_receive(*m_pLogger, m_globalData, m_state, m_link, *this,
-                ReceivePauses{m_timings.lostRetryMs, m_timings.idleReceiveMs})
+                                          [this](const char *why) { m_loss.keepAliveLost(why); }}),
+      m_receive(*m_pLogger, m_globalData, m_core.state(), m_core.link(), m_router,
+                ReceivePauses{m_core.timings().lostRetryMs, m_core.timings().idleReceiveMs})
 {
 }
 
@@ -31,25 +33,25 @@ CLlrpFW::~CLlrpFW()
     // still hold a keep-alive thread started by hand; join whatever runs.
     stopThreadsAndEvents();
     m_keepAlive.Stop();
-    m_state.Reset();
+    m_core.state().Reset();
     m_queue.Clear();
 }
 
 void CLlrpFW::beginLink()
 {
-    m_channel.Slot().Clear();
+    m_core.channel().Slot().Clear();
     m_keepAlive.ForgetPending();
-    m_reportRequested = false;
-    m_link.Begin();
+    m_eventHandlers.forgetReportRequest();
+    m_core.link().Begin();
 }
 
 CLlrpFW::DropCounters CLlrpFW::dropCounters() const
 {
     DropCounters counters;
     counters.queue = m_queue.Counters();
-    counters.lateResponses = m_channel.Slot().Dropped();
-    counters.reportRequestsSkipped = m_reportRequestsSkipped.load();
-    counters.undecodableFrames = m_undecodableFrames.load();
+    counters.lateResponses = m_core.channel().Slot().Dropped();
+    counters.reportRequestsSkipped = m_eventHandlers.reportRequestsSkipped();
+    counters.undecodableFrames = m_router.undecodableFrames();
     counters.keepAlivesDropped = m_keepAlive.Dropped();
     return counters;
 }

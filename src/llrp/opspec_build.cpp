@@ -2,7 +2,7 @@
 // each operation code its planner (codes of one shape share it); a plan
 // lists the fields of each OpSpec it adds, so that every value is checked
 // against the width of its field before anything is added.
-#include "llrp/llrp_fw.h"
+#include "llrp/accessspec_ops.h"
 
 #include "llrp/codec/standard_defs.h"
 #include "llrp/session_trace.h"
@@ -421,8 +421,8 @@ void AddPlanned(const OpSpecPlan &plan, uint16_t opSpecId, Element &parent)
 
 } // namespace
 
-RFID_STATUS CLlrpFW::addOpSpec(uint16_t opSpecId, const ACCESS_SEQUENCE_OPERATION &operation,
-                               Element &accessCommand)
+RFID_STATUS AccessSpecOps::addOpSpec(uint16_t opSpecId, const ACCESS_SEQUENCE_OPERATION &operation,
+                                     Element &accessCommand)
 {
     const OpSpecRow *row = RowOf(operation.operationCode);
     if (row == nullptr)
@@ -440,7 +440,7 @@ RFID_STATUS CLlrpFW::addOpSpec(uint16_t opSpecId, const ACCESS_SEQUENCE_OPERATIO
                               static_cast<unsigned long long>(bad->value),
                               static_cast<unsigned long long>((uint64_t{1} << FixedBits(*bad->field)) - 1));
     for (const OpSpecPlan &plan : plans) {
-        const uint16_t id = plan.newId ? static_cast<uint16_t>(nextMessageId()) : opSpecId;
+        const uint16_t id = plan.newId ? static_cast<uint16_t>(m_core.nextMessageId()) : opSpecId;
         AddPlanned(plan, id, accessCommand);
         LLRP_INFO("addOpSpec", "%s", plan.info.c_str());
     }

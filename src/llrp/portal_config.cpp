@@ -1,6 +1,6 @@
 // Portal directionality on the reader: the antenna sources of a portal and
 // the confidence the reader needs before it reports a direction.
-#include "llrp/llrp_fw.h"
+#include "llrp/portal_ops.h"
 
 #include "llrp/session_trace.h"
 #include "llrp/vendor_types.h"
@@ -36,15 +36,14 @@ const char *PortalParamsProblem(const PORTAL_DIRECTIONALITY_PARAMS &params)
 
 } // namespace
 
-RFID_STATUS CLlrpFW::setQuonPortalDirectionality(const PORTAL_DIRECTIONALITY_PARAMS *params)
+RFID_STATUS PortalOps::setQuonPortalDirectionality(const PORTAL_DIRECTIONALITY_PARAMS *params)
 {
     LLRP_ENTER_LEAVE("setQuonPortalDirectionality");
     if (params)
         if (const char *problem = PortalParamsProblem(*params))
             return LLRP_ERROR(RFID_API_PARAM_ERROR, "setQuonPortalDirectionality",
                               "Portal directionality parameters: %s", problem);
-    Message request = newRequest(Msg::SET_READER_CONFIG);
-    request.Set(Field::ResetToFactoryDefault, false);
+    Message request = m_core.newSetReaderConfig();
     Element &configuration = request.Add(VendorParam::QuonPortalDirectionalityConfiguration);
     if (params) {
         configuration.Set(VendorField::Mode, static_cast<uint8_t>(params->mode));
@@ -61,8 +60,8 @@ RFID_STATUS CLlrpFW::setQuonPortalDirectionality(const PORTAL_DIRECTIONALITY_PAR
             .Set(VendorField::ConfidenceThreshold, params->confidenceThreshold);
     }
     const RFID_STATUS status =
-        setReaderConfig(request, RFID_API_UNKNOWN_ERROR, "CLlrpFW::setQuonPortalDirectionality",
-                        "setQuonPortalDirectionality failed");
+        m_core.setReaderConfig(request, {RFID_API_UNKNOWN_ERROR, "CLlrpFW::setQuonPortalDirectionality",
+                                         "setQuonPortalDirectionality failed"});
     if (status == RFID_API_SUCCESS)
         m_pGlobalData->portalDirectionalityActive = params != nullptr;
     return status;

@@ -1,6 +1,6 @@
 // Whether the reader takes the NXP set-quiet and reset-quiet chip commands:
 // a reader option that read-protect operations switch on before they run.
-#include "llrp/llrp_fw.h"
+#include "llrp/reader_config_ops.h"
 
 #include "llrp/session_trace.h"
 #include "llrp/vendor_types.h"
@@ -12,16 +12,17 @@ namespace VF = vendor::VendorField;
 namespace VP = vendor::VendorParam;
 } // namespace
 
-RFID_STATUS CLlrpFW::getNXPSetAndResetQuietCmdState(bool &enabled)
+RFID_STATUS ReaderConfigOps::getNXPSetAndResetQuietCmdState(bool &enabled)
 {
     LLRP_ENTER_LEAVE("getNXPSetAndResetQuietCmdState");
     std::unique_ptr<Message> response;
-    const RFID_STATUS status = queryReaderConfig(GetReaderConfigRequestedData::All, 0, 0,
-                                                 "CLlrpFW::getNXPSetAndResetQuietCmdState", response);
-    if (!response)
+    if (const RFID_STATUS status =
+            m_core.queryReaderConfig(GetReaderConfigRequestedData::All, 0, 0,
+                                     {RFID_API_GET_CONFIG_FAILED, "CLlrpFW::getNXPSetAndResetQuietCmdState",
+                                      nullptr, SessionCore::Refusal::Any},
+                                     response);
+        status != RFID_API_SUCCESS)
         return status;
-    if (status != RFID_API_SUCCESS)
-        return LLRP_ERROR_NO_TEXT(RFID_API_GET_CONFIG_FAILED, "getNXPSetAndResetQuietCmdState");
     vendor::ForEachCustom(*response, [&](const Element &custom) {
         if (custom.Is(VP::QuonCustomCommandOptions)) {
             enabled = custom.Get<bool>(VF::EnableNXPSetAndResetQuietCommands);
@@ -32,21 +33,19 @@ RFID_STATUS CLlrpFW::getNXPSetAndResetQuietCmdState(bool &enabled)
     return RFID_API_SUCCESS;
 }
 
-RFID_STATUS CLlrpFW::setNXPSetAndResetQuietCmdState(bool enable)
+RFID_STATUS ReaderConfigOps::setNXPSetAndResetQuietCmdState(bool enable)
 {
     LLRP_ENTER_LEAVE("setNXPSetAndResetQuietCmdState");
-    Message request = newRequest(Msg::SET_READER_CONFIG);
-    request.Set(Field::ResetToFactoryDefault, false);
+    Message request = m_core.newSetReaderConfig();
     request.Add(VP::QuonCustomCommandOptions).Set(VF::EnableNXPSetAndResetQuietCommands, enable);
-    std::unique_ptr<Message> response;
     // A failed transaction is returned as it is; any refusal of the reader is 201.
-    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
-        return status;
-    if (checkLLRPStatus(StatusOf(*response), "CLlrpFW::setNXPSetAndResetQuietCmdState") != RFID_API_SUCCESS)
-        return LLRP_ERROR_NO_TEXT(RFID_API_SET_CONFIG_FAILED, "setNXPSetAndResetQuietCmdState");
-    m_configStateValue.fetch_add(1);
-    LLRP_INFO("setNXPSetAndResetQuietCmdState", "Set NXPSetAndResetQuietCommands State: %d", enable ? 1 : 0);
-    return RFID_API_SUCCESS;
+    const RFID_STATUS status = m_core.setReaderConfig(request, {RFID_API_SET_CONFIG_FAILED,
+                                                                "CLlrpFW::setNXPSetAndResetQuietCmdState",
+                                                                nullptr, SessionCore::Refusal::Any});
+    if (status == RFID_API_SUCCESS)
+        LLRP_INFO("setNXPSetAndResetQuietCmdState", "Set NXPSetAndResetQuietCommands State: %d",
+                  enable ? 1 : 0);
+    return status;
 }
 
 } // namespace rfidlink::llrp

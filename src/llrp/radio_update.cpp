@@ -1,6 +1,6 @@
 // Updates of the radio's firmware and configuration from a file on the
 // reader, and the progress the radio reports while one runs.
-#include "llrp/llrp_fw.h"
+#include "llrp/radio_update_ops.h"
 
 #include "llrp/session_trace.h"
 #include "llrp/vendor_types.h"
@@ -18,8 +18,8 @@ namespace VP = vendor::VendorParam;
 namespace VendorMsg = vendor::VendorMsg;
 } // namespace
 
-RFID_STATUS CLlrpFW::sendRadioUpdate(const TypeDef &type, Field pathField, std::string_view path,
-                                     const char *context)
+RFID_STATUS RadioUpdateOps::sendRadioUpdate(const TypeDef &type, Field pathField, std::string_view path,
+                                            const char *context)
 {
     const log::CallSite site{context, __LINE__};
     // The reader takes the path as it is: one that is cut short, holds a zero
@@ -33,18 +33,16 @@ RFID_STATUS CLlrpFW::sendRadioUpdate(const TypeDef &type, Field pathField, std::
         m_pLogger->SetError(RFID_API_PARAM_ERROR, site, "invalid path");
         return RFID_API_PARAM_ERROR;
     }
-    Message request(type, nextMessageId());
+    Message request(type, m_core.nextMessageId());
     // The reader expects the path with its terminating zero byte.
     std::string terminated(path);
     terminated.push_back('\0');
     request.SetText(pathField, terminated);
     std::unique_ptr<Message> response;
-    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
-        return status;
-    return checkLLRPStatus(StatusOf(*response), context);
+    return m_core.transactChecked(request, context, response);
 }
 
-RFID_STATUS CLlrpFW::updateRadioFirmware(std::string_view path)
+RFID_STATUS RadioUpdateOps::updateRadioFirmware(std::string_view path)
 {
     LLRP_ENTER_LEAVE("updateRadioFirmware");
     const RFID_STATUS status = sendRadioUpdate(VendorMsg::QUON_UPDATE_RADIO_FIRMWARE, VF::FirmwareFilePath,
@@ -58,7 +56,7 @@ RFID_STATUS CLlrpFW::updateRadioFirmware(std::string_view path)
     return status;
 }
 
-RFID_STATUS CLlrpFW::updateRadioConfig(std::string_view path)
+RFID_STATUS RadioUpdateOps::updateRadioConfig(std::string_view path)
 {
     LLRP_ENTER_LEAVE("updateRadioConfig");
     const RFID_STATUS status = sendRadioUpdate(VendorMsg::QUON_UPDATE_RADIO_CONFIG, VF::ConfigFilePath, path,
@@ -72,17 +70,15 @@ RFID_STATUS CLlrpFW::updateRadioConfig(std::string_view path)
     return status;
 }
 
-RFID_STATUS CLlrpFW::getUpdateStatus(RadioUpdateStatus &status)
+RFID_STATUS RadioUpdateOps::getUpdateStatus(RadioUpdateStatus &status)
 {
     LLRP_ENTER_LEAVE("getUpdateStatus");
-    Message request(VendorMsg::QUON_GET_RADIO_UPDATE_STATUS, nextMessageId());
+    Message request(VendorMsg::QUON_GET_RADIO_UPDATE_STATUS, m_core.nextMessageId());
     std::unique_ptr<Message> response;
-    if (RFID_STATUS result = transact(request, response); result != RFID_API_SUCCESS)
-        return result;
-    const RFID_STATUS result = checkLLRPStatus(StatusOf(*response), "CLlrpFW::getUpdateStatus");
-    if (result == RFID_API_UNKNOWN_ERROR)
-        return LLRP_ERROR(RFID_API_RM_COMMAND_FAILED, "getUpdateStatus", "Failed to Get Update Status");
-    if (result != RFID_API_SUCCESS)
+    if (const RFID_STATUS result = m_core.transactChecked(
+            request, {RFID_API_RM_COMMAND_FAILED, "CLlrpFW::getUpdateStatus", "Failed to Get Update Status"},
+            response);
+        result != RFID_API_SUCCESS)
         return result;
     const Element *info = response->Child(VP::QuonRadioUpdateStatusInfo);
     if (!info)

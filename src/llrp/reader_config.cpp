@@ -1,8 +1,7 @@
 // Reader configuration queries and the settings the session makes at
 // connect: the configuration state value, the reader's identity, event and
-// report registration, spec clean-up and the vendor steps (tag purge, RSSI
-// filter reset).
-#include "llrp/llrp_fw.h"
+// report registration and the vendor steps (tag purge, RSSI filter reset).
+#include "llrp/reader_config_ops.h"
 
 #include "llrp/session_trace.h"
 #include "llrp/vendor_types.h"
@@ -12,63 +11,27 @@
 
 namespace rfidlink::llrp {
 
-RFID_STATUS CLlrpFW::setReaderConfig(Message &request, RFID_STATUS statusFor5, const char *context,
-                                     const char *failureText)
-{
-    std::unique_ptr<Message> response;
-    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
-        return status;
-    RFID_STATUS status = checkLLRPStatus(StatusOf(*response), context);
-    if (status == RFID_API_UNKNOWN_ERROR) {
-        if (failureText)
-            m_pLogger->SetError(statusFor5, log::CallSite{context, __LINE__}, "%s", failureText);
-        else
-            m_pLogger->SetError(statusFor5, log::CallSite{context, __LINE__});
-        return statusFor5;
-    }
-    if (status == RFID_API_SUCCESS)
-        m_configStateValue.fetch_add(1);
-    return status;
-}
-
-RFID_STATUS CLlrpFW::queryReaderConfig(GetReaderConfigRequestedData requestedData, uint16_t antennaId,
-                                       uint16_t gpiPort, const char *context,
-                                       std::unique_ptr<Message> &response)
-{
-    Message request = newRequest(Msg::GET_READER_CONFIG);
-    request.Set(Field::AntennaID, antennaId)
-        .Set(Field::RequestedData, requestedData)
-        .Set(Field::GPIPortNum, gpiPort)
-        .Set(Field::GPOPortNum, uint16_t{0});
-    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
-        return status;
-    return checkLLRPStatus(StatusOf(*response), context);
-}
-
-RFID_STATUS CLlrpFW::getConfigurations(GetReaderConfigRequestedData requestedData)
+RFID_STATUS ReaderConfigOps::getConfigurations(GetReaderConfigRequestedData requestedData)
 {
     LLRP_ENTER_LEAVE("getConfigurations");
     std::unique_ptr<Message> response;
-    const RFID_STATUS status = queryReaderConfig(requestedData, 0, 0, "CLlrpFW::getConfigurations", response);
-    if (!response)
-        return status;
-    if (status == RFID_API_UNKNOWN_ERROR)
-        return LLRP_ERROR_NO_TEXT(RFID_API_GET_CONFIG_FAILED, "getConfigurations");
-    if (status != RFID_API_SUCCESS)
+    if (const RFID_STATUS status = m_core.queryReaderConfig(
+            requestedData, 0, 0, {RFID_API_GET_CONFIG_FAILED, "CLlrpFW::getConfigurations"}, response);
+        status != RFID_API_SUCCESS)
         return status;
     if (requestedData == GetReaderConfigRequestedData::All ||
         requestedData == GetReaderConfigRequestedData::Identification) {
         m_pGlobalData->readerConfig.Replace(std::move(response));
     } else if (requestedData == GetReaderConfigRequestedData::LLRPConfigurationStateValue) {
         if (const Element *value = response->Child(Param::LLRPConfigurationStateValue)) {
-            m_configStateValue = value->Get<uint32_t>(Field::LLRPConfigurationStateValue);
-            LLRP_INFO("getConfigurations", "LLRPConfigurationStateValue: %u", m_configStateValue.load());
+            m_core.setConfigStateValue(value->Get<uint32_t>(Field::LLRPConfigurationStateValue));
+            LLRP_INFO("getConfigurations", "LLRPConfigurationStateValue: %u", m_core.configStateValue());
         }
     }
     return RFID_API_SUCCESS;
 }
 
-RFID_STATUS CLlrpFW::GetReaderID(uint32_t &idType, std::wstring &text)
+RFID_STATUS ReaderConfigOps::GetReaderID(uint32_t &idType, std::wstring &text)
 {
     LLRP_ENTER_LEAVE("GetReaderID");
     std::shared_ptr<const Message> config = m_pGlobalData->readerConfig.Get();
@@ -105,19 +68,18 @@ RFID_STATUS CLlrpFW::GetReaderID(uint32_t &idType, std::wstring &text)
     return LLRP_ERROR(RFID_API_GET_CONFIG_FAILED, "GetReaderID", "Invalid ReaderID Type");
 }
 
-RFID_STATUS CLlrpFW::registerEventNotification(NotificationEventType type, bool on, const char *context,
-                                               const char *failureText)
+RFID_STATUS ReaderConfigOps::registerEventNotification(NotificationEventType type, bool on,
+                                                       const char *context, const char *failureText)
 {
-    Message request = newRequest(Msg::SET_READER_CONFIG);
-    request.Set(Field::ResetToFactoryDefault, false);
+    Message request = m_core.newSetReaderConfig();
     request.Add(Param::ReaderEventNotificationSpec)
         .Add(Param::EventNotificationState)
         .Set(Field::EventType, type)
         .Set(Field::NotificationState, on);
-    return setReaderConfig(request, RFID_API_SET_CONFIG_FAILED, context, failureText);
+    return m_core.setReaderConfig(request, {RFID_API_SET_CONFIG_FAILED, context, failureText});
 }
 
-RFID_STATUS CLlrpFW::registerAntennaEventNotification(bool on)
+RFID_STATUS ReaderConfigOps::registerAntennaEventNotification(bool on)
 {
     LLRP_ENTER_LEAVE("registerAntennaEventNotification");
     return registerEventNotification(NotificationEventType::Antenna_Event, on,
@@ -125,7 +87,7 @@ RFID_STATUS CLlrpFW::registerAntennaEventNotification(bool on)
                                      "Failed to register for AntennaEventNotification");
 }
 
-RFID_STATUS CLlrpFW::registerGPIEventNotification(bool on)
+RFID_STATUS ReaderConfigOps::registerGPIEventNotification(bool on)
 {
     LLRP_ENTER_LEAVE("registerGPIEventNotification");
     return registerEventNotification(NotificationEventType::GPI_Event, on,
@@ -133,54 +95,50 @@ RFID_STATUS CLlrpFW::registerGPIEventNotification(bool on)
                                      "Failed to register for GPIEventNotification");
 }
 
-RFID_STATUS CLlrpFW::configureReportsAndEvents(bool on)
+RFID_STATUS ReaderConfigOps::configureReportsAndEvents(bool on)
 {
     LLRP_ENTER_LEAVE("configureReportsAndEvents");
-    Message request = newRequest(Msg::SET_READER_CONFIG);
-    request.Set(Field::ResetToFactoryDefault, false);
+    Message request = m_core.newSetReaderConfig();
     Element &spec = request.Add(Param::ReaderEventNotificationSpec);
     for (NotificationEventType type :
          {NotificationEventType::ROSpec_Event, NotificationEventType::Report_Buffer_Fill_Warning,
           NotificationEventType::Reader_Exception_Event})
         spec.Add(Param::EventNotificationState).Set(Field::EventType, type).Set(Field::NotificationState, on);
     request.Add(Param::EventsAndReports).Set(Field::HoldEventsAndReportsUponReconnect, on);
-    return setReaderConfig(request, RFID_API_SET_CONFIG_FAILED, "CLlrpFW::configureReportsAndEvents",
-                           "Failed to register for InventoryEventNotification");
+    return m_core.setReaderConfig(request, {RFID_API_SET_CONFIG_FAILED, "CLlrpFW::configureReportsAndEvents",
+                                            "Failed to register for InventoryEventNotification"});
 }
 
-RFID_STATUS CLlrpFW::enableEventsAndReports()
+RFID_STATUS ReaderConfigOps::enableEventsAndReports()
 {
     LLRP_ENTER_LEAVE("enableEventsAndReports");
-    return sendMessage(newRequest(Msg::ENABLE_EVENTS_AND_REPORTS));
+    return m_core.sendMessage(m_core.newRequest(Msg::ENABLE_EVENTS_AND_REPORTS));
 }
 
-RFID_STATUS CLlrpFW::getReport()
+RFID_STATUS ReaderConfigOps::getReport()
 {
     LLRP_ENTER_LEAVE("getReport");
-    return sendMessage(newRequest(Msg::GET_REPORT));
+    return m_core.sendMessage(m_core.newRequest(Msg::GET_REPORT));
 }
 
-RFID_STATUS CLlrpFW::purgeTags()
+RFID_STATUS ReaderConfigOps::purgeTags()
 {
     LLRP_ENTER_LEAVE("purgeTags");
     if (!m_pGlobalData->caps.tagEventReportingSupported.load())
         return LLRP_ERROR_NO_TEXT(RFID_API_FEATURE_NOT_SUPPORTED, "purgeTags");
-    Message request(vendor::VendorMsg::QUON_PURGE_TAGS, nextMessageId());
+    Message request(vendor::VendorMsg::QUON_PURGE_TAGS, m_core.nextMessageId());
     request.Set(vendor::VendorField::PurgeTagEventStateOnly, false);
     std::unique_ptr<Message> response;
-    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
-        return status;
-    return checkLLRPStatus(StatusOf(*response), "CLlrpFW::purgeTags");
+    return m_core.transactChecked(request, "CLlrpFW::purgeTags", response);
 }
 
-RFID_STATUS CLlrpFW::setQuonRSSIFilter(const RssiRangeFilter *filter)
+RFID_STATUS ReaderConfigOps::setQuonRSSIFilter(const RssiRangeFilter *filter)
 {
     LLRP_ENTER_LEAVE("setQuonRSSIFilter");
     if (!m_pGlobalData->caps.rssiFilterSupported.load())
         return LLRP_ERROR(RFID_API_PARAM_ERROR, "setQuonRSSIFilter",
                           "RSSI Filtering is not supported by Reader");
-    Message request = newRequest(Msg::SET_READER_CONFIG);
-    request.Set(Field::ResetToFactoryDefault, false);
+    Message request = m_core.newSetReaderConfig();
     Element &list = request.Add(vendor::VendorParam::QuonFilterList);
     list.Set(vendor::VendorField::UseFilter, filter != nullptr);
     if (filter) {
@@ -191,36 +149,11 @@ RFID_STATUS CLlrpFW::setQuonRSSIFilter(const RssiRangeFilter *filter)
         range.Add(Param::PeakRSSI).Set(Field::PeakRSSI, filter->peakRSSILowerLimit);
         range.Add(Param::PeakRSSI).Set(Field::PeakRSSI, filter->peakRSSIUpperLimit);
     }
-    RFID_STATUS status = setReaderConfig(request, RFID_API_UNKNOWN_ERROR, "CLlrpFW::setQuonRSSIFilter",
-                                         "setQuonRSSIFilter failed");
+    RFID_STATUS status = m_core.setReaderConfig(
+        request, {RFID_API_UNKNOWN_ERROR, "CLlrpFW::setQuonRSSIFilter", "setQuonRSSIFilter failed"});
     if (status == RFID_API_SUCCESS)
         m_pGlobalData->rssiFilterActive = filter != nullptr;
     return status;
-}
-
-RFID_STATUS CLlrpFW::deleteAllSpecs(Msg type, Field idField, const char *context)
-{
-    Message request = newRequest(type);
-    request.Set(idField, uint32_t{0});
-    std::unique_ptr<Message> response;
-    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
-        return status;
-    RFID_STATUS status = checkLLRPStatus(StatusOf(*response), context);
-    if (status == RFID_API_SUCCESS)
-        m_configStateValue.fetch_add(1);
-    return status;
-}
-
-RFID_STATUS CLlrpFW::deleteAllAccessSpecs()
-{
-    LLRP_ENTER_LEAVE("deleteAllAccessSpecs");
-    return deleteAllSpecs(Msg::DELETE_ACCESSSPEC, Field::AccessSpecID, "CLlrpFW::deleteAllAccessSpecs");
-}
-
-RFID_STATUS CLlrpFW::deleteAllROSpecs()
-{
-    LLRP_ENTER_LEAVE("deleteAllROSpecs");
-    return deleteAllSpecs(Msg::DELETE_ROSPEC, Field::ROSpecID, "CLlrpFW::deleteAllROSpecs");
 }
 
 } // namespace rfidlink::llrp

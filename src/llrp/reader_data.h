@@ -242,6 +242,14 @@ struct LlrpReaderData {
     std::atomic<bool> rssiFilterActive{false};
     std::atomic<bool> portalDirectionalityActive{false};
     std::atomic<uint32_t> roSpecId{0};
+    // A reader reports a ROSpec's start and end when it likes, maybe only
+    // after the application stopped that operation and began the next. The
+    // processing thread holds this lock from matching an event to roSpecId
+    // to the last thing that operation's end undoes (trigger ports, RSSI
+    // filter); the reader core forgets the ROSpec under it before it starts
+    // the next operation. An event of the ROSpec before is thereby dealt
+    // with completely first, or finds roSpecId no longer naming its ROSpec.
+    std::mutex roSpecEventLock;
     std::atomic<bool> startTriggerPeriodic{false};
     GpiTriggerBookkeeping triggerPorts;
     CurrentAccessOpInfo m_CurrentAccessOpInfo;
@@ -250,6 +258,14 @@ struct LlrpReaderData {
     std::atomic<uint32_t> accessSpecId{0};
     std::atomic<uint32_t> accessSuccessCount{0};
     std::atomic<uint32_t> accessFailureCount{0};
+
+    // Called before an operation changes any of the state above: from here
+    // on no event of the earlier ROSpec counts.
+    void ForgetROSpec()
+    {
+        std::lock_guard lock(roSpecEventLock);
+        roSpecId = kNoROSpec;
+    }
 };
 
 // The capability record in the caller's wide shape, with the tables built so

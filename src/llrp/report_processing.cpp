@@ -3,7 +3,7 @@
 // manager; the tag-read event is signalled once per report that queued any.
 // Access operations (report modes 3 to 5) fold their results into records,
 // the single-access outcome and the access counters instead.
-#include "llrp/llrp_fw.h"
+#include "llrp/report_processor.h"
 
 #include "llrp/session_trace.h"
 #include "llrp/tag_report_fields.h"
@@ -89,7 +89,7 @@ const std::array<VendorResultKind, 5> kVendorResults{{
 
 } // namespace
 
-void CLlrpFW::processTagReportData(const Message &report)
+void ReportProcessor::processTagReportData(const Message &report)
 {
     LLRP_ENTER_LEAVE("processTagReportData");
     m_reportsProcessed.fetch_add(1);
@@ -116,20 +116,20 @@ void CLlrpFW::processTagReportData(const Message &report)
         m_events.SignalEvent(TAG_READ_EVENT);
 }
 
-void CLlrpFW::queueReportTag(TAG_DATA *tag)
+void ReportProcessor::queueReportTag(TAG_DATA *tag)
 {
     if (m_reportTagCount == m_reportTags.size())
         flushReportTags();
     m_reportTags[m_reportTagCount++] = tag;
 }
 
-void CLlrpFW::flushReportTags()
+void ReportProcessor::flushReportTags()
 {
     m_events.QueueTagBatch(std::span<TAG_DATA *const>(m_reportTags.data(), m_reportTagCount));
     m_reportTagCount = 0;
 }
 
-uint32_t CLlrpFW::processOneTagReportData(const Element &tagReportData)
+uint32_t ReportProcessor::processOneTagReportData(const Element &tagReportData)
 {
     uint32_t eventType = TAG_EVENT_NONE;
     uint64_t eventTime = 0;
@@ -191,7 +191,7 @@ uint32_t CLlrpFW::processOneTagReportData(const Element &tagReportData)
     return 0;
 }
 
-uint32_t CLlrpFW::processOneTagAccessReportAndPopulateStats(const Element &tagReportData)
+uint32_t ReportProcessor::processOneTagAccessReportAndPopulateStats(const Element &tagReportData)
 {
     if (!HasAccessSpec(tagReportData.Child(Param::AccessSpecID)))
         return 1;
@@ -214,8 +214,8 @@ uint32_t CLlrpFW::processOneTagAccessReportAndPopulateStats(const Element &tagRe
     return allSucceeded;
 }
 
-void CLlrpFW::populateTagDataFromTagReport(const Element &tagReportData, uint32_t eventType,
-                                           uint64_t eventTime, TAG_DATA &tag)
+void ReportProcessor::populateTagDataFromTagReport(const Element &tagReportData, uint32_t eventType,
+                                                   uint64_t eventTime, TAG_DATA &tag)
 {
     const uint16_t mask = m_reportSettings.tagFieldMask;
     tag.accessOperation = ACCESS_OPERATION_NONE;
@@ -288,7 +288,7 @@ void CLlrpFW::populateTagDataFromTagReport(const Element &tagReportData, uint32_
         tag.tagSeenCount = count->Get<uint16_t>(Field::TagCount);
 }
 
-void CLlrpFW::LogTagDataFromTagReport(const Element &tagReportData, const Element *accessSpecId)
+void ReportProcessor::LogTagDataFromTagReport(const Element &tagReportData, const Element *accessSpecId)
 {
     const Element *roSpec = tagReportData.Child(Param::ROSpecID);
     const uint32_t roSpecId = roSpec != nullptr ? roSpec->Get<uint32_t>(Field::ROSpecID) : 0;
@@ -334,6 +334,20 @@ void CLlrpFW::LogTagDataFromTagReport(const Element &tagReportData, const Elemen
     if (const Element *s = tagReportData.Child(Param::TagSeenCount))
         std::snprintf(seen, sizeof seen, "\tSeen Count: %2d", s->Get<uint16_t>(Field::TagCount));
     LLRP_VERBOSE("LogTagDataFromTagReport", " %-8s %s", channel, seen);
+}
+
+bool ReportProcessor::discardTag(uint32_t pending)
+{
+    LlrpReaderData &data = *m_pGlobalData;
+    if (data.stopRequested.load() && m_core.tagsPerReport() == 1 &&
+        m_events.TagStorageSettings().discardOnStop) {
+        LLRP_VERBOSE("discardTag", "Discard CRO_ACCESS_REPORT as StoppingCurrentOperation");
+        return true;
+    }
+    // Access results are never dropped.
+    if (data.currentOperation.load() == static_cast<uint32_t>(Operation::Access))
+        return false;
+    return !m_events.HasRoomForTag(pending);
 }
 
 } // namespace rfidlink::llrp

@@ -6,7 +6,7 @@
 // the width of the field that carries it before it is set, so that a value
 // the protocol cannot carry is refused here with a status instead of
 // reaching the message model.
-#include "llrp/llrp_fw.h"
+#include "llrp/rospec_ops.h"
 
 #include "llrp/session_trace.h"
 #include "llrp/vendor_types.h"
@@ -71,9 +71,9 @@ bool IsTagEventMode(uint32_t mode)
 
 } // namespace
 
-RFID_STATUS CLlrpFW::addROSpec(uint32_t &roSpecId, const ANTENNA_INFO *antennaInfo,
-                               const TRIGGER_INFO *triggerInfo, const uint8_t *tagId, uint32_t tagIdLength,
-                               uint32_t operationType)
+RFID_STATUS RoSpecOps::addROSpec(uint32_t &roSpecId, const ANTENNA_INFO *antennaInfo,
+                                 const TRIGGER_INFO *triggerInfo, const uint8_t *tagId, uint32_t tagIdLength,
+                                 uint32_t operationType)
 {
     LLRP_ENTER_LEAVE("addROSpec");
     const bool versioned = m_globalData.Version() >= 1;
@@ -83,7 +83,7 @@ RFID_STATUS CLlrpFW::addROSpec(uint32_t &roSpecId, const ANTENNA_INFO *antennaIn
 
     // --- what the protocol cannot carry is refused before anything is sent
     auto refuse = [&](RFID_STATUS status) {
-        m_tagsPerReport = 0;
+        m_core.setTagsPerReport(0);
         m_pGlobalData->triggeredStart = false;
         m_pGlobalData->startTriggerPeriodic = false;
         return status;
@@ -203,7 +203,7 @@ RFID_STATUS CLlrpFW::addROSpec(uint32_t &roSpecId, const ANTENNA_INFO *antennaIn
                     bool connected = false;
                     int16_t gain = 0;
                     uint16_t count = 0;
-                    if (getAntennaProperties(0, connected, gain, count) == RFID_API_SUCCESS) {
+                    if (m_antennas.getAntennaProperties(0, connected, gain, count) == RFID_API_SUCCESS) {
                         antennasInUse = std::max<uint32_t>(count, 1);
                     } else {
                         LLRP_WARNING("addROSpec", "StopTrigger-N Attempts Failed to get AntennaProperties");
@@ -227,7 +227,7 @@ RFID_STATUS CLlrpFW::addROSpec(uint32_t &roSpecId, const ANTENNA_INFO *antennaIn
 
     // --- the inventory over the antennas
     Element &inventory = aiSpec.Add(Param::InventoryParameterSpec);
-    inventory.Set(Field::InventoryParameterSpecID, static_cast<uint16_t>(nextMessageId()))
+    inventory.Set(Field::InventoryParameterSpecID, static_cast<uint16_t>(m_core.nextMessageId()))
         .Set(Field::ProtocolID, AirProtocols::EPCGlobalClass1Gen2);
     std::vector<uint16_t> aiAntennas;
     std::vector<uint16_t> considered;
@@ -251,7 +251,7 @@ RFID_STATUS CLlrpFW::addROSpec(uint32_t &roSpecId, const ANTENNA_INFO *antennaIn
             if (!locateMet)
                 continue;
             if (hasTagId) {
-                createPrefilterForSpecificTag(id, tagId, tagIdLength, inventory);
+                m_inventory.createPrefilterForSpecificTag(id, tagId, tagIdLength, inventory);
             } else if (!locateRefused) {
                 // The ROSpec still goes to the reader: it inventories those antennas unfiltered.
                 LLRP_ERROR(RFID_API_PARAM_ERROR, "addROSpec",
@@ -268,13 +268,13 @@ RFID_STATUS CLlrpFW::addROSpec(uint32_t &roSpecId, const ANTENNA_INFO *antennaIn
     if (!hasTagId) {
         for (uint16_t id : considered) {
             bool built = false;
-            if (RFID_STATUS status = createPrefiltersAndSingulationParams(id, inventory, built);
+            if (RFID_STATUS status = m_inventory.createPrefiltersAndSingulationParams(id, inventory, built);
                 status != RFID_API_SUCCESS)
                 return refuse(status);
         }
     } else if (operation == Operation::None) {
         for (uint16_t id : considered)
-            createPrefilterForSpecificTag(id, tagId, tagIdLength, inventory);
+            m_inventory.createPrefilterForSpecificTag(id, tagId, tagIdLength, inventory);
     }
 
     // --- vendor parameters of the inventory
@@ -340,25 +340,22 @@ RFID_STATUS CLlrpFW::addROSpec(uint32_t &roSpecId, const ANTENNA_INFO *antennaIn
     }
 
     // --- the ROSpec goes to the reader
-    const uint32_t id = nextMessageId();
+    const uint32_t id = m_core.nextMessageId();
     spec.Set(Field::ROSpecID, id);
     roSpecId = id;
-    m_currentROSpecId = id;
-    prepareTriggerGPIPorts(triggerInfo);
-    request.SetId(nextMessageId());
+    m_core.setCurrentROSpecId(id);
+    m_triggerPorts.prepareTriggerGPIPorts(triggerInfo);
+    request.SetId(m_core.nextMessageId());
+    const FailureText failure("Failed to add ROSpec %d", id);
     std::unique_ptr<Message> response;
-    RFID_STATUS status = transact(request, response);
-    if (status == RFID_API_SUCCESS) {
-        status = checkLLRPStatus(StatusOf(*response), "CLlrpFW::addROSpec");
-        if (status == RFID_API_UNKNOWN_ERROR)
-            LLRP_ERROR(RFID_API_UNKNOWN_ERROR, "addROSpec", "Failed to add ROSpec %d", id);
-        m_tagsPerReport = status == RFID_API_SUCCESS ? tagsPerReport : 0;
-        if (status == RFID_API_SUCCESS)
-            m_configStateValue.fetch_add(1);
-        else
-            // No operation starts on a refused ROSpec, so none would end and
-            // switch off the trigger ports enabled for it.
-            disableTriggerGPIPorts();
+    const RFID_STATUS status = m_core.transactChange(
+        request, {RFID_API_UNKNOWN_ERROR, "CLlrpFW::addROSpec", failure.c_str()}, response);
+    if (response) {
+        m_core.setTagsPerReport(status == RFID_API_SUCCESS ? tagsPerReport : 0);
+        // No operation starts on a refused ROSpec, so none would end and
+        // switch off the trigger ports enabled for it.
+        if (status != RFID_API_SUCCESS)
+            m_triggerPorts.disableTriggerGPIPorts();
     }
     LLRP_INFO("addROSpec", "ROSpec added: %d", id);
     return status;

@@ -1,7 +1,7 @@
 // Enabling, starting, disabling and deleting the ROSpec of an operation.
 // An operation is stopped by disabling and then deleting its ROSpec, so the
 // session never sends STOP_ROSPEC.
-#include "llrp/llrp_fw.h"
+#include "llrp/rospec_ops.h"
 
 #include "llrp/session_trace.h"
 
@@ -28,7 +28,7 @@ constexpr ROSpecCommandText kCommands[] = {
 
 } // namespace
 
-RFID_STATUS CLlrpFW::roSpecCommand(Msg type, uint32_t id)
+RFID_STATUS RoSpecOps::roSpecCommand(Msg type, uint32_t id)
 {
     const ROSpecCommandText *text = nullptr;
     for (const ROSpecCommandText &command : kCommands)
@@ -36,48 +36,51 @@ RFID_STATUS CLlrpFW::roSpecCommand(Msg type, uint32_t id)
             text = &command;
     if (!text)
         return LLRP_ERROR(RFID_API_PARAM_ERROR, "roSpecCommand", "not a ROSpec command");
-    Message request = newRequest(type);
+    Message request = m_core.newRequest(type);
     request.Set(Field::ROSpecID, id);
+    const FailureText failure(text->failureText, id);
+    const SessionCore::Refusal refusal{RFID_API_UNKNOWN_ERROR, text->context, failure.c_str()};
     std::unique_ptr<Message> response;
-    if (RFID_STATUS status = transact(request, response); status != RFID_API_SUCCESS)
-        return status;
-    const RFID_STATUS status = checkLLRPStatus(StatusOf(*response), text->context);
-    const log::CallSite site{text->context, __LINE__};
-    if (status == RFID_API_UNKNOWN_ERROR)
-        m_pLogger->SetError(status, site, text->failureText, id);
+    const RFID_STATUS status = text->changesConfiguration
+                                   ? m_core.transactChange(request, refusal, response)
+                                   : m_core.transactChecked(request, refusal, response);
     if (status != RFID_API_SUCCESS)
         return status;
-    if (text->changesConfiguration)
-        m_configStateValue.fetch_add(1);
     if (m_pLogger->IsTracing(log::kTraceInfo))
-        m_pLogger->Write(log::kTraceInfo, site, text->successText, id);
+        m_pLogger->Write(log::kTraceInfo, log::CallSite{text->context, __LINE__}, text->successText, id);
     return status;
 }
 
-RFID_STATUS CLlrpFW::enableROSpec(uint32_t id)
+RFID_STATUS RoSpecOps::enableROSpec(uint32_t id)
 {
     LLRP_ENTER_LEAVE("enableROSpec");
     return roSpecCommand(Msg::ENABLE_ROSPEC, id);
 }
 
-RFID_STATUS CLlrpFW::startROSpec(uint32_t id)
+RFID_STATUS RoSpecOps::startROSpec(uint32_t id)
 {
     LLRP_ENTER_LEAVE("startROSpec");
     return roSpecCommand(Msg::START_ROSPEC, id);
 }
 
-RFID_STATUS CLlrpFW::disableROSpec(uint32_t id)
+RFID_STATUS RoSpecOps::disableROSpec(uint32_t id)
 {
     LLRP_ENTER_LEAVE("disableROSpec");
     return roSpecCommand(Msg::DISABLE_ROSPEC, id);
 }
 
-RFID_STATUS CLlrpFW::deleteROSpec(uint32_t id)
+RFID_STATUS RoSpecOps::deleteROSpec(uint32_t id)
 {
     LLRP_ENTER_LEAVE("deleteROSpec");
     if (id == 0)
         return deleteAllROSpecs();
     return roSpecCommand(Msg::DELETE_ROSPEC, id);
+}
+
+RFID_STATUS RoSpecOps::deleteAllROSpecs()
+{
+    LLRP_ENTER_LEAVE("deleteAllROSpecs");
+    return m_core.deleteAllSpecs(Msg::DELETE_ROSPEC, Field::ROSpecID, "CLlrpFW::deleteAllROSpecs");
 }
 
 } // namespace rfidlink::llrp

@@ -8,6 +8,7 @@
 #include "llrp/wire/error_details.h"
 
 #include <rfidlink/status.h>
+#include <rfidlink/types.h>
 
 #include <cstddef>
 #include <cstdint>

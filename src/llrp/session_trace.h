@@ -30,7 +30,10 @@ private:
 
 } // namespace rfidlink::llrp::detail
 
-// Inside CLlrpFW members: `name` is the operation's name as a string literal.
+// Inside the session's classes (any with an m_pLogger): `name` is the
+// operation's name as a string literal. Every line names the session as
+// CLlrpFW, whichever part of it writes the line, so that traces keep one
+// name per operation.
 #define LLRP_ENTER_LEAVE(name)                                                                               \
     ::rfidlink::llrp::detail::EnterLeave enterLeave_(*m_pLogger, RFIDLINK_SITE("CLlrpFW::" name))
 #define LLRP_ERROR(status, name, ...)                                                                        \

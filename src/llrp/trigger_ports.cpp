@@ -1,11 +1,9 @@
 // GPI ports used as start and stop triggers of an operation: enabled on the
 // reader when the ROSpec is built if they were not, and switched off again
 // when the operation ends, but only those the library enabled itself.
-#include "llrp/llrp_fw.h"
+#include "llrp/trigger_ports.h"
 
 #include "llrp/session_trace.h"
-
-#include <cstdio>
 
 namespace rfidlink::llrp {
 
@@ -16,55 +14,12 @@ constexpr uint16_t kHandheldTriggerPort = 1;
 
 } // namespace
 
-RFID_STATUS CLlrpFW::getGPIState(uint16_t port, uint16_t &state, bool &config)
-{
-    LLRP_ENTER_LEAVE("getGPIState");
-    std::unique_ptr<Message> response;
-    const RFID_STATUS status = queryReaderConfig(GetReaderConfigRequestedData::GPIPortCurrentState, 0, port,
-                                                 "CLlrpFW::getGPIState", response);
-    if (!response)
-        return status;
-    if (status == RFID_API_UNKNOWN_ERROR)
-        return LLRP_ERROR(RFID_API_GET_CONFIG_FAILED, "getGPIState",
-                          "Failed to Get GPI State: for GPI-Port %d", port);
-    if (status != RFID_API_SUCCESS)
-        return status;
-    const Element *current = response->Child(Param::GPIPortCurrentState);
-    if (!current)
-        return RFID_API_SUCCESS;
-    if (auto received = current->Get<uint16_t>(Field::GPIPortNum); received != port)
-        return LLRP_ERROR(RFID_API_GET_CONFIG_FAILED, "getGPIState",
-                          "Received GPI State for GPI-Port %d, Requested: %d", received, port);
-    state = current->Get<uint8_t>(Field::State);
-    config = current->Get<bool>(Field::Config);
-    LLRP_INFO("getGPIState", "Received GPI State: %d, config: %d for GPI-Port %d", state, config, port);
-    return RFID_API_SUCCESS;
-}
-
-RFID_STATUS CLlrpFW::enableGPIPort(uint16_t port, bool enable)
-{
-    LLRP_ENTER_LEAVE("enableGPIPort");
-    Message request = newRequest(Msg::SET_READER_CONFIG);
-    request.Set(Field::ResetToFactoryDefault, false);
-    request.Add(Param::GPIPortCurrentState)
-        .Set(Field::GPIPortNum, port)
-        .Set(Field::Config, enable)
-        .Set(Field::State, GPIPortState::Unknown);
-    char failure[64];
-    std::snprintf(failure, sizeof failure, "Failed to Set GPI State: %d for GPI-Port %d", enable, port);
-    RFID_STATUS status =
-        setReaderConfig(request, RFID_API_SET_CONFIG_FAILED, "CLlrpFW::enableGPIPort", failure);
-    if (status == RFID_API_SUCCESS)
-        LLRP_INFO("enableGPIPort", "Set GPI State: %d for GPI-Port %d", enable, port);
-    return status;
-}
-
-RFID_STATUS CLlrpFW::ensureGPIPortEnabled(uint16_t port, uint16_t &portOut, TriggerPortState &state)
+RFID_STATUS TriggerPorts::ensureGPIPortEnabled(uint16_t port, uint16_t &portOut, TriggerPortState &state)
 {
     portOut = port;
     uint16_t level = 0;
     bool enabled = false;
-    if (RFID_STATUS status = getGPIState(port, level, enabled); status != RFID_API_SUCCESS) {
+    if (RFID_STATUS status = m_gpio.getGPIState(port, level, enabled); status != RFID_API_SUCCESS) {
         state = TriggerPortState::None;
         return status;
     }
@@ -72,12 +27,12 @@ RFID_STATUS CLlrpFW::ensureGPIPortEnabled(uint16_t port, uint16_t &portOut, Trig
         state = TriggerPortState::AlreadyEnabled;
         return RFID_API_SUCCESS;
     }
-    RFID_STATUS status = enableGPIPort(port, true);
+    RFID_STATUS status = m_gpio.enableGPIPort(port, true);
     state = status == RFID_API_SUCCESS ? TriggerPortState::EnabledByLibrary : TriggerPortState::None;
     return status;
 }
 
-void CLlrpFW::prepareTriggerGPIPorts(const TRIGGER_INFO *triggerInfo)
+void TriggerPorts::prepareTriggerGPIPorts(const TRIGGER_INFO *triggerInfo)
 {
     GpiTriggerPorts ports;
     if (triggerInfo) {
@@ -109,7 +64,7 @@ void CLlrpFW::prepareTriggerGPIPorts(const TRIGGER_INFO *triggerInfo)
     m_pGlobalData->triggerPorts.Set(ports);
 }
 
-RFID_STATUS CLlrpFW::disableTriggerGPIPorts()
+RFID_STATUS TriggerPorts::disableTriggerGPIPorts()
 {
     LLRP_ENTER_LEAVE("disableTriggerGPIPorts");
     // Taken, so that the end of the ROSpec and a stop of the operation
@@ -119,12 +74,12 @@ RFID_STATUS CLlrpFW::disableTriggerGPIPorts()
     const bool startReleased =
         ports.startTriggerType == kStartGPI && ports.startPortState == TriggerPortState::EnabledByLibrary;
     if (startReleased)
-        result = enableGPIPort(ports.startPort, false);
+        result = m_gpio.enableGPIPort(ports.startPort, false);
     // A port that both triggers use was released with the start trigger's,
     // or is a handheld's, which stays enabled.
     if (ports.stopTriggerType == kStopGPIWithTimeout &&
         ports.stopPortState == TriggerPortState::EnabledByLibrary && ports.stopPort != ports.startPort)
-        if (RFID_STATUS status = enableGPIPort(ports.stopPort, false); result == RFID_API_SUCCESS)
+        if (RFID_STATUS status = m_gpio.enableGPIPort(ports.stopPort, false); result == RFID_API_SUCCESS)
             result = status;
     return result;
 }

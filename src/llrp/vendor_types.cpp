@@ -1,5 +1,5 @@
 // The enroller a session uses unless its context names another.
-#include "llrp/llrp_fw.h"
+#include "llrp/session_context.h"
 
 #include "llrp_vendor/vendor_types.h"
 

@@ -3,12 +3,16 @@
 // access sequence with per-operation results.
 #include "api/tag_access_fixture.h"
 
+#include "llrp/codec/encoder.h"
+#include "llrp/reader_data.h"
+
 #include <gtest/gtest.h>
 
 #include <rfidlink/rfidlink.h>
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace rfidlink::api::testing {
@@ -246,6 +250,41 @@ TEST_F(AccessTest, AnAccessSequenceReportsEachOperationOnEveryTag)
     EXPECT_EQ(success, kTags);
     EXPECT_EQ(RFID_StopAccessSequence(m_handle), RFID_API_NO_ACCESS_IN_PROGRESS);
     EXPECT_EQ(RFID_DeinitializeAccessSequence(m_handle), RFID_API_SUCCESS);
+}
+
+// A reader tells of a ROSpec's end when it gets to it, on a busy host after
+// the application stopped that inventory and began a single-tag read. That
+// late end belongs to the inventory: the read waits for its own and reads
+// the tag, and so does the next one.
+TEST_F(AccessTest, ALateEndOfTheStoppedInventoryIsNotTakenForTheReadAfterIt)
+{
+    ASSERT_EQ(RFID_PerformInventory(m_handle, nullptr, nullptr, nullptr), RFID_API_SUCCESS);
+    const uint32_t inventory = Registry().LookupReader(m_handle, false)->reader.SessionData().roSpecId.load();
+    ASSERT_EQ(RFID_StopInventory(m_handle), RFID_API_SUCCESS);
+    llrp::Message end(llrp::Msg::READER_EVENT_NOTIFICATION, 0);
+    llrp::Element &data = end.Add(llrp::Param::ReaderEventNotificationData);
+    data.Add(llrp::Param::UTCTimestamp).Set(llrp::Field::Microseconds, uint64_t{1});
+    data.Add(llrp::Param::ROSpecEvent)
+        .Set(llrp::Field::EventType, llrp::ROSpecEventType::End_Of_ROSpec)
+        .Set(llrp::Field::ROSpecID, inventory)
+        .Set(llrp::Field::PreemptingROSpecID, uint32_t{0});
+    std::vector<uint8_t> frame;
+    ASSERT_TRUE(llrp::Encode(end, frame).ok());
+
+    m_reader.ClearReceived();
+    std::jthread reader([&] {
+        // The read's first request: the reader core has begun the read.
+        EXPECT_TRUE(m_reader.WaitForMessage(llrp::Msg::DELETE_ACCESSSPEC, kWait));
+        EXPECT_TRUE(m_reader.Server().SendRaw(frame));
+    });
+    const std::vector<uint8_t> tid = Bytes(Bank(2, sim::MemoryBank::Tid));
+    std::vector<uint8_t> read;
+    EXPECT_EQ(Read(2, MEMORY_BANK_TID, 0, static_cast<uint16_t>(tid.size() / 2), &read), RFID_API_SUCCESS);
+    EXPECT_EQ(read, tid);
+    reader.join();
+    read.clear();
+    EXPECT_EQ(Read(3, MEMORY_BANK_TID, 4, 1, &read), RFID_API_SUCCESS);
+    EXPECT_EQ(read, Bytes({Bank(3, sim::MemoryBank::Tid)[4]}));
 }
 
 } // namespace

@@ -60,7 +60,7 @@ TEST_F(DiscoveryTest, AReaderWithoutBandCapabilitiesHasNoPowerModeOrFrequencyTab
     sim::Capabilities caps = *sim::ProfileCapabilities("fixed");
     caps.omit = {"UHFBandCapabilities"};
     ASSERT_EQ(ConnectTo(caps), RFID_API_SUCCESS);
-    EXPECT_EQ(Session().PopulateReaderCapabilityTables(), RFID_API_SUCCESS);
+    EXPECT_EQ(Session().capabilities().PopulateReaderCapabilityTables(), RFID_API_SUCCESS);
     EXPECT_EQ(CountLines("INF", "Optional UHFBand Capabilities is not available"), 1u);
     EXPECT_EQ(m_data.tables.receiveSensitivity.size(), caps.receiveSensitivity.size());
     EXPECT_TRUE(m_data.tables.transmitPower.empty());
@@ -74,11 +74,11 @@ TEST_F(DiscoveryTest, TablesAreBuiltOnceAndKeepTheirPlace)
     ASSERT_EQ(ConnectTo(*sim::ProfileCapabilities("fixed")), RFID_API_SUCCESS);
     // Connect itself builds no table.
     EXPECT_TRUE(m_data.tables.receiveSensitivity.empty());
-    ASSERT_EQ(Session().PopulateReaderCapabilityTables(), RFID_API_SUCCESS);
+    ASSERT_EQ(Session().capabilities().PopulateReaderCapabilityTables(), RFID_API_SUCCESS);
     const int32_t *sensitivity = m_data.tables.receiveSensitivity.data();
     const RF_MODE_TABLE *modes = m_data.tables.rfModeTables.data();
     const DUTY_CYCLE_TABLE *duty = m_data.tables.dutyCycleTable.get();
-    ASSERT_EQ(Session().PopulateReaderCapabilityTables(), RFID_API_SUCCESS);
+    ASSERT_EQ(Session().capabilities().PopulateReaderCapabilityTables(), RFID_API_SUCCESS);
     EXPECT_EQ(m_data.tables.receiveSensitivity.data(), sensitivity);
     EXPECT_EQ(m_data.tables.rfModeTables.data(), modes);
     EXPECT_EQ(m_data.tables.dutyCycleTable.get(), duty);
@@ -87,8 +87,8 @@ TEST_F(DiscoveryTest, TablesAreBuiltOnceAndKeepTheirPlace)
 
 TEST_F(DiscoveryTest, WithoutACachedResponseNothingIsBuilt)
 {
-    EXPECT_EQ(Session().PopulateReaderCapabilityTables(), RFID_API_GET_CAP_FAILED);
-    EXPECT_EQ(Session().PopulateReaderCapabilities(), RFID_API_GET_CAP_FAILED);
+    EXPECT_EQ(Session().capabilities().PopulateReaderCapabilityTables(), RFID_API_GET_CAP_FAILED);
+    EXPECT_EQ(Session().capabilities().PopulateReaderCapabilities(), RFID_API_GET_CAP_FAILED);
     EXPECT_EQ(CountLines("ERR", "Reader Capability Response is not available"), 2u);
 }
 

@@ -45,9 +45,9 @@ TEST_F(AccessSpecDeleteTest, ADeletionCountsInTheStateValueAndADeviceErrorIsAFai
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const uint32_t before = session.configStateValue();
-        EXPECT_EQ(session.deleteAccessSpec(c.id), c.status);
-        EXPECT_EQ(session.configStateValue(), before + (c.status == RFID_API_SUCCESS ? 1u : 0u));
+        const uint32_t before = session.core().configStateValue();
+        EXPECT_EQ(session.accessSpecs().deleteAccessSpec(c.id), c.status);
+        EXPECT_EQ(session.core().configStateValue(), before + (c.status == RFID_API_SUCCESS ? 1u : 0u));
         EXPECT_EQ(CountLines("INF", "accessSpec deleted: "), c.deletedLines);
         EXPECT_EQ(CountLines("ERR", "Failed to Delete all Access Specs"), c.failedLines);
     }

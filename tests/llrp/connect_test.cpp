@@ -78,7 +78,7 @@ TEST_F(SessionTest, ClientInitiatedConnectReadsCapabilitiesAndRegisters)
     ASSERT_TRUE(reader.Start());
     CLlrpFW &session = Session();
     ASSERT_EQ(session.openConnection("127.0.0.1", reader.Port()), RFID_API_SUCCESS);
-    EXPECT_EQ(session.connectionState(), Connected);
+    EXPECT_EQ(session.core().connectionState(), Connected);
     EXPECT_EQ(m_global.keepAlivePeriodMs, kResponseTimeoutMs * 10 / 3);
 
     EXPECT_NE(m_data.capabilitiesResponse.Get(), nullptr);
@@ -103,7 +103,7 @@ TEST_F(SessionTest, ClientInitiatedConnectReadsCapabilitiesAndRegisters)
     EXPECT_EQ(CountLines("VER", "ENTER: Sending GET_READER_CAPABILITIES"), 1u);
 
     EXPECT_EQ(session.openConnection("127.0.0.1", reader.Port()), RFID_API_CONNECTION_EXISTS);
-    EXPECT_EQ(session.connectionState(), Connected);
+    EXPECT_EQ(session.core().connectionState(), Connected);
 }
 
 // An emulator in reader-initiated mode that has connected out to the terminal.
@@ -129,7 +129,7 @@ TEST_F(SessionTest, ReaderInitiatedConnectAdoptsTheSocket)
     ASSERT_GE(peer.fd, 0);
     CLlrpFW &session = Session();
     ASSERT_EQ(session.acceptConnection(peer.fd), RFID_API_SUCCESS);
-    EXPECT_EQ(session.connectionState(), Connected);
+    EXPECT_EQ(session.core().connectionState(), Connected);
     EXPECT_EQ(m_data.caps.numAntennas, 4);
 }
 
@@ -139,7 +139,7 @@ TEST_F(SessionTest, ReaderInitiatedConnectTakesReportsLargerThan32KiB)
     ASSERT_GE(peer.fd, 0);
     CLlrpFW &session = Session();
     ASSERT_EQ(session.acceptConnection(peer.fd), RFID_API_SUCCESS);
-    session.setCurrentROSpecId(1);
+    session.core().setCurrentROSpecId(1);
 
     // A full read cycle of a busy portal: one report of 2000 tags, well over 32 KiB.
     ASSERT_TRUE(peer.reader.SendReportBurst(1, 2000));
@@ -225,7 +225,7 @@ TEST_F(SessionTest, ConnectFailuresReportTheirStatus)
         CLlrpFW &session = Session(timings);
         EXPECT_EQ(session.openConnection(host, port), c.expected);
         EXPECT_EQ(LastStatus(), c.expected);
-        EXPECT_NE(session.connectionState(), Connected);
+        EXPECT_NE(session.core().connectionState(), Connected);
         CloseSession();
     }
 }
@@ -250,15 +250,15 @@ TEST_F(SessionTest, ReconnectNeedsTheSameConfigurationState)
     Events().SetEventHandle(DISCONNECTION_EVENT, lost.handle());
     CLlrpFW &session = Session();
     ASSERT_EQ(session.openConnection("127.0.0.1", reader.Port()), RFID_API_SUCCESS);
-    EXPECT_EQ(session.configStateValue(), reader.ConfigStateValue());
+    EXPECT_EQ(session.core().configStateValue(), reader.ConfigStateValue());
 
     // The reader goes away and comes back unchanged: the session carries on.
     reader.DropClient();
     ASSERT_TRUE(lost.WaitFor(5s));
     EXPECT_EQ(DisconnectionReason(), DISCONNECTION_REASON_CONNECTION_LOST);
-    EXPECT_EQ(session.connectionState(), ReceiveLost);
+    EXPECT_EQ(session.core().connectionState(), ReceiveLost);
     ASSERT_EQ(session.openConnection("127.0.0.1", reader.Port()), RFID_API_SUCCESS);
-    EXPECT_EQ(session.connectionState(), Connected);
+    EXPECT_EQ(session.core().connectionState(), Connected);
     EXPECT_EQ(capabilityQueries.load(), 1);
 
     // Somebody else changed the reader meanwhile: refused, the session stays lost.
@@ -266,7 +266,7 @@ TEST_F(SessionTest, ReconnectNeedsTheSameConfigurationState)
     ASSERT_TRUE(lost.WaitFor(5s));
     reader.BumpConfigState();
     EXPECT_EQ(session.openConnection("127.0.0.1", reader.Port()), RFID_API_RECONNECT_FAILED);
-    EXPECT_EQ(session.connectionState(), ReceiveLost);
+    EXPECT_EQ(session.core().connectionState(), ReceiveLost);
     EXPECT_EQ(
         CountLines("ERR", "Reader State is different from previous connection state. Cannot Reconnect."), 1u);
 
@@ -281,7 +281,7 @@ TEST_F(SessionTest, ReconnectNeedsTheSameConfigurationState)
         return answers;
     });
     EXPECT_EQ(session.openConnection("127.0.0.1", reader.Port()), RFID_API_GET_CONFIG_FAILED);
-    EXPECT_EQ(session.connectionState(), ReceiveLost);
+    EXPECT_EQ(session.core().connectionState(), ReceiveLost);
     Events().SetEventHandle(DISCONNECTION_EVENT, nullptr);
 }
 
@@ -294,7 +294,7 @@ TEST_F(SessionTest, DisconnectClosesWithoutMessagesAndASecondOneChangesNothing)
     reader.ClearReceived();
 
     EXPECT_EQ(session.updateConnectionState(Closing), RFID_API_SUCCESS);
-    EXPECT_EQ(session.connectionState(), Closed);
+    EXPECT_EQ(session.core().connectionState(), Closed);
     EXPECT_EQ(CountLines("INF", "Connection closed with the Host - Reason : 7"), 1u);
 
     // The closing order: registrations (nothing to undo once closing), the
@@ -315,12 +315,13 @@ TEST_F(SessionTest, DisconnectClosesWithoutMessagesAndASecondOneChangesNothing)
         "CLlrpFW::closeKeepAliveMonitorThread", "CLlrpFW::updateConnectionState"};
     EXPECT_EQ(order, expected);
     EXPECT_EQ(session.updateConnectionState(Closing), RFID_API_NO_CONNECTION);
-    EXPECT_EQ(session.connectionState(), Closed);
+    EXPECT_EQ(session.core().connectionState(), Closed);
     // Nothing is sent on the way out, not even CLOSE_CONNECTION.
     EXPECT_TRUE(reader.Received().empty());
 
     std::unique_ptr<Message> response;
-    EXPECT_EQ(session.transact(session.newRequest(Msg::GET_READER_CONFIG), response), RFID_API_NO_CONNECTION);
+    EXPECT_EQ(session.core().transact(session.core().newRequest(Msg::GET_READER_CONFIG), response),
+              RFID_API_NO_CONNECTION);
 }
 
 TEST_F(SessionTest, DisconnectFromAnUnreachableReaderEndsEveryThread)
@@ -368,7 +369,7 @@ TEST_F(SessionTest, ReaderIdentityOfMacAndEpcReaders)
         m_data.readerConfig.Replace(nullptr);
         uint32_t type = 99;
         std::wstring text;
-        EXPECT_EQ(session.GetReaderID(type, text), c.status);
+        EXPECT_EQ(session.config().GetReaderID(type, text), c.status);
         EXPECT_EQ(type, c.type);
         EXPECT_EQ(text, c.text);
     }
@@ -383,7 +384,7 @@ TEST_F(SessionTest, UndoingTheRegistrationsWhileConnected)
     EXPECT_EQ(session.deregisterNotificationsAndCleanup(), RFID_API_NO_CONNECTION);
     ASSERT_EQ(session.openConnection("127.0.0.1", reader.Port()), RFID_API_SUCCESS);
     reader.ClearReceived();
-    const uint32_t before = session.configStateValue();
+    const uint32_t before = session.core().configStateValue();
     ASSERT_EQ(session.deregisterNotificationsAndCleanup(), RFID_API_SUCCESS);
     // Keep-alive, antenna events, GPI events, reports and events; then the specs.
     std::vector<Msg> sent;
@@ -392,7 +393,7 @@ TEST_F(SessionTest, UndoingTheRegistrationsWhileConnected)
     const std::vector<Msg> expected = {Msg::SET_READER_CONFIG, Msg::SET_READER_CONFIG, Msg::SET_READER_CONFIG,
                                        Msg::SET_READER_CONFIG, Msg::DELETE_ACCESSSPEC, Msg::DELETE_ROSPEC};
     EXPECT_EQ(sent, expected);
-    EXPECT_EQ(session.configStateValue(), before + 6);
+    EXPECT_EQ(session.core().configStateValue(), before + 6);
     // The keep-alive thread ended with the keep-alive registration.
     EXPECT_EQ(CountLines("INF", "m_deregisterKeepAliveEventHandle signaled"), 1u);
 }
@@ -407,7 +408,7 @@ TEST_F(SessionTest, ConnectSucceedsWhenTheReaderRefusesVendorMessages)
     m_data.caps.rssiFilterSupported = true;
     CLlrpFW &session = Session();
     ASSERT_EQ(session.openConnection("127.0.0.1", reader.Port()), RFID_API_SUCCESS);
-    EXPECT_EQ(session.connectionState(), Connected);
+    EXPECT_EQ(session.core().connectionState(), Connected);
     EXPECT_TRUE(reader.WaitForMessage(Msg::CUSTOM_MESSAGE, 2s));
     // The reader's ERROR_MESSAGE answered the purge with M_UnsupportedMessage.
     EXPECT_GE(CountLines("ERR", "no vendor extensions on this reader"), 1u);

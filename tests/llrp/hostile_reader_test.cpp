@@ -165,7 +165,7 @@ TEST_F(HostileReaderTest, AFrameThatCannotBeReadBeforeTheAttemptEventIsDroppedAn
     EXPECT_EQ(m_session->dropCounters().undecodableFrames, 1u);
     EXPECT_EQ(CountLines("WRN", "READER_EVENT_NOTIFICATION (type 63) with MessageID 0 dropped (1 so far)"),
               1u);
-    EXPECT_EQ(m_session->connectionState(), Connected);
+    EXPECT_EQ(m_session->core().connectionState(), Connected);
 }
 
 TEST_F(HostileReaderTest, AStatusCodeOfALaterVersionAnsweringTheConnectsGetReportLeavesTheSessionWorking)
@@ -177,10 +177,11 @@ TEST_F(HostileReaderTest, AStatusCodeOfALaterVersionAnsweringTheConnectsGetRepor
         return FakeReader::Frames{LaterStatusFrame(Msg::ERROR_MESSAGE, request.Id(), 112)};
     });
     ASSERT_EQ(Session().openConnection("127.0.0.1", reader.Port()), RFID_API_SUCCESS);
-    EXPECT_EQ(m_session->getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue),
-              RFID_API_SUCCESS);
+    EXPECT_EQ(
+        m_session->config().getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue),
+        RFID_API_SUCCESS);
     EXPECT_EQ(m_session->dropCounters().undecodableFrames, 0u);
-    EXPECT_EQ(m_session->connectionState(), Connected);
+    EXPECT_EQ(m_session->core().connectionState(), Connected);
 }
 
 struct OddAnswerCase {
@@ -219,14 +220,16 @@ TEST_P(OddAnswerTest, FailsOnlyItsRequest)
             return std::nullopt;
         return FakeReader::Frames{GetParam().answer(request.Id())};
     });
-    EXPECT_EQ(m_session->getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue),
-              GetParam().status);
+    EXPECT_EQ(
+        m_session->config().getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue),
+        GetParam().status);
     EXPECT_GE(CountLines("ERR", GetParam().traced), 1u);
     EXPECT_EQ(m_session->dropCounters().undecodableFrames, GetParam().undecodable);
     EXPECT_EQ(Stats().responseTimeouts, 0u);
-    EXPECT_EQ(m_session->getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue),
-              RFID_API_SUCCESS);
-    EXPECT_EQ(m_session->connectionState(), Connected);
+    EXPECT_EQ(
+        m_session->config().getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue),
+        RFID_API_SUCCESS);
+    EXPECT_EQ(m_session->core().connectionState(), Connected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, OddAnswerTest, ::testing::ValuesIn(kOddAnswers),
@@ -248,7 +251,7 @@ TEST_F(HostileReaderTest, ReportsThatCannotBeReadAreDroppedAndTheRestArrive)
     ASSERT_TRUE(exception.WaitFor(20s));
     EXPECT_EQ(m_session->dropCounters().undecodableFrames, 3u);
     EXPECT_EQ(CountLines("WRN", "RO_ACCESS_REPORT (type 61) with MessageID 0 dropped (3 so far)"), 1u);
-    EXPECT_EQ(m_session->connectionState(), Connected);
+    EXPECT_EQ(m_session->core().connectionState(), Connected);
 }
 
 TEST_F(HostileReaderTest, AFrameLongerThanTheLimitEndsTheConnectionAsLost)
@@ -260,7 +263,7 @@ TEST_F(HostileReaderTest, AFrameLongerThanTheLimitEndsTheConnectionAsLost)
         m_emulator.Server().SendRaw(Header(1, static_cast<uint16_t>(Msg::RO_ACCESS_REPORT), 0xFFFFFFF0u)));
     ASSERT_TRUE(lost.WaitFor(10s));
     EXPECT_EQ(DisconnectionReason(), DISCONNECTION_REASON_CONNECTION_LOST);
-    EXPECT_EQ(m_session->connectionState(), ReceiveLost);
+    EXPECT_EQ(m_session->core().connectionState(), ReceiveLost);
     EXPECT_EQ(CountLines("WRN", "a frame of 4294967280 bytes exceeds"), 1u);
 }
 
@@ -273,14 +276,15 @@ TEST_F(HostileReaderTest, AWaitingTransactionIsWokenByTheLoss)
     m_emulator.SetSilent(true);
     m_emulator.ClearReceived();
     auto query = std::async(std::launch::async, [&] {
-        return m_session->getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue);
+        return m_session->config().getConfigurations(
+            GetReaderConfigRequestedData::LLRPConfigurationStateValue);
     });
     // The request is out (and its send done) before the reader goes away.
     ASSERT_TRUE(m_emulator.WaitForMessage(Msg::GET_READER_CONFIG, 10s));
     ASSERT_TRUE(m_emulator.CloseSocket());
     ASSERT_EQ(query.wait_for(20s), std::future_status::ready);
     EXPECT_EQ(query.get(), RFID_API_NO_CONNECTION);
-    EXPECT_EQ(m_session->connectionState(), ReceiveLost);
+    EXPECT_EQ(m_session->core().connectionState(), ReceiveLost);
     EXPECT_EQ(Stats().responseTimeouts, 0u);
 }
 
@@ -308,7 +312,7 @@ TEST_F(HostileReaderTest, AKeepaliveDuringConnectLeavesTheConnectionWatched)
     ASSERT_EQ(Session(timings).openConnection("127.0.0.1", reader.Port()), RFID_API_SUCCESS);
     ASSERT_TRUE(lost.WaitFor(10s)) << "a dead reader must be reported";
     EXPECT_EQ(DisconnectionReason(), DISCONNECTION_REASON_CONNECTION_LOST);
-    EXPECT_EQ(m_session->connectionState(), KeepAliveLost);
+    EXPECT_EQ(m_session->core().connectionState(), KeepAliveLost);
     EXPECT_EQ(acks.load(), 1) << "the early KEEPALIVE is acknowledged";
 }
 
@@ -329,10 +333,10 @@ TEST_F(HostileReaderTest, AStaleAnswerRightAfterTheMatchingOneNeverReplacesIt)
     });
     // The session takes whichever it finds first; every time it is its own.
     for (int round = 0; round < 20; ++round) {
-        Message request = m_session->newRequest(Msg::GET_READER_CONFIG);
+        Message request = m_session->core().newRequest(Msg::GET_READER_CONFIG);
         request.Set(Field::RequestedData, GetReaderConfigRequestedData::LLRPConfigurationStateValue);
         std::unique_ptr<Message> response;
-        ASSERT_EQ(m_session->transact(request, response), RFID_API_SUCCESS) << "round " << round;
+        ASSERT_EQ(m_session->core().transact(request, response), RFID_API_SUCCESS) << "round " << round;
         EXPECT_EQ(response->Id(), request.Id());
     }
     EXPECT_EQ(Stats().responseTimeouts, 0u);
@@ -354,8 +358,9 @@ TEST_F(HostileReaderTest, AFloodOfBufferNoticesAsksForTheReportsOnce)
         flood.insert(flood.end(), one.begin(), one.end());
     ASSERT_TRUE(m_emulator.Server().SendRaw(flood));
     // A fence: the answer to a query comes after every notice before it was read.
-    EXPECT_EQ(m_session->getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue),
-              RFID_API_SUCCESS);
+    EXPECT_EQ(
+        m_session->config().getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue),
+        RFID_API_SUCCESS);
     AppEvent exception;
     Register(READER_EXCEPTION_EVENT, exception);
     ASSERT_TRUE(m_emulator.SendReaderException("fence"));
@@ -365,7 +370,7 @@ TEST_F(HostileReaderTest, AFloodOfBufferNoticesAsksForTheReportsOnce)
     EXPECT_EQ(drops.queue.droppedNotifications, 0u);
     // Each notice was either merged into a waiting one or handled and found the request outstanding.
     EXPECT_GE(drops.reportRequestsSkipped + drops.queue.coalescedNotifications, 20000u - 1u);
-    EXPECT_EQ(m_session->connectionState(), Connected);
+    EXPECT_EQ(m_session->core().connectionState(), Connected);
 }
 
 } // namespace

@@ -300,9 +300,10 @@ TEST_F(OpSpecBuildTest, EachOperationCodeBuildsItsOpSpecs)
         SCOPED_TRACE(c.name);
         Element &command = Command();
         // The counter's next values are the IDs the OpSpecs that take one get.
-        auto next = static_cast<uint16_t>(Session().nextMessageId() + 1);
-        ASSERT_EQ(Session().addOpSpec(kIndex, ACCESS_SEQUENCE_OPERATION{c.code, c.params}, command),
-                  RFID_API_SUCCESS);
+        auto next = static_cast<uint16_t>(Session().core().nextMessageId() + 1);
+        ASSERT_EQ(
+            Session().accessSpecs().addOpSpec(kIndex, ACCESS_SEQUENCE_OPERATION{c.code, c.params}, command),
+            RFID_API_SUCCESS);
         ASSERT_EQ(command.ChildCount(), c.specs.size());
         auto built = command.Children().begin();
         for (const Expected &spec : c.specs)
@@ -326,8 +327,10 @@ TEST_F(OpSpecBuildTest, TheOperationsOfASequenceKeepTheirIndices)
     READ_ACCESS_PARAMS read{MEMORY_BANK_EPC, 4, 4, 0, {}};
     KILL_ACCESS_PARAMS kill{1};
     Element &command = Command();
-    ASSERT_EQ(Session().addOpSpec(1, {ACCESS_OPERATION_READ, &read}, command), RFID_API_SUCCESS);
-    ASSERT_EQ(Session().addOpSpec(2, {ACCESS_OPERATION_KILL, &kill}, command), RFID_API_SUCCESS);
+    ASSERT_EQ(Session().accessSpecs().addOpSpec(1, {ACCESS_OPERATION_READ, &read}, command),
+              RFID_API_SUCCESS);
+    ASSERT_EQ(Session().accessSpecs().addOpSpec(2, {ACCESS_OPERATION_KILL, &kill}, command),
+              RFID_API_SUCCESS);
     ASSERT_EQ(command.ChildCount(), 2u);
     auto spec = command.Children().begin();
     EXPECT_TRUE(spec->Is(Param::C1G2Read));
@@ -373,7 +376,7 @@ TEST_F(OpSpecBuildTest, WhatTheProtocolCannotCarryIsRefusedWithNothingAdded)
         SCOPED_TRACE(c.name);
         Element &command = Command();
         const std::size_t lines = CountLines("ERR", c.text);
-        EXPECT_EQ(Session().addOpSpec(kIndex, {c.code, c.params}, command), c.status);
+        EXPECT_EQ(Session().accessSpecs().addOpSpec(kIndex, {c.code, c.params}, command), c.status);
         EXPECT_EQ(command.ChildCount(), 0u);
         EXPECT_EQ(LastStatus(), c.status);
         EXPECT_EQ(CountLines("ERR", c.text), lines + 1) << c.text;

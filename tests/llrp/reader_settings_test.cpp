@@ -129,7 +129,7 @@ struct SetterCase {
 TEST_F(ReaderSettingsTest, EachSetterSendsItsSettingCountsItsSuccessAndMapsTheReadersRefusal)
 {
     const SetterCase cases[] = {
-        {"setRFMode", [](CLlrpFW &s) { return s.setRFMode(1, 4, 25); },
+        {"setRFMode", [](CLlrpFW &s) { return s.antennas().setRFMode(1, 4, 25); },
          [](const Message &m) {
              const Element &antenna = Get(m.Child(Param::AntennaConfiguration));
              EXPECT_EQ(antenna.Get<uint16_t>(Field::AntennaID), 1);
@@ -140,7 +140,8 @@ TEST_F(ReaderSettingsTest, EachSetterSendsItsSettingCountsItsSuccessAndMapsTheRe
              EXPECT_EQ(control.Get<uint16_t>(Field::Tari), 25);
          },
          false, RFID_API_SET_CONFIG_FAILED, RFID_API_PARAM_ERROR, "Failed to set setRFMode for antenna 1"},
-        {"setAntennaConfigRFSettings", [](CLlrpFW &s) { return s.setAntennaConfigRFSettings(2, 3, 10, 1); },
+        {"setAntennaConfigRFSettings",
+         [](CLlrpFW &s) { return s.antennas().setAntennaConfigRFSettings(2, 3, 10, 1); },
          [](const Message &m) {
              const Element &antenna = Get(m.Child(Param::AntennaConfiguration));
              EXPECT_EQ(antenna.Get<uint16_t>(Field::AntennaID), 2);
@@ -148,23 +149,24 @@ TEST_F(ReaderSettingsTest, EachSetterSendsItsSettingCountsItsSuccessAndMapsTheRe
              EXPECT_EQ(Get(antenna.Child(Param::RFTransmitter)).Get<uint16_t>(Field::TransmitPower), 10);
          },
          false, RFID_API_SET_CONFIG_FAILED, RFID_API_PARAM_ERROR, nullptr},
-        {"setDutyCycle", [](CLlrpFW &s) { return s.setDutyCycle(3); },
+        {"setDutyCycle", [](CLlrpFW &s) { return s.radio().setDutyCycle(3); },
          [](const Message &m) {
              EXPECT_EQ(Get(m.Child(VP::QuonRadioDutyCycle)).Get<uint8_t>(VF::DutyCycleIndex), 3);
          },
          false, RFID_API_SET_CONFIG_FAILED, RFID_API_SET_CONFIG_FAILED, "Failed to Set DutyCycle Index"},
-        {"setRadioPowerState", [](CLlrpFW &s) { return s.setRadioPowerState(true); },
+        {"setRadioPowerState", [](CLlrpFW &s) { return s.radio().setRadioPowerState(true); },
          [](const Message &m) {
              EXPECT_TRUE(Get(m.Child(VP::QuonRadioPowerState)).Get<bool>(VF::RadioPowerState));
          },
          false, RFID_API_SET_CONFIG_FAILED, RFID_API_SET_CONFIG_FAILED, "Failed to Set Radio Power State"},
-        {"setNXPSetAndResetQuietCmdState", [](CLlrpFW &s) { return s.setNXPSetAndResetQuietCmdState(true); },
+        {"setNXPSetAndResetQuietCmdState",
+         [](CLlrpFW &s) { return s.config().setNXPSetAndResetQuietCmdState(true); },
          [](const Message &m) {
              EXPECT_TRUE(
                  Get(m.Child(VP::QuonCustomCommandOptions)).Get<bool>(VF::EnableNXPSetAndResetQuietCommands));
          },
          false, RFID_API_SET_CONFIG_FAILED, RFID_API_SET_CONFIG_FAILED, nullptr},
-        {"setGPOState", [](CLlrpFW &s) { return s.setGPOState(2, true); },
+        {"setGPOState", [](CLlrpFW &s) { return s.gpio().setGPOState(2, true); },
          [](const Message &m) {
              const Element &gpo = Get(m.Child(Param::GPOWriteData));
              EXPECT_EQ(gpo.Get<uint16_t>(Field::GPOPortNumber), 2);
@@ -172,7 +174,7 @@ TEST_F(ReaderSettingsTest, EachSetterSendsItsSettingCountsItsSuccessAndMapsTheRe
          },
          false, RFID_API_SET_CONFIG_FAILED, RFID_API_PARAM_ERROR,
          "Failed to Set GPO State: 1 for GPO-Port 2"},
-        {"enableGPIPort", [](CLlrpFW &s) { return s.enableGPIPort(3, true); },
+        {"enableGPIPort", [](CLlrpFW &s) { return s.gpio().enableGPIPort(3, true); },
          [](const Message &m) {
              const Element &gpi = Get(m.Child(Param::GPIPortCurrentState));
              EXPECT_EQ(gpi.Get<uint16_t>(Field::GPIPortNum), 3);
@@ -181,10 +183,11 @@ TEST_F(ReaderSettingsTest, EachSetterSendsItsSettingCountsItsSuccessAndMapsTheRe
          false, RFID_API_SET_CONFIG_FAILED, RFID_API_PARAM_ERROR,
          "Failed to Set GPI State: 1 for GPI-Port 3"},
         {"resetConfigurationToFactoryDefaults",
-         [](CLlrpFW &s) { return s.resetConfigurationToFactoryDefaults(); },
+         [](CLlrpFW &s) { return s.radio().resetConfigurationToFactoryDefaults(); },
          [](const Message &m) { EXPECT_EQ(m.ChildCount(), 0u); }, true, RFID_API_SET_CONFIG_FAILED,
          RFID_API_PARAM_ERROR, "ResetConfigurationToFactoryDefaults failed"},
-        {"registerGPIEventNotification", [](CLlrpFW &s) { return s.registerGPIEventNotification(true); },
+        {"registerGPIEventNotification",
+         [](CLlrpFW &s) { return s.config().registerGPIEventNotification(true); },
          [](const Message &m) {
              const Element &state =
                  Get(Get(m.Child(Param::ReaderEventNotificationSpec)).Child(Param::EventNotificationState));
@@ -193,7 +196,8 @@ TEST_F(ReaderSettingsTest, EachSetterSendsItsSettingCountsItsSuccessAndMapsTheRe
          },
          false, RFID_API_SET_CONFIG_FAILED, RFID_API_PARAM_ERROR,
          "Failed to register for GPIEventNotification"},
-        {"setQuonPortalDirectionality", [](CLlrpFW &s) { return s.setQuonPortalDirectionality(nullptr); },
+        {"setQuonPortalDirectionality",
+         [](CLlrpFW &s) { return s.portal().setQuonPortalDirectionality(nullptr); },
          [](const Message &m) {
              EXPECT_EQ(Get(m.Child(VP::QuonPortalDirectionalityConfiguration)).ChildCount(), 0u);
          },
@@ -201,7 +205,7 @@ TEST_F(ReaderSettingsTest, EachSetterSendsItsSettingCountsItsSuccessAndMapsTheRe
         {"setQuonPortalDirEngParams",
          [](CLlrpFW &s) {
              const PortalEngineerParams params{5, 6, 7};
-             return s.setQuonPortalDirEngParams(&params);
+             return s.portal().setQuonPortalDirEngParams(&params);
          },
          [](const Message &m) {
              const Element &engineer = Get(m.Child(VP::QuonPortalDirectionalityEngineerParameter));
@@ -214,9 +218,9 @@ TEST_F(ReaderSettingsTest, EachSetterSendsItsSettingCountsItsSuccessAndMapsTheRe
     for (const SetterCase &c : cases) {
         SCOPED_TRACE(c.name);
         Script(StatusCode::M_Success);
-        const uint32_t configState = Session().configStateValue();
+        const uint32_t configState = Session().core().configStateValue();
         EXPECT_EQ(c.set(Session()), RFID_API_SUCCESS);
-        EXPECT_EQ(Session().configStateValue(), configState + 1);
+        EXPECT_EQ(Session().core().configStateValue(), configState + 1);
         const Message request = LastRequest();
         EXPECT_TRUE(request.Is(Msg::SET_READER_CONFIG));
         EXPECT_EQ(request.Get<bool>(Field::ResetToFactoryDefault), c.factoryReset);
@@ -231,16 +235,16 @@ TEST_F(ReaderSettingsTest, EachSetterSendsItsSettingCountsItsSuccessAndMapsTheRe
         }
         Script(StatusCode::M_FieldError);
         EXPECT_EQ(c.set(Session()), c.onParameterError);
-        EXPECT_EQ(Session().configStateValue(), configState + 1) << "a refused setting is not counted";
+        EXPECT_EQ(Session().core().configStateValue(), configState + 1) << "a refused setting is not counted";
     }
 }
 
 TEST_F(ReaderSettingsTest, ValuesTheProtocolCannotCarryAreRefusedWithoutSending)
 {
     const std::function<RFID_STATUS(CLlrpFW &)> calls[] = {
-        [](CLlrpFW &s) { return s.setRFMode(1, 0x10000, 25); },
-        [](CLlrpFW &s) { return s.setRFMode(1, 4, 0x10000); },
-        [](CLlrpFW &s) { return s.setDutyCycle(256); },
+        [](CLlrpFW &s) { return s.antennas().setRFMode(1, 0x10000, 25); },
+        [](CLlrpFW &s) { return s.antennas().setRFMode(1, 4, 0x10000); },
+        [](CLlrpFW &s) { return s.radio().setDutyCycle(256); },
     };
     Script(StatusCode::M_Success);
     for (const auto &call : calls)
@@ -256,7 +260,8 @@ Getter RFSettings(uint16_t antenna)
         auto sensitivity = static_cast<uint16_t>(o[0]);
         auto power = static_cast<uint16_t>(o[1]);
         auto frequency = static_cast<uint16_t>(o[2]);
-        const RFID_STATUS status = s.getAntennaConfigRFSettings(antenna, sensitivity, power, frequency);
+        const RFID_STATUS status =
+            s.antennas().getAntennaConfigRFSettings(antenna, sensitivity, power, frequency);
         o = {sensitivity, power, frequency};
         return status;
     };
@@ -266,7 +271,7 @@ Getter RFMode(uint16_t antenna)
     return [antenna](CLlrpFW &s, Outputs &o) {
         auto mode = static_cast<uint32_t>(o[0]);
         auto tari = static_cast<uint32_t>(o[1]);
-        const RFID_STATUS status = s.getRFMode(antenna, mode, tari);
+        const RFID_STATUS status = s.antennas().getRFMode(antenna, mode, tari);
         o = {mode, tari};
         return status;
     };
@@ -275,7 +280,7 @@ Getter GPOState(uint16_t port)
 {
     return [port](CLlrpFW &s, Outputs &o) {
         bool state = o[0] != 0;
-        const RFID_STATUS status = s.getGPOState(port, state);
+        const RFID_STATUS status = s.gpio().getGPOState(port, state);
         o = {state};
         return status;
     };
@@ -285,7 +290,7 @@ Getter GPIState(uint16_t port)
     return [port](CLlrpFW &s, Outputs &o) {
         auto state = static_cast<uint16_t>(o[0]);
         bool config = o[1] != 0;
-        const RFID_STATUS status = s.getGPIState(port, state, config);
+        const RFID_STATUS status = s.gpio().getGPIState(port, state, config);
         o = {state, config};
         return status;
     };
@@ -296,7 +301,7 @@ Getter AntennaProperties(uint16_t antenna)
         bool connected = o[0] != 0;
         auto gain = static_cast<int16_t>(o[1]);
         auto count = static_cast<uint16_t>(o[2]);
-        const RFID_STATUS status = s.getAntennaProperties(antenna, connected, gain, count);
+        const RFID_STATUS status = s.antennas().getAntennaProperties(antenna, connected, gain, count);
         o = {connected, gain, count};
         return status;
     };
@@ -423,7 +428,7 @@ TEST_F(ReaderSettingsTest, EachQueryReadsBackWhatTheReaderHoldsAndMapsTheReaders
          [](Message &m) { m.Add(VP::QuonRadioPowerState).Set(VF::RadioPowerState, false); },
          [](CLlrpFW &s, Outputs &o) {
              bool on = o[0] != 0;
-             const RFID_STATUS status = s.getRadioPowerState(on);
+             const RFID_STATUS status = s.radio().getRadioPowerState(on);
              o = {on};
              return status;
          },
@@ -438,7 +443,7 @@ TEST_F(ReaderSettingsTest, EachQueryReadsBackWhatTheReaderHoldsAndMapsTheReaders
          },
          [](CLlrpFW &s, Outputs &o) {
              bool enabled = o[0] != 0;
-             const RFID_STATUS status = s.getNXPSetAndResetQuietCmdState(enabled);
+             const RFID_STATUS status = s.config().getNXPSetAndResetQuietCmdState(enabled);
              o = {enabled};
              return status;
          },
@@ -451,7 +456,7 @@ TEST_F(ReaderSettingsTest, EachQueryReadsBackWhatTheReaderHoldsAndMapsTheReaders
          [](Message &m) { m.Add(VP::QuonRadioDutyCycle).Set(VF::DutyCycleIndex, uint8_t{4}); },
          [](CLlrpFW &s, Outputs &o) {
              auto index = static_cast<uint16_t>(o[0]);
-             const RFID_STATUS status = s.getDutyCycle(index);
+             const RFID_STATUS status = s.radio().getDutyCycle(index);
              o = {index};
              return status;
          },
@@ -475,7 +480,7 @@ TEST_F(ReaderSettingsTest, EachQueryReadsBackWhatTheReaderHoldsAndMapsTheReaders
          [](CLlrpFW &s, Outputs &o) {
              PortalEngineerParams params{static_cast<uint32_t>(o[0]), static_cast<uint32_t>(o[1]),
                                          static_cast<uint32_t>(o[2])};
-             const RFID_STATUS status = s.getQuonPortalDirEngParams(params);
+             const RFID_STATUS status = s.portal().getQuonPortalDirEngParams(params);
              o = {params.timeSinceFirst, params.timeSinceLast, params.generic};
              return status;
          },
@@ -486,7 +491,7 @@ TEST_F(ReaderSettingsTest, EachQueryReadsBackWhatTheReaderHoldsAndMapsTheReaders
         {"getAllSingulationControls",
          [](const Message &m) { ExpectQuery(m, RD::AntennaConfiguration); },
          RFControl(1, false),
-         [](CLlrpFW &s, Outputs &) { return s.getAllSingulationControls(); },
+         [](CLlrpFW &s, Outputs &) { return s.antennas().getAllSingulationControls(); },
          {},
          RFID_API_GET_CONFIG_FAILED,
          RFID_API_PARAM_ERROR,
@@ -552,7 +557,7 @@ TEST_F(ReaderSettingsTest, TheLastRFArgumentIsAHopTableOnAHoppingReaderAndAChann
         SCOPED_TRACE(hops ? "hopping" : "fixed frequency");
         SetHopping(hops);
         Script(StatusCode::M_Success);
-        ASSERT_EQ(Session().setAntennaConfigRFSettings(1, 3, 10, 2), RFID_API_SUCCESS);
+        ASSERT_EQ(Session().antennas().setAntennaConfigRFSettings(1, 3, 10, 2), RFID_API_SUCCESS);
         const Message request = LastRequest();
         const Element &antenna = Get(request.Child(Param::AntennaConfiguration));
         EXPECT_EQ(antenna.Get<uint16_t>(Field::AntennaID), 1);
@@ -602,7 +607,7 @@ TEST_F(ReaderSettingsTest, SingulationAsTheReaderHoldsItGoesIntoEachAntennasEntr
             .Set(Field::AntennaID, uint16_t{9})
             .Add(Param::C1G2InventoryCommand);
     });
-    ASSERT_EQ(Session().getAllSingulationControls(), RFID_API_SUCCESS);
+    ASSERT_EQ(Session().antennas().getAllSingulationControls(), RFID_API_SUCCESS);
     const events::CSingulationStore &store = m_global.Singulation();
     struct Expected {
         uint16_t antenna;
@@ -632,7 +637,7 @@ TEST_F(ReaderSettingsTest, SingulationAsTheReaderHoldsItGoesIntoEachAntennasEntr
 
 struct UpdateCase {
     const char *name;
-    RFID_STATUS (CLlrpFW::*update)(std::string_view);
+    RFID_STATUS (RadioUpdateOps::*update)(std::string_view);
     const TypeDef &message;
     Field pathField;
 };
@@ -640,17 +645,18 @@ struct UpdateCase {
 TEST_F(ReaderSettingsTest, ARadioUpdateSendsThePathWithItsTerminatingZeroAndRefusesPathsItCannotSend)
 {
     const UpdateCase cases[] = {
-        {"updateRadioFirmware", &CLlrpFW::updateRadioFirmware, VM::QUON_UPDATE_RADIO_FIRMWARE,
+        {"updateRadioFirmware", &RadioUpdateOps::updateRadioFirmware, VM::QUON_UPDATE_RADIO_FIRMWARE,
          VF::FirmwareFilePath},
-        {"updateRadioConfig", &CLlrpFW::updateRadioConfig, VM::QUON_UPDATE_RADIO_CONFIG, VF::ConfigFilePath},
+        {"updateRadioConfig", &RadioUpdateOps::updateRadioConfig, VM::QUON_UPDATE_RADIO_CONFIG,
+         VF::ConfigFilePath},
     };
-    const std::string longest(CLlrpFW::kMaxRadioFilePathBytes, 'a');
+    const std::string longest(RadioUpdateOps::kMaxRadioFilePathBytes, 'a');
     for (const UpdateCase &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string name = c.name;
         for (const std::string &path : {std::string("/tmp/a.bin"), longest}) {
             Script(StatusCode::M_Success);
-            EXPECT_EQ((Session().*c.update)(path), RFID_API_SUCCESS);
+            EXPECT_EQ((Session().radioUpdates().*c.update)(path), RFID_API_SUCCESS);
             const Message request = LastRequest();
             EXPECT_TRUE(request.Is(c.message));
             const std::span<const uint8_t> sent = request.Bytes(c.pathField);
@@ -661,10 +667,10 @@ TEST_F(ReaderSettingsTest, ARadioUpdateSendsThePathWithItsTerminatingZeroAndRefu
         EXPECT_EQ(CountLines("INF", name + " /tmp/a.bin is success"), 1u);
 
         Script(StatusCode::R_DeviceError);
-        EXPECT_EQ((Session().*c.update)("/tmp/a.bin"), RFID_API_RM_COMMAND_FAILED);
+        EXPECT_EQ((Session().radioUpdates().*c.update)("/tmp/a.bin"), RFID_API_RM_COMMAND_FAILED);
         EXPECT_EQ(CountLines("ERR", "Failed to " + name + ": /tmp/a.bin"), 1u);
         Script(StatusCode::M_FieldError);
-        EXPECT_EQ((Session().*c.update)("/tmp/a.bin"), RFID_API_PARAM_ERROR);
+        EXPECT_EQ((Session().radioUpdates().*c.update)("/tmp/a.bin"), RFID_API_PARAM_ERROR);
 
         struct Refused {
             std::string path;
@@ -678,7 +684,7 @@ TEST_F(ReaderSettingsTest, ARadioUpdateSendsThePathWithItsTerminatingZeroAndRefu
         };
         Script(StatusCode::M_Success);
         for (const Refused &r : refused)
-            EXPECT_EQ((Session().*c.update)(r.path), r.status) << r.path.size() << " bytes";
+            EXPECT_EQ((Session().radioUpdates().*c.update)(r.path), r.status) << r.path.size() << " bytes";
         EXPECT_EQ(RequestsSent(), 0u);
     }
 }
@@ -709,7 +715,7 @@ TEST_F(ReaderSettingsTest, TheUpdateStatusGivesProgressAndBoundedTextOnlyWhileAn
                 .SetText(VF::StatusDescription, c.description);
         });
         RadioUpdateStatus status{7, L"before"};
-        EXPECT_EQ(Session().getUpdateStatus(status), c.status);
+        EXPECT_EQ(Session().radioUpdates().getUpdateStatus(status), c.status);
         EXPECT_TRUE(LastRequest().Is(VM::QUON_GET_RADIO_UPDATE_STATUS));
         EXPECT_EQ(status.percentComplete, c.percentOut);
         EXPECT_EQ(status.statusText, c.textOut);
@@ -718,7 +724,7 @@ TEST_F(ReaderSettingsTest, TheUpdateStatusGivesProgressAndBoundedTextOnlyWhileAn
 
     Script(StatusCode::R_DeviceError, [](Message &m) { m.Add(VP::QuonRadioUpdateStatusInfo); });
     RadioUpdateStatus status;
-    EXPECT_EQ(Session().getUpdateStatus(status), RFID_API_RM_COMMAND_FAILED);
+    EXPECT_EQ(Session().radioUpdates().getUpdateStatus(status), RFID_API_RM_COMMAND_FAILED);
     EXPECT_EQ(CountLines("ERR", "Failed to Get Update Status"), 1u);
 }
 

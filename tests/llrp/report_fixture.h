@@ -75,7 +75,7 @@ protected:
         ASSERT_EQ(m_data.caps.utcClockSupported, utcClock);
         Events().SetVersion(1);
         Events().SetEventHandle(TAG_READ_EVENT, m_tagRead.handle());
-        m_session->setCurrentROSpecId(kROSpecId);
+        m_session->core().setCurrentROSpecId(kROSpecId);
         StartOperation(Operation::Inventory, ReportMode::Inventory);
     }
     void StartOperation(Operation operation, ReportMode mode)

@@ -197,7 +197,7 @@ TEST(RoSpecConformance, EveryRequestTheSessionBuildsDecodesHereAndInTshark)
         const ANTENNA_INFO antennas{list.data(), static_cast<uint32_t>(list.size()),
                                     qualifiers.empty() ? nullptr : qualifiers.data()};
         uint32_t roSpecId = 0;
-        EXPECT_EQ(bench.session->addROSpec(
+        EXPECT_EQ(bench.session->roSpecs().addROSpec(
                       roSpecId, list.empty() ? nullptr : &antennas, v.triggers ? &*v.triggers : nullptr,
                       v.tagId.empty() ? nullptr : v.tagId.data(), static_cast<uint32_t>(v.tagId.size()),
                       static_cast<uint32_t>(v.operation)),
@@ -212,8 +212,9 @@ TEST(RoSpecConformance, EveryRequestTheSessionBuildsDecodesHereAndInTshark)
             read.byteCount = 2;
             const ACCESS_SEQUENCE_OPERATION pcWord{ACCESS_OPERATION_READ, &read};
             uint32_t accessSpecId = 0;
-            EXPECT_EQ(bench.session->addAccessSpec(roSpecId, &pcWord, v.postFilter, accessSpecId),
-                      RFID_API_SUCCESS);
+            EXPECT_EQ(
+                bench.session->accessSpecs().addAccessSpec(roSpecId, &pcWord, v.postFilter, accessSpecId),
+                RFID_API_SUCCESS);
             const std::vector<std::vector<uint8_t>> access = bench.tap->SentFrames(Msg::ADD_ACCESSSPEC);
             EXPECT_EQ(access.size(), 1u);
             sent.insert(sent.end(), access.begin(), access.end());
@@ -361,8 +362,8 @@ TEST(RoSpecConformance, EveryAccessSpecTheSessionBuildsDecodesHereAndInTshark)
         }
         uint32_t accessSpecId = 0;
         // A refusal by the reader still leaves the frame to check.
-        EXPECT_EQ(bench.session->addAccessSpec(0, v.stored ? nullptr : &v.operations.front(), v.filter,
-                                               accessSpecId),
+        EXPECT_EQ(bench.session->accessSpecs().addAccessSpec(0, v.stored ? nullptr : &v.operations.front(),
+                                                             v.filter, accessSpecId),
                   RFID_API_SUCCESS);
         std::vector<std::vector<uint8_t>> sent = bench.tap->SentFrames(Msg::ADD_ACCESSSPEC);
         EXPECT_EQ(sent.size(), 1u);

@@ -100,8 +100,9 @@ protected:
     RFID_STATUS Add(const ANTENNA_INFO *antennas, const TRIGGER_INFO *triggers,
                     const std::vector<uint8_t> &tagId = {}, Operation operation = Operation::Inventory)
     {
-        return Session().addROSpec(m_id, antennas, triggers, tagId.empty() ? nullptr : tagId.data(),
-                                   static_cast<uint32_t>(tagId.size()), static_cast<uint32_t>(operation));
+        return Session().roSpecs().addROSpec(m_id, antennas, triggers, tagId.empty() ? nullptr : tagId.data(),
+                                             static_cast<uint32_t>(tagId.size()),
+                                             static_cast<uint32_t>(operation));
     }
     void SetFieldMask(uint16_t mask)
     {
@@ -135,7 +136,7 @@ TEST_F(RoSpecTest, PlainInventoryCoversAllAntennasWithTheReadersOwnSettings)
     const Message added = LastAdded();
     const Element &spec = Get(added.Child(Param::ROSpec));
     EXPECT_EQ(spec.Get<uint32_t>(Field::ROSpecID), m_id);
-    EXPECT_EQ(Session().currentROSpecId(), m_id);
+    EXPECT_EQ(Session().core().currentROSpecId(), m_id);
     EXPECT_EQ(spec.Get<uint8_t>(Field::Priority), 0);
     EXPECT_EQ(spec.Get<uint8_t>(Field::CurrentState), 0);
     const Element &boundary = Get(spec.Child(Param::ROBoundarySpec));
@@ -151,7 +152,7 @@ TEST_F(RoSpecTest, PlainInventoryCoversAllAntennasWithTheReadersOwnSettings)
     EXPECT_EQ(report.Get<uint8_t>(Field::ROReportTrigger), 2);
     EXPECT_EQ(report.Get<uint16_t>(Field::N), 1);
     EXPECT_FALSE(m_data.triggeredStart.load());
-    EXPECT_EQ(Session().tagsPerReport(), 1u);
+    EXPECT_EQ(Session().core().tagsPerReport(), 1u);
 }
 
 // One trigger case: the trigger record and what the ROSpec must then hold.
@@ -277,7 +278,7 @@ TEST_F(RoSpecTest, EveryTriggerTypeIsCarriedAsTheReaderExpects)
         const Element &ai = Get(spec.Child(Param::AISpec));
         c.check(Get(spec.Child(Param::ROBoundarySpec)), Get(ai.Child(Param::AISpecStopTrigger)));
         EXPECT_EQ(m_data.triggeredStart.load(), c.triggeredStart);
-        ASSERT_EQ(Session().deleteROSpec(m_id), RFID_API_SUCCESS);
+        ASSERT_EQ(Session().roSpecs().deleteROSpec(m_id), RFID_API_SUCCESS);
     }
 }
 
@@ -341,7 +342,7 @@ TEST_F(RoSpecTest, ReportFieldsFollowTheTagFieldMask)
         TRIGGER_INFO triggers = Triggers(kStartImmediate, kStopNone);
         triggers.tagsPerReport = 25;
         ASSERT_EQ(Add(nullptr, &triggers), RFID_API_SUCCESS);
-        EXPECT_EQ(Session().tagsPerReport(), 25u);
+        EXPECT_EQ(Session().core().tagsPerReport(), 25u);
         const Message added = LastAdded();
         const Element &report = Get(Get(added.Child(Param::ROSpec)).Child(Param::ROReportSpec));
         EXPECT_EQ(report.Get<uint16_t>(Field::N), 25);
@@ -359,7 +360,7 @@ TEST_F(RoSpecTest, ReportFieldsFollowTheTagFieldMask)
         const Element &memory = Get(selector.Child(Param::C1G2EPCMemorySelector));
         EXPECT_EQ(memory.Get<bool>(Field::EnablePCBits), c.pc);
         EXPECT_EQ(memory.Get<bool>(Field::EnableCRC), c.crc);
-        ASSERT_EQ(Session().deleteROSpec(m_id), RFID_API_SUCCESS);
+        ASSERT_EQ(Session().roSpecs().deleteROSpec(m_id), RFID_API_SUCCESS);
     }
 }
 
@@ -609,7 +610,7 @@ TEST_F(RoSpecTest, EasAndLocateAntennasGetTheirVendorParameters)
         for (const Element &config : inventory.Children(Param::AntennaConfiguration))
             specific.push_back(config.Get<uint16_t>(Field::AntennaID));
         EXPECT_EQ(specific, c.specificTagAntennas);
-        ASSERT_EQ(Session().deleteROSpec(m_id), RFID_API_SUCCESS);
+        ASSERT_EQ(Session().roSpecs().deleteROSpec(m_id), RFID_API_SUCCESS);
     }
 }
 
@@ -674,13 +675,13 @@ TEST_F(RoSpecTest, AReaderRefusalMapsToItsStatusLeavesNoTagsPerReportAndReleases
         TRIGGER_INFO triggers = Triggers(kStartGPI, kStopNone);
         triggers.startTrigger.gpi.port = c.startPort;
         triggers.tagsPerReport = 4;
-        const uint32_t configState = Session().configStateValue();
+        const uint32_t configState = Session().core().configStateValue();
         const std::size_t addedLines = CountLines("INF", "ROSpec added: ");
-        Session().setTagsPerReport(7);
+        Session().core().setTagsPerReport(7);
         EXPECT_EQ(Add(nullptr, &triggers, {}, c.operation), c.expected);
-        EXPECT_EQ(Session().tagsPerReport(), 0u);
+        EXPECT_EQ(Session().core().tagsPerReport(), 0u);
         // Only the port commands changed the reader's configuration.
-        EXPECT_EQ(Session().configStateValue(), configState + c.gpiCommands.size());
+        EXPECT_EQ(Session().core().configStateValue(), configState + c.gpiCommands.size());
         EXPECT_EQ(CountLines("INF", "ROSpec added: "), addedLines + 1);
         EXPECT_EQ(GpiCommands(), c.gpiCommands);
         CloseSession();
@@ -755,9 +756,9 @@ TEST_F(RoSpecTest, ValuesTheProtocolCannotCarryAreRefusedBeforeSending)
     Connect();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Session().setTagsPerReport(7);
+        Session().core().setTagsPerReport(7);
         EXPECT_EQ(c.add(), RFID_API_PARAM_OUT_OF_RANGE);
-        EXPECT_EQ(Session().tagsPerReport(), 0u);
+        EXPECT_EQ(Session().core().tagsPerReport(), 0u);
         EXPECT_FALSE(m_data.triggeredStart.load());
         EXPECT_EQ(AddsReceived(), 0u);
         EXPECT_TRUE(GpiCommands().empty());
@@ -769,15 +770,15 @@ TEST_F(RoSpecTest, CommandsReachTheROSpecAndMapTheReadersRefusals)
     Connect();
     ASSERT_EQ(Add(nullptr, nullptr), RFID_API_SUCCESS);
     const uint32_t id = m_id;
-    EXPECT_EQ(Session().startROSpec(id), RFID_API_PARAM_ERROR); // M_FieldError: still disabled
-    ASSERT_EQ(Session().enableROSpec(id), RFID_API_SUCCESS);
-    ASSERT_EQ(Session().startROSpec(id), RFID_API_SUCCESS);
-    ASSERT_EQ(Session().disableROSpec(id), RFID_API_SUCCESS);
-    const uint32_t configState = Session().configStateValue();
-    ASSERT_EQ(Session().deleteROSpec(id), RFID_API_SUCCESS);
-    EXPECT_EQ(Session().configStateValue(), configState + 1);
-    EXPECT_EQ(Session().deleteROSpec(id), RFID_API_PARAM_ERROR); // A_Invalid: no such ROSpec
-    EXPECT_EQ(Session().configStateValue(), configState + 1);
+    EXPECT_EQ(Session().roSpecs().startROSpec(id), RFID_API_PARAM_ERROR); // M_FieldError: still disabled
+    ASSERT_EQ(Session().roSpecs().enableROSpec(id), RFID_API_SUCCESS);
+    ASSERT_EQ(Session().roSpecs().startROSpec(id), RFID_API_SUCCESS);
+    ASSERT_EQ(Session().roSpecs().disableROSpec(id), RFID_API_SUCCESS);
+    const uint32_t configState = Session().core().configStateValue();
+    ASSERT_EQ(Session().roSpecs().deleteROSpec(id), RFID_API_SUCCESS);
+    EXPECT_EQ(Session().core().configStateValue(), configState + 1);
+    EXPECT_EQ(Session().roSpecs().deleteROSpec(id), RFID_API_PARAM_ERROR); // A_Invalid: no such ROSpec
+    EXPECT_EQ(Session().core().configStateValue(), configState + 1);
     EXPECT_EQ(CountLines("INF", "ROSpec enabled: " + std::to_string(id)), 1u);
     EXPECT_EQ(CountLines("INF", "ROSpec started: " + std::to_string(id)), 1u);
     EXPECT_EQ(CountLines("INF", "ROSpec " + std::to_string(id) + " is disabled"), 1u);
@@ -785,8 +786,8 @@ TEST_F(RoSpecTest, CommandsReachTheROSpecAndMapTheReadersRefusals)
     // Delete of ROSpec 0 removes every ROSpec.
     ASSERT_EQ(Add(nullptr, nullptr), RFID_API_SUCCESS);
     ASSERT_EQ(Add(nullptr, nullptr), RFID_API_SUCCESS);
-    ASSERT_EQ(Session().deleteROSpec(0), RFID_API_SUCCESS);
-    EXPECT_EQ(Session().enableROSpec(m_id), RFID_API_PARAM_ERROR);
+    ASSERT_EQ(Session().roSpecs().deleteROSpec(0), RFID_API_SUCCESS);
+    EXPECT_EQ(Session().roSpecs().enableROSpec(m_id), RFID_API_PARAM_ERROR);
 }
 
 TEST_F(SessionTest, ADeviceErrorOfTheReaderIsRecordedWithTheCommandsFailureText)
@@ -825,19 +826,22 @@ TEST_F(SessionTest, ADeviceErrorOfTheReaderIsRecordedWithTheCommandsFailureText)
     });
     ASSERT_EQ(Session().openConnection("127.0.0.1", reader.Port()), RFID_API_SUCCESS);
     uint32_t id = 0;
-    Session().setTagsPerReport(3);
-    ASSERT_EQ(Session().addROSpec(id, nullptr, nullptr, nullptr, 0, 1), RFID_API_UNKNOWN_ERROR);
-    EXPECT_EQ(Session().tagsPerReport(), 0u);
+    Session().core().setTagsPerReport(3);
+    ASSERT_EQ(Session().roSpecs().addROSpec(id, nullptr, nullptr, nullptr, 0, 1), RFID_API_UNKNOWN_ERROR);
+    EXPECT_EQ(Session().core().tagsPerReport(), 0u);
     EXPECT_EQ(CountLines("ERR", "Failed to add ROSpec " + std::to_string(id)), 1u);
     struct Case {
         std::function<RFID_STATUS()> command;
         std::string text;
     };
     const Case cases[] = {
-        {[&] { return Session().enableROSpec(id); }, "Failed to enable ROSpec " + std::to_string(id)},
-        {[&] { return Session().startROSpec(id); }, "Failed to start ROSpec " + std::to_string(id)},
-        {[&] { return Session().disableROSpec(id); }, "Failed to disable RO Spec " + std::to_string(id)},
-        {[&] { return Session().deleteROSpec(id); }, "Failed to Delete RO Spec " + std::to_string(id)},
+        {[&] { return Session().roSpecs().enableROSpec(id); },
+         "Failed to enable ROSpec " + std::to_string(id)},
+        {[&] { return Session().roSpecs().startROSpec(id); }, "Failed to start ROSpec " + std::to_string(id)},
+        {[&] { return Session().roSpecs().disableROSpec(id); },
+         "Failed to disable RO Spec " + std::to_string(id)},
+        {[&] { return Session().roSpecs().deleteROSpec(id); },
+         "Failed to Delete RO Spec " + std::to_string(id)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -890,11 +894,11 @@ TEST_F(SessionTest, ReaderQueriesThatFailWhileBuildingLeaveTheROSpecToBeSent)
     triggers.stopTrigger.n = 3;
     triggers.tagsPerReport = 1;
     uint32_t id = 0;
-    ASSERT_EQ(Session().addROSpec(id, nullptr, &triggers, nullptr, 0, 1), RFID_API_SUCCESS);
+    ASSERT_EQ(Session().roSpecs().addROSpec(id, nullptr, &triggers, nullptr, 0, 1), RFID_API_SUCCESS);
     EXPECT_EQ(CountLines("WRN", "StopTrigger-N Attempts Failed to get AntennaProperties"), 1u);
     EXPECT_EQ(CountLines("ERR", "Received GPI State for GPI-Port 3, Requested: 2"), 1u);
     EXPECT_EQ(m_data.triggerPorts.Get().startPortState, TriggerPortState::None);
-    EXPECT_EQ(Session().disableTriggerGPIPorts(), RFID_API_SUCCESS);
+    EXPECT_EQ(Session().triggerPorts().disableTriggerGPIPorts(), RFID_API_SUCCESS);
     std::lock_guard guard(lock);
     EXPECT_EQ(portCommands, 0u); // a port of unknown state is neither enabled nor switched off
     ASSERT_EQ(added.size(), 1u);
@@ -940,7 +944,7 @@ TEST_F(RoSpecTest, TriggerPortsTheLibraryEnabledAreSwitchedOffOnceWhenTheOperati
         SCOPED_TRACE(c.name);
         Connect();
         for (uint16_t port : c.enabledBefore)
-            ASSERT_EQ(Session().enableGPIPort(port, true), RFID_API_SUCCESS);
+            ASSERT_EQ(Session().gpio().enableGPIPort(port, true), RFID_API_SUCCESS);
         {
             std::lock_guard lock(m_lock);
             m_gpiCommands.clear();
@@ -956,13 +960,13 @@ TEST_F(RoSpecTest, TriggerPortsTheLibraryEnabledAreSwitchedOffOnceWhenTheOperati
             std::lock_guard lock(m_lock);
             m_gpiCommands.clear();
         }
-        EXPECT_EQ(Session().disableTriggerGPIPorts(), RFID_API_SUCCESS);
-        EXPECT_EQ(Session().disableTriggerGPIPorts(), RFID_API_SUCCESS);
+        EXPECT_EQ(Session().triggerPorts().disableTriggerGPIPorts(), RFID_API_SUCCESS);
+        EXPECT_EQ(Session().triggerPorts().disableTriggerGPIPorts(), RFID_API_SUCCESS);
         EXPECT_EQ(GpiCommands(), c.switchedOff);
         for (uint16_t port : c.enabledBefore) {
             uint16_t state = 0;
             bool config = false;
-            ASSERT_EQ(Session().getGPIState(port, state, config), RFID_API_SUCCESS);
+            ASSERT_EQ(Session().gpio().getGPIState(port, state, config), RFID_API_SUCCESS);
             EXPECT_TRUE(config);
         }
         CloseSession();
@@ -986,7 +990,7 @@ TEST_F(RoSpecTest, GpiTriggersRunTheROSpecOnTheReaderAndItsEndReleasesThePorts)
     m_data.roSpecId = m_id;
     m_data.reportMode = static_cast<uint32_t>(ReportMode::Inventory);
     m_data.currentOperation = static_cast<uint32_t>(Operation::Inventory);
-    ASSERT_EQ(Session().enableROSpec(m_id), RFID_API_SUCCESS);
+    ASSERT_EQ(Session().roSpecs().enableROSpec(m_id), RFID_API_SUCCESS);
 
     // The reader honours a GPI trigger only on a port that is enabled.
     ASSERT_TRUE(m_reader->SetGpi(2, true));

@@ -70,7 +70,7 @@ TEST_F(ThreadsTest, SilentKeepalivesMakeTheConnectionLostOnce)
     m_reader.SetKeepalivesEnabled(false);
     ASSERT_TRUE(lost.WaitFor(10s));
     EXPECT_EQ(DisconnectionReason(), DISCONNECTION_REASON_CONNECTION_LOST);
-    EXPECT_EQ(m_session->connectionState(), KeepAliveLost);
+    EXPECT_EQ(m_session->core().connectionState(), KeepAliveLost);
     EXPECT_EQ(CountLines("WRN", "Keep Alive Timeout"), 1u);
 
     // Further silence only logs; the next traffic counts as a sign of life but
@@ -89,7 +89,7 @@ TEST_F(ThreadsTest, TheReaderClosingTheConnectionRaisesReasonZero)
     ASSERT_TRUE(m_reader.SendConnectionCloseEvent());
     ASSERT_TRUE(lost.WaitFor(5s));
     EXPECT_EQ(DisconnectionReason(), DISCONNECTION_REASON_READER_CLOSED);
-    EXPECT_EQ(m_session->connectionState(), ClosedByReader);
+    EXPECT_EQ(m_session->core().connectionState(), ClosedByReader);
     EXPECT_EQ(CountLines("WRN", "Connection Close Event Received from Reader"), 1u);
     Events().SetEventHandle(DISCONNECTION_EVENT, nullptr);
 }
@@ -105,10 +105,10 @@ TEST_F(ThreadsTest, ReportsGoThroughTheQueueWithinItsBound)
     // Hold the processing thread in a transaction the silent reader never
     // answers (the configuration read after a self-deleting AccessSpec), and
     // queue more reports than the bound meanwhile.
-    m_session->setCurrentROSpecId(7);
+    m_session->core().setCurrentROSpecId(7);
     m_data.roSpecId = 7;
-    m_session->setAccessSpecEndsItself(true);
-    m_session->setResponseTimeout(1000);
+    m_session->core().setAccessSpecEndsItself(true);
+    m_session->core().setResponseTimeout(1000);
     m_reader.SetSilent(true);
     ASSERT_TRUE(Send(ROSpecEvent(ROSpecEventType::End_Of_ROSpec, 7)));
     ASSERT_TRUE(Eventually([&] { return CountLines("VER", "ENTER: Sending GET_READER_CONFIG") >= 3; }));
@@ -202,12 +202,13 @@ TEST_F(ThreadsTest, AMessageThatCannotBeReadIsDroppedAndTheSessionGoesOn)
 {
     Connect();
     ASSERT_TRUE(m_reader.SendMalformedFrame());
-    EXPECT_EQ(m_session->getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue),
-              RFID_API_SUCCESS);
-    EXPECT_EQ(m_session->connectionState(), Connected);
+    EXPECT_EQ(
+        m_session->config().getConfigurations(GetReaderConfigRequestedData::LLRPConfigurationStateValue),
+        RFID_API_SUCCESS);
+    EXPECT_EQ(m_session->core().connectionState(), Connected);
     // The emulator may answer the request before it sends the injected frame.
     EXPECT_TRUE(Eventually([&] { return CountLines("WRN", "recvMessage Error") == 1; }));
-    EXPECT_EQ(m_session->connectionState(), Connected);
+    EXPECT_EQ(m_session->core().connectionState(), Connected);
 }
 
 // A reader that goes away while a caller waits for a single-tag result
@@ -215,12 +216,12 @@ TEST_F(ThreadsTest, AMessageThatCannotBeReadIsDroppedAndTheSessionGoesOn)
 TEST_F(ThreadsTest, ASingleTagWaitEndsWhenTheReaderGoesAway)
 {
     Connect();
-    m_session->setResponseTimeout(600000);
+    m_session->core().setResponseTimeout(600000);
     CurrentAccessOpInfo &access = m_data.m_CurrentAccessOpInfo;
     access.singleAccessOpEvent = platform::EventObject::Create(false, false);
     access.resultCode = RFID_API_TAG_NOT_FOUND;
     std::jthread closer([&] { EXPECT_TRUE(m_reader.CloseSocket()); });
-    EXPECT_EQ(m_session->waitForResponse(), RFID_API_NO_CONNECTION);
+    EXPECT_EQ(m_session->accessSpecs().waitForResponse(), RFID_API_NO_CONNECTION);
 }
 
 TEST_F(ThreadsTest, ASingleTagAccessEndsWithItsResultBeforeTheAccessStopEvent)
@@ -228,20 +229,20 @@ TEST_F(ThreadsTest, ASingleTagAccessEndsWithItsResultBeforeTheAccessStopEvent)
     AppEvent accessStop;
     Events().SetEventHandle(ACCESS_STOP_EVENT, accessStop.handle());
     Connect();
-    m_session->setResponseTimeout(20);
+    m_session->core().setResponseTimeout(20);
     CurrentAccessOpInfo &access = m_data.m_CurrentAccessOpInfo;
     access.singleAccessOpEvent = platform::EventObject::Create(false, false);
     access.resultCode = RFID_API_TAG_NOT_FOUND;
-    EXPECT_EQ(m_session->waitForResponse(), RFID_API_COMMAND_TIMEOUT);
+    EXPECT_EQ(m_session->accessSpecs().waitForResponse(), RFID_API_COMMAND_TIMEOUT);
     EXPECT_EQ(CountLines("ERR", "No response from Reader."), 1u);
 
-    m_session->setResponseTimeout(5000);
+    m_session->core().setResponseTimeout(5000);
     m_data.roSpecId = 3;
     m_data.reportMode = 3;
     m_data.currentOperation = 2;
     access.opIndex = 0;
     ASSERT_TRUE(Send(ROSpecEvent(ROSpecEventType::End_Of_ROSpec, 3)));
-    EXPECT_EQ(m_session->waitForResponse(), RFID_API_TAG_NOT_FOUND);
+    EXPECT_EQ(m_session->accessSpecs().waitForResponse(), RFID_API_TAG_NOT_FOUND);
     ASSERT_TRUE(accessStop.WaitFor(5s));
     EXPECT_EQ(m_data.currentOperation.load(), 0u);
     EXPECT_EQ(access.opIndex.load(), 255);

@@ -22,9 +22,9 @@ protected:
     void Connect() { ASSERT_EQ(Session().openConnection("127.0.0.1", m_reader.Port()), RFID_API_SUCCESS); }
     RFID_STATUS Query(std::unique_ptr<Message> &response)
     {
-        Message request = m_session->newRequest(Msg::GET_READER_CONFIG);
+        Message request = m_session->core().newRequest(Msg::GET_READER_CONFIG);
         request.Set(Field::RequestedData, GetReaderConfigRequestedData::LLRPConfigurationStateValue);
-        return m_session->transact(request, response);
+        return m_session->core().transact(request, response);
     }
     FakeReader m_reader;
 };
@@ -55,7 +55,7 @@ TEST_F(TransactTest, AnAnswerWithAnotherMessageIdIsSkippedForTheRightOne)
 TEST_F(TransactTest, ALateResponseIsConsumedByTheNextTransaction)
 {
     Connect();
-    m_session->setResponseTimeout(20);
+    m_session->core().setResponseTimeout(20);
     m_reader.SetAnswerGap(100ms);
     std::mutex lock;
     std::optional<uint32_t> unanswered;
@@ -76,7 +76,7 @@ TEST_F(TransactTest, ALateResponseIsConsumedByTheNextTransaction)
     EXPECT_EQ(Query(response), RFID_API_COMMAND_TIMEOUT);
     EXPECT_EQ(CountLines("ERR", "for GET_READER_CONFIG timeout - 10 retries"), 1u);
 
-    m_session->setResponseTimeout(kResponseTimeoutMs);
+    m_session->core().setResponseTimeout(kResponseTimeoutMs);
     ASSERT_EQ(Query(response), RFID_API_SUCCESS);
     EXPECT_NE(response->Id(), *unanswered);
     EXPECT_EQ(CountLines("WRN", "packet mismatch"), 1u);
@@ -87,7 +87,7 @@ TEST_F(TransactTest, ADeadReaderTimesOutAfterTenWaitsAndTheSessionRecovers)
     sim::ReaderEmulator reader;
     ASSERT_TRUE(reader.Start());
     ASSERT_EQ(Session().openConnection("127.0.0.1", reader.Port()), RFID_API_SUCCESS);
-    m_session->setResponseTimeout(20);
+    m_session->core().setResponseTimeout(20);
     const uint32_t timeouts = Stats().responseTimeouts;
     reader.SetSilent(true);
     std::unique_ptr<Message> response;
@@ -97,7 +97,7 @@ TEST_F(TransactTest, ADeadReaderTimesOutAfterTenWaitsAndTheSessionRecovers)
     EXPECT_EQ(CountLines("VER", "LEAVE: GET_READER_CONFIG - 10 retries"), 1u);
 
     reader.SetSilent(false);
-    m_session->setResponseTimeout(kResponseTimeoutMs);
+    m_session->core().setResponseTimeout(kResponseTimeoutMs);
     EXPECT_EQ(Query(response), RFID_API_SUCCESS);
 }
 
@@ -111,8 +111,9 @@ TEST_F(TransactTest, RequestsThatCannotBeTransactedAreNotSent)
         return std::nullopt;
     });
     std::unique_ptr<Message> response;
-    EXPECT_EQ(m_session->transact(m_session->newRequest(Msg::ENABLE_EVENTS_AND_REPORTS), response),
-              RFID_API_UNKNOWN_ERROR);
+    EXPECT_EQ(
+        m_session->core().transact(m_session->core().newRequest(Msg::ENABLE_EVENTS_AND_REPORTS), response),
+        RFID_API_UNKNOWN_ERROR);
     EXPECT_EQ(CountLines("ERR", "invoked when there is no response expected"), 1u);
     EXPECT_EQ(CountLines("ERR", "for ENABLE_EVENTS_AND_REPORTS packet mismatch - 0 retries"), 1u);
     // A round trip after it: had the request been sent, the reader would have seen it first.
@@ -123,7 +124,7 @@ TEST_F(TransactTest, RequestsThatCannotBeTransactedAreNotSent)
     Events().SetEventHandle(DISCONNECTION_EVENT, lost.handle());
     m_reader.DropClient();
     ASSERT_TRUE(lost.WaitFor(5s));
-    EXPECT_EQ(m_session->connectionState(), ReceiveLost);
+    EXPECT_EQ(m_session->core().connectionState(), ReceiveLost);
     EXPECT_EQ(Query(response), RFID_API_NO_CONNECTION);
     EXPECT_EQ(CountLines("ERR", "No connection exists to the reader"), 1u);
     Events().SetEventHandle(DISCONNECTION_EVENT, nullptr);
@@ -134,12 +135,12 @@ TEST_F(SessionTest, MessageIdsRunFromOneTo9999AndStartAgain)
     CLlrpFW &session = Session();
     uint32_t id = 0;
     for (uint32_t i = 1; i <= kMaxMessageId; ++i) {
-        id = session.nextMessageId();
+        id = session.core().nextMessageId();
         ASSERT_EQ(id, i);
     }
     EXPECT_EQ(id, 9999u);
-    EXPECT_EQ(session.newRequest(Msg::GET_REPORT).Id(), 1u);
-    EXPECT_EQ(session.nextMessageId(), 2u);
+    EXPECT_EQ(session.core().newRequest(Msg::GET_REPORT).Id(), 1u);
+    EXPECT_EQ(session.core().nextMessageId(), 2u);
 }
 
 TEST_F(SessionTest, LlrpStatusCodesMapOntoLibraryStatuses)
@@ -175,7 +176,8 @@ TEST_F(SessionTest, LlrpStatusCodesMapOntoLibraryStatuses)
         response.Add(Param::LLRPStatus)
             .Set(Field::StatusCode, static_cast<StatusCode>(code))
             .SetText(Field::ErrorDescription, "code " + std::to_string(code));
-        EXPECT_EQ(session.checkLLRPStatus(CLlrpFW::StatusOf(response), "CLlrpFW::setRFMode"), expected)
+        EXPECT_EQ(session.core().checkLLRPStatus(SessionCore::StatusOf(response), "CLlrpFW::setRFMode"),
+                  expected)
             << code;
         if (code != 0) {
             EXPECT_EQ(CountLines("ERR", "code " + std::to_string(code)), 1u) << code;
@@ -186,7 +188,7 @@ TEST_F(SessionTest, LlrpStatusCodesMapOntoLibraryStatuses)
         return l.tag != "ERR" || l.function == "CLlrpFW::setRFMode";
     }));
 
-    EXPECT_EQ(session.checkLLRPStatus(nullptr, "CLlrpFW::getGPIState"), RFID_API_PARAM_ERROR);
+    EXPECT_EQ(session.core().checkLLRPStatus(nullptr, "CLlrpFW::getGPIState"), RFID_API_PARAM_ERROR);
     EXPECT_EQ(LastStatus(), RFID_API_UNKNOWN_ERROR);
     EXPECT_EQ(CountLines("ERR", "CLlrpFW::getGPIState failed, no LLRP Status"), 1u);
 }

@@ -296,28 +296,36 @@ TEST(ReaderSession, StopTriggersEndTheRoSpec)
          1s,
          false},
     };
-    for (const Case &c : cases) {
-        Harness h(3);
-        Message events = SetConfig();
-        EnableEvents(events, {NotificationEventType::ROSpec_Event});
-        ASSERT_EQ(h.AskStatus(events), StatusCode::M_Success);
-        Message add = AddRoSpec(c.shape);
-        ASSERT_EQ(h.AskStatus(add), StatusCode::M_Success) << c.name;
-        Message enable = SpecCommand(Msg::ENABLE_ROSPEC, 1);
-        std::vector<Message> all = h.Send(enable);
-        for (Message &m : h.Run(c.run))
-            all.push_back(std::move(m));
-        const auto roEvents = EventsOf(all, Param::ROSpecEvent);
-        ASSERT_FALSE(roEvents.empty()) << c.name;
-        EXPECT_EQ(roEvents.front()->Get<ROSpecEventType>(Field::EventType), ROSpecEventType::Start_Of_ROSpec)
-            << c.name;
-        const bool ended =
-            roEvents.back()->Get<ROSpecEventType>(Field::EventType) == ROSpecEventType::End_Of_ROSpec;
-        EXPECT_EQ(ended, c.ends) << c.name;
-        if (c.ends) {
-            EXPECT_EQ(TotalTags(all), 3u) << c.name;
+    // Late: the reader's timers first run once the whole stretch has passed
+    // (a busy host), then on time. Its first round still comes before any
+    // time limit ends the ROSpec, as a reader's own radio does.
+    for (const bool late : {false, true})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (late ? ", late" : ""));
+            Harness h(3);
+            Message events = SetConfig();
+            EnableEvents(events, {NotificationEventType::ROSpec_Event});
+            ASSERT_EQ(h.AskStatus(events), StatusCode::M_Success);
+            Message add = AddRoSpec(c.shape);
+            ASSERT_EQ(h.AskStatus(add), StatusCode::M_Success);
+            Message enable = SpecCommand(Msg::ENABLE_ROSPEC, 1);
+            std::vector<Message> all = h.Send(enable);
+            if (late)
+                for (Message &m : h.RunLate(c.run))
+                    all.push_back(std::move(m));
+            for (Message &m : h.Run(c.run))
+                all.push_back(std::move(m));
+            const auto roEvents = EventsOf(all, Param::ROSpecEvent);
+            ASSERT_FALSE(roEvents.empty());
+            EXPECT_EQ(roEvents.front()->Get<ROSpecEventType>(Field::EventType),
+                      ROSpecEventType::Start_Of_ROSpec);
+            const bool ended =
+                roEvents.back()->Get<ROSpecEventType>(Field::EventType) == ROSpecEventType::End_Of_ROSpec;
+            EXPECT_EQ(ended, c.ends);
+            if (c.ends) {
+                EXPECT_EQ(TotalTags(all), 3u);
+            }
         }
-    }
 }
 
 TEST(ReaderSession, GpiTriggersStartAndStopTheRoSpec)

@@ -97,6 +97,21 @@ struct Harness {
         return all;
     }
 
+    // The same stretch on a host too busy to run the timers on time: the
+    // clock is at the end before anything runs, then everything due runs.
+    std::vector<Message> RunLate(std::chrono::milliseconds span)
+    {
+        now += span;
+        std::vector<Message> all;
+        for (int guard = 0; guard < 100000 && session->NextDeadline() <= now; ++guard) {
+            Outbox out;
+            session->Advance(now, out);
+            for (Message &m : Decoded(out))
+                all.push_back(std::move(m));
+        }
+        return all;
+    }
+
     static StatusCode StatusOf(const Message &message)
     {
         const Element *status = message.Child(Param::LLRPStatus);

@@ -1,14 +1,11 @@
-// The mapping of the reader's LLRPStatus onto statuses, and the wait for the
-// result of a single-tag access operation.
-#include "llrp/llrp_fw.h"
+// The mapping of the reader's LLRPStatus onto statuses, and its log line.
+#include "llrp/session_core.h"
 
 #include "llrp/session_trace.h"
 
-#include <array>
-
 namespace rfidlink::llrp {
 
-const Element *CLlrpFW::StatusOf(const Message &response)
+const Element *SessionCore::StatusOf(const Message &response)
 {
     return response.Child(Param::LLRPStatus);
 }
@@ -39,7 +36,7 @@ RFID_STATUS MapLlrpStatusCode(uint16_t code)
     return RFID_API_UNKNOWN_ERROR;
 }
 
-RFID_STATUS CLlrpFW::checkLLRPStatus(const Element *status, const char *context)
+RFID_STATUS SessionCore::checkLLRPStatus(const Element *status, const char *context)
 {
     const log::CallSite site{context ? context : "CLlrpFW::checkLLRPStatus", __LINE__};
     if (status == nullptr) {
@@ -60,31 +57,6 @@ RFID_STATUS CLlrpFW::checkLLRPStatus(const Element *status, const char *context)
                                 static_cast<int>(description.size()), description.data());
     }
     return mapped;
-}
-
-RFID_STATUS CLlrpFW::waitForResponse()
-{
-    LLRP_ENTER_LEAVE("waitForResponse");
-    CurrentAccessOpInfo &info = m_pGlobalData->m_CurrentAccessOpInfo;
-    std::shared_ptr<platform::EventObject> event = info.singleAccessOpEvent.load();
-    if (!event)
-        return LLRP_ERROR(RFID_API_UNKNOWN_ERROR, "waitForResponse", "no access operation to wait for");
-    uint32_t wait = RFID_WAIT_FAILED;
-    std::array<platform::EventObject *, 2> events{event.get(), &m_link.Down()};
-    // A failed wait on a live event is retried; a closed event ends the wait.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        wait = platform::EventObject::WaitMultiple(events, false, m_channel.ResponseTimeout());
-        if (wait != RFID_WAIT_FAILED)
-            break;
-    }
-    if (wait == RFID_WAIT_OBJECT_0 + 1)
-        return LLRP_ERROR(RFID_API_NO_CONNECTION, "waitForResponse", "No connection exists to the reader");
-    if (wait != RFID_WAIT_OBJECT_0)
-        return LLRP_ERROR(RFID_API_COMMAND_TIMEOUT, "waitForResponse", "No response from Reader.");
-    RFID_STATUS result = info.resultCode.load();
-    if (result == RFID_API_TAG_NOT_FOUND)
-        LLRP_ERROR_NO_TEXT(RFID_API_TAG_NOT_FOUND, "waitForResponse");
-    return result;
 }
 
 } // namespace rfidlink::llrp

@@ -6,7 +6,7 @@
 // bank, session, target or action beyond its enumeration); such a value is
 // refused here, before the ROSpec is sent, rather than leaving out a filter
 // the application asked for.
-#include "llrp/llrp_fw.h"
+#include "llrp/inventory_commands.h"
 
 #include "llrp/session_trace.h"
 
@@ -47,7 +47,7 @@ bool FitsTheWire(const SINGULATION_CONTROL &control)
 
 } // namespace
 
-bool CLlrpFW::isStateAwareInventory(uint16_t antennaId) const
+bool InventoryCommands::isStateAwareInventory(uint16_t antennaId) const
 {
     if (uint32_t action = m_globalData.Prefilters().AntennaFilterAction(antennaId);
         action != FILTER_ACTION_DEFAULT)
@@ -61,8 +61,19 @@ bool CLlrpFW::isStateAwareInventory(uint16_t antennaId) const
     return entry->control.stateAware != 0;
 }
 
-RFID_STATUS CLlrpFW::createPrefiltersAndSingulationParams(uint16_t antennaId, Element &inventoryParameterSpec,
-                                                          bool &built)
+uint32_t InventoryCommands::firstUnfitPrefilter(uint16_t antennaId) const
+{
+    uint32_t refused = 0;
+    m_globalData.Prefilters().ForEachPrefilter(antennaId, [&](uint32_t index, const PRE_FILTER &filter) {
+        if (refused == 0 && !FitsTheWire(filter))
+            refused = index;
+    });
+    return refused;
+}
+
+RFID_STATUS InventoryCommands::createPrefiltersAndSingulationParams(uint16_t antennaId,
+                                                                    Element &inventoryParameterSpec,
+                                                                    bool &built)
 {
     built = false;
     const events::CSingulationStore &singulation = m_globalData.Singulation();
@@ -78,17 +89,9 @@ RFID_STATUS CLlrpFW::createPrefiltersAndSingulationParams(uint16_t antennaId, El
                           "Singulation of antenna %d: session %u, inventoryState %u, slFlag %u out of range",
                           antennaId, entry->control.session, entry->control.inventoryState,
                           entry->control.slFlag);
-    if (sendFilters) {
-        uint32_t refused = 0;
-        m_globalData.Prefilters().ForEachPrefilter(antennaId, [&](uint32_t index, const PRE_FILTER &filter) {
-            if (refused == 0 && !FitsTheWire(filter))
-                refused = index;
-        });
-        if (refused != 0)
-            return LLRP_ERROR(RFID_API_PARAM_OUT_OF_RANGE, "createPrefiltersAndSingulationParams",
-                              "AntennaID:%d, Filter:%u: memory bank or action out of range", antennaId,
-                              refused);
-    }
+    if (const uint32_t refused = sendFilters ? firstUnfitPrefilter(antennaId) : 0; refused != 0)
+        return LLRP_ERROR(RFID_API_PARAM_OUT_OF_RANGE, "createPrefiltersAndSingulationParams",
+                          "AntennaID:%d, Filter:%u: memory bank or action out of range", antennaId, refused);
     Element &command = inventoryParameterSpec.Add(Param::AntennaConfiguration)
                            .Set(Field::AntennaID, antennaId)
                            .Add(Param::C1G2InventoryCommand);
@@ -101,7 +104,7 @@ RFID_STATUS CLlrpFW::createPrefiltersAndSingulationParams(uint16_t antennaId, El
     return RFID_API_SUCCESS;
 }
 
-RFID_STATUS CLlrpFW::populateC1G2SingulationControl(uint16_t antennaId, Element &inventoryCommand)
+RFID_STATUS InventoryCommands::populateC1G2SingulationControl(uint16_t antennaId, Element &inventoryCommand)
 {
     const events::SingulationEntry *entry = m_globalData.Singulation().Entry(antennaId);
     if (!entry)
@@ -122,14 +125,9 @@ RFID_STATUS CLlrpFW::populateC1G2SingulationControl(uint16_t antennaId, Element 
     return RFID_API_SUCCESS;
 }
 
-RFID_STATUS CLlrpFW::populateC1G2Filters(uint16_t antennaId, Element &inventoryCommand)
+RFID_STATUS InventoryCommands::populateC1G2Filters(uint16_t antennaId, Element &inventoryCommand)
 {
-    uint32_t refused = 0;
-    m_globalData.Prefilters().ForEachPrefilter(antennaId, [&](uint32_t index, const PRE_FILTER &filter) {
-        if (refused == 0 && !FitsTheWire(filter))
-            refused = index;
-    });
-    if (refused != 0)
+    if (const uint32_t refused = firstUnfitPrefilter(antennaId); refused != 0)
         return LLRP_ERROR(RFID_API_PARAM_OUT_OF_RANGE, "populateC1G2Filters",
                           "AntennaID:%d, Filter:%u: memory bank or action out of range", antennaId, refused);
     m_globalData.Prefilters().ForEachPrefilter(antennaId, [&](uint32_t index, const PRE_FILTER &filter) {
@@ -171,8 +169,8 @@ RFID_STATUS CLlrpFW::populateC1G2Filters(uint16_t antennaId, Element &inventoryC
     return RFID_API_SUCCESS;
 }
 
-void CLlrpFW::createPrefilterForSpecificTag(uint16_t antennaId, const uint8_t *tagId, uint32_t tagIdLength,
-                                            Element &inventoryParameterSpec)
+void InventoryCommands::createPrefilterForSpecificTag(uint16_t antennaId, const uint8_t *tagId,
+                                                      uint32_t tagIdLength, Element &inventoryParameterSpec)
 {
     Element &filter = inventoryParameterSpec.Add(Param::AntennaConfiguration)
                           .Set(Field::AntennaID, antennaId)

@@ -2,8 +2,9 @@
 // keep-alive monitor, reports to the processing thread's queue or, when
 // nothing waits there, straight into tags here; notifications to the queue (a connect
 // waits for its ConnectionAttemptEvent in the response slot), answers to the
-// response slot; and what a failed or unreadable link means for the session.
-#include "llrp/llrp_fw.h"
+// response slot; what a failed or unreadable link means for the session; and
+// what the processing thread does with each queued message.
+#include "llrp/receive_router.h"
 
 #include "llrp/session_trace.h"
 
@@ -12,11 +13,11 @@
 
 namespace rfidlink::llrp {
 
-void CLlrpFW::reportArrived(std::unique_ptr<Message> report, std::size_t frameBytes)
+void ReceiveRouter::reportArrived(std::unique_ptr<Message> report, std::size_t frameBytes)
 {
     // Any report answers an outstanding GET_REPORT.
-    m_reportRequested = false;
-    if (!discardTag()) {
+    m_eventHandlers.forgetReportRequest();
+    if (!m_reports.discardTag()) {
         LLRP_VERBOSE("awaitAndSignalLLRPFw", "Message received  %s", report->TypeName());
         // Next in line anyway when nothing waits before it: worked on here,
         // without waking the processing thread.
@@ -31,16 +32,16 @@ void CLlrpFW::reportArrived(std::unique_ptr<Message> report, std::size_t frameBy
     m_keepAlive.TrafficArrived();
 }
 
-void CLlrpFW::notificationArrived(std::unique_ptr<Message> message, std::size_t frameBytes)
+void ReceiveRouter::notificationArrived(std::unique_ptr<Message> message, std::size_t frameBytes)
 {
     const Element *data = message->Child(Param::ReaderEventNotificationData);
     if (!data) {
         LLRP_WARNING("awaitAndSignalLLRPFw", "Received Event with no Data");
         return;
     }
-    if (m_state.Current() == Connected) {
+    if (m_core.connectionState() == Connected) {
         if (const Element *close = data->Child(Param::ConnectionCloseEvent)) {
-            handleConnectionCloseEvent(*close);
+            m_loss.handleConnectionCloseEvent(*close);
             return;
         }
         appendToQueue(std::move(message), frameBytes);
@@ -54,16 +55,16 @@ void CLlrpFW::notificationArrived(std::unique_ptr<Message> message, std::size_t 
     LLRP_WARNING("awaitAndSignalLLRPFw", "Received unexpected Event from Reader");
 }
 
-void CLlrpFW::responseArrived(std::unique_ptr<Message> message)
+void ReceiveRouter::responseArrived(std::unique_ptr<Message> message)
 {
     const uint32_t id = message->Id();
     const char *name = message->TypeName();
-    if (!m_channel.Slot().Put(std::move(message)))
+    if (!m_core.channel().Slot().Put(std::move(message)))
         LLRP_WARNING("awaitAndSignalLLRPFw",
                      "late %s with MessageID %u dropped: the awaited answer is waiting", name, id);
 }
 
-void CLlrpFW::appendToQueue(std::unique_ptr<Message> message, std::size_t frameBytes)
+void ReceiveRouter::appendToQueue(std::unique_ptr<Message> message, std::size_t frameBytes)
 {
     const bool isReport = message->Is(Msg::RO_ACCESS_REPORT);
     if (m_queue.Push(std::move(message), frameBytes) != QueueOutcome::Dropped)
@@ -79,21 +80,7 @@ void CLlrpFW::appendToQueue(std::unique_ptr<Message> message, std::size_t frameB
                      m_queue.Counters().droppedNotifications);
 }
 
-bool CLlrpFW::discardTag(uint32_t pending)
-{
-    LlrpReaderData &data = *m_pGlobalData;
-    if (data.stopRequested.load() && m_tagsPerReport.load() == 1 &&
-        m_events.TagStorageSettings().discardOnStop) {
-        LLRP_VERBOSE("discardTag", "Discard CRO_ACCESS_REPORT as StoppingCurrentOperation");
-        return true;
-    }
-    // Access results are never dropped.
-    if (data.currentOperation.load() == static_cast<uint32_t>(Operation::Access))
-        return false;
-    return !m_events.HasRoomForTag(pending);
-}
-
-void CLlrpFW::undecodable(uint64_t link, const FrameHeader &header, const ErrorDetails &error)
+void ReceiveRouter::undecodable(uint64_t link, const FrameHeader &header, const ErrorDetails &error)
 {
     // A message this version cannot read (a later protocol's parameter, a
     // reader's own mistake) is one message lost, not the connection: the
@@ -105,11 +92,11 @@ void CLlrpFW::undecodable(uint64_t link, const FrameHeader &header, const ErrorD
                  static_cast<int>(error.code), error.text.c_str(), type ? type->name : "message",
                  static_cast<unsigned>(header.messageType), header.messageId, dropped);
     // The request it answers fails now instead of waiting out its time-out.
-    if (link == m_link.Current())
-        m_channel.Slot().PutUnreadable(header.messageId, error.text);
+    if (link == m_core.link().Current())
+        m_core.channel().Slot().PutUnreadable(header.messageId, error.text);
 }
 
-void CLlrpFW::receiveFailed(uint64_t link, const ReceiveResult &received)
+void ReceiveRouter::receiveFailed(uint64_t link, const ReceiveResult &received)
 {
     const ErrorDetails &error = received.error;
     std::string reason = error.text;
@@ -122,15 +109,27 @@ void CLlrpFW::receiveFailed(uint64_t link, const ReceiveResult &received)
     }
     // A failure of an older link, noticed after a reconnect, is not this
     // link's; one already reported is not reported again.
-    if (link != m_link.Current() || m_link.IsDown())
+    if (link != m_core.link().Current() || m_core.link().IsDown())
         return;
     LLRP_WARNING("awaitAndSignalLLRPFw", "recvMessage Error - %d, %s", static_cast<int>(error.code),
                  reason.c_str());
-    // The state changes before the waiters wake, so they find the loss.
-    if (markConnectionLost(ReceiveLost, reason.c_str()))
-        raiseDisconnection(DISCONNECTION_REASON_CONNECTION_LOST);
+    m_loss.receiveLost(link, reason);
+}
+
+void ReceiveRouter::processQueued(const QueuedMessage &queued)
+{
+    const Message &message = *queued.message;
+    if (message.Is(Msg::RO_ACCESS_REPORT)) {
+        if (m_core.currentROSpecId() == kNoROSpec)
+            LLRP_WARNING("processReportsAndEvents", "Discarding CRO_ACCESS_REPORT");
+        else
+            m_reports.processTagReportData(message);
+        return;
+    }
+    if (const Element *data = message.Child(Param::ReaderEventNotificationData))
+        m_eventHandlers.handleReaderEventNotification(*data);
     else
-        m_link.Fail(link, reason);
+        LLRP_WARNING("processReportsAndEvents", "READER_EVENT_NOTIFICATION without data");
 }
 
 } // namespace rfidlink::llrp
