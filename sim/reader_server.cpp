@@ -54,8 +54,9 @@ constexpr auto kCloseFlushLimit = std::chrono::seconds(5);
 // batch fills the queue up to kBatchBytes.
 constexpr std::size_t kResumeBytes = 64 * 1024;
 constexpr std::size_t kBatchBytes = 256 * 1024;
-// Timer rounds (throughput batches) per turn, so that readers sharing a loop take turns.
-constexpr int kRoundsPerTurn = 16;
+// Timer rounds (throughput batches) per turn, so that readers sharing a
+// loop take turns within a millisecond or so.
+constexpr int kRoundsPerTurn = 4;
 
 void PutU32(std::vector<uint8_t> &out, std::size_t at, uint32_t value)
 {

@@ -284,9 +284,7 @@ bool EnsureDescriptorLimit(std::size_t descriptors)
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
         return false;
-    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur >= descriptors)
-        return true;
-    if (limit.rlim_cur == RLIM_INFINITY)
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= descriptors)
         return true;
     const rlim_t wanted = static_cast<rlim_t>(descriptors);
     limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);

@@ -9,6 +9,16 @@ namespace rfidlink::sim {
 
 using Now = SimClock::time_point;
 
+namespace {
+
+uint64_t SteadyNanoseconds()
+{
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(SimClock::now().time_since_epoch()).count());
+}
+
+} // namespace
+
 bool SessionOps::ThroughputDue(ReaderSession &s, Now now)
 {
     const SessionOptions &options = Options(s);
@@ -40,9 +50,8 @@ void SessionOps::ThroughputReport(ReaderSession &s, Outbox &out)
     std::vector<uint8_t> &batch = out.frames.emplace_back();
     batch.reserve(std::max(room, stream.ReportBytes(st.throughputCursor)));
     do {
-        // Each tag carries the time its report was made.
-        const auto madeNs = static_cast<uint64_t>(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(SimClock::now().time_since_epoch()).count());
+        // Stamped tags carry the time their report was made.
+        const uint64_t madeNs = stream.Stamped() ? SteadyNanoseconds() : 0;
         stream.Append(batch, NextId(s), st.throughputCursor, ReaderClockMicros(utc), madeNs);
         st.throughputCursor += stream.TagsPerReport();
     } while (batch.size() + stream.ReportBytes(st.throughputCursor) <= room);

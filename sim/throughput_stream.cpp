@@ -2,7 +2,7 @@
 #include "sim/throughput_stream.h"
 
 #include <algorithm>
-#include <cstring>
+#include <iterator>
 
 #include "llrp/wire/frame.h"
 #include "sim/session_ops.h"
@@ -139,13 +139,13 @@ void ThroughputStream::Append(std::vector<uint8_t> &out, uint32_t messageId, std
 {
     std::size_t index = cursor % slots_.size();
     const uint32_t from = runAt_[index], to = runAt_[index + shape_.tagsPerReport];
-    const std::size_t at = out.size();
-    out.resize(at + kFrameHeaderBytes + (to - from));
-    uint8_t *frame = out.data() + at;
-    WriteFrameHeader(frame, static_cast<uint16_t>(Msg::RO_ACCESS_REPORT),
+    uint8_t header[kFrameHeaderBytes];
+    WriteFrameHeader(header, static_cast<uint16_t>(Msg::RO_ACCESS_REPORT),
                      static_cast<uint32_t>(kFrameHeaderBytes + (to - from)), messageId);
-    uint8_t *tag = frame + kFrameHeaderBytes;
-    std::memcpy(tag, layout_.data() + from, to - from);
+    const std::size_t at = out.size() + kFrameHeaderBytes;
+    out.insert(out.end(), std::begin(header), std::end(header));
+    out.insert(out.end(), layout_.begin() + from, layout_.begin() + to);
+    uint8_t *tag = out.data() + at;
     for (uint32_t i = 0; i < shape_.tagsPerReport; ++i, ++cursor) {
         const Slot &slot = slots_[index];
         if (slot.firstSeenAt != 0)

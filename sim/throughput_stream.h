@@ -42,6 +42,8 @@ public:
     void Append(std::vector<uint8_t> &out, uint32_t messageId, std::size_t cursor, uint64_t stampUs,
                 uint64_t madeNs) const;
     uint32_t TagsPerReport() const { return shape_.tagsPerReport; }
+    // Whether Append writes the making time into the tags.
+    bool Stamped() const { return ids_ == Ids::Stamped; }
 
 private:
     // One tag's TagReportData, and where in it the values that change sit
