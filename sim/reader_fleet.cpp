@@ -36,14 +36,18 @@ bool ReaderFleet::Start(std::string *error)
 {
     std::string reason;
     // A listening socket and a connection for each reader, and the client's
-    // end of it when the client runs in this process too.
-    if (!EnsureDescriptorLimit(3 * readers_.size() + 64))
+    // end of it with its wake-up descriptor when the client runs in this
+    // process too.
+    if (!EnsureDescriptorLimit(4 * readers_.size() + 64)) {
         reason =
             "the limit of open descriptors is too low for " + std::to_string(readers_.size()) + " readers";
-    else if (loops_.Start(reason))
-        for (std::size_t i = 0; i < readers_.size() && reason.empty(); ++i)
-            if (!readers_[i]->Start(&reason))
-                reason = "reader " + std::to_string(i) + ": " + reason;
+    } else if (loops_.Start(reason)) {
+        std::size_t started = 0;
+        while (started < readers_.size() && readers_[started]->Start(&reason))
+            ++started;
+        if (started < readers_.size())
+            reason = "reader " + std::to_string(started) + ": " + reason;
+    }
     if (reason.empty())
         return true;
     Stop();

@@ -52,8 +52,8 @@ constexpr auto kCloseFlushLimit = std::chrono::seconds(5);
 // While this much waits to be written the reader neither reads requests nor
 // runs its timers, as a reader whose socket is full; below it a throughput
 // batch fills the queue up to kBatchBytes.
-constexpr std::size_t kResumeBytes = 64 * 1024;
-constexpr std::size_t kBatchBytes = 256 * 1024;
+constexpr std::size_t kResumeBytes = std::size_t{64} * 1024;
+constexpr std::size_t kBatchBytes = std::size_t{256} * 1024;
 // Timer rounds (throughput batches) per turn, so that readers sharing a
 // loop take turns within a millisecond or so.
 constexpr int kRoundsPerTurn = 4;

@@ -17,7 +17,7 @@ namespace rfidlink::sim {
 
 namespace {
 
-constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kReadChunk = std::size_t{64} * 1024;
 constexpr std::size_t kMaxIovecs = 64;
 
 std::string NameOf(int fd)
