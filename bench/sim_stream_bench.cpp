@@ -9,13 +9,17 @@
 // Aims, printed beside the figures:
 //  - unpaced, 100 and 10 tags per report: at least 10,000,000 tags per second;
 //  - stamped tags (each ID its number in the stream): none missing;
-//  - paced: the rate asked for, within 5 %.
+//  - paced: the rate asked for, within 5 %;
+//  - 64 and 256 readers of one emulator at 2,000 tags/s each (10 tags per
+//    report), one raw reader taking all their streams: every tag, on the
+//    emulator's 4 serving threads.
 //
 // Emulator time is this process's CPU time less the reading thread's.
 // With RFIDLINK_SIM_PORT set the reader connects to an rfidlink-sim program
 // listening on that port of 127.0.0.1 instead (started with --throughput N);
 // the emulator's CPU is then not known here.
 #include "sim/reader_emulator.h"
+#include "sim/reader_fleet.h"
 #include "sim/sim_messages.h"
 #include "sim/tag_population.h"
 
@@ -23,6 +27,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <span>
@@ -65,7 +71,7 @@ uint32_t ReadU32(const uint8_t *b)
 // frames from a large receive buffer.
 class RawReader {
 public:
-    explicit RawReader(uint16_t port) : m_buffer(4u << 20)
+    explicit RawReader(uint16_t port, std::size_t bufferBytes = 4u << 20) : m_buffer(bufferBytes)
     {
         m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
@@ -79,6 +85,8 @@ public:
         }
         int one = 1;
         setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        timeval tick{0, 100000};
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick);
     }
     ~RawReader()
     {
@@ -89,6 +97,7 @@ public:
     RawReader &operator=(const RawReader &) = delete;
 
     bool Ok() const { return m_fd >= 0; }
+    int Fd() const { return m_fd; }
 
     bool Send(llrp::Message &message)
     {
@@ -99,33 +108,48 @@ public:
         return send(m_fd, frame.data(), frame.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(frame.size());
     }
 
-    // Calls take(frame) for every whole frame until `until` passes; false on
-    // a closed stream or a framing fault.
+    // One receive (a tenth of a second at most) and take(frame) for every
+    // whole frame held then; false on a closed stream or a framing fault.
+    template <class Take> bool ReadOnce(Take &&take)
+    {
+        const ssize_t n = recv(m_fd, m_buffer.data() + m_filled, m_buffer.size() - m_filled, 0);
+        if (n == 0)
+            return false;
+        if (n > 0)
+            m_filled += static_cast<std::size_t>(n);
+        std::size_t at = 0;
+        for (;;) {
+            const std::span<const uint8_t> rest(m_buffer.data() + at, m_filled - at);
+            const llrp::FrameResult found = llrp::ExtractFrame(rest, m_buffer.size());
+            if (found.status == llrp::FrameStatus::FrameError)
+                return false;
+            if (!found.ready())
+                break;
+            take(rest.first(found.header.length), found.header);
+            at += found.header.length;
+        }
+        std::memmove(m_buffer.data(), m_buffer.data() + at, m_filled - at);
+        m_filled -= at;
+        return true;
+    }
+
+    // ReadOnce until `until` passes.
     template <class Take> bool Read(Clock::time_point until, Take &&take)
     {
-        timeval tick{0, 100000};
-        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick);
-        while (Clock::now() < until) {
-            std::size_t at = 0;
-            for (;;) {
-                const std::span<const uint8_t> rest(m_buffer.data() + at, m_filled - at);
-                const llrp::FrameResult found = llrp::ExtractFrame(rest, m_buffer.size());
-                if (found.status == llrp::FrameStatus::FrameError)
-                    return false;
-                if (!found.ready())
-                    break;
-                take(rest.first(found.header.length), found.header);
-                at += found.header.length;
-            }
-            std::memmove(m_buffer.data(), m_buffer.data() + at, m_filled - at);
-            m_filled -= at;
-            const ssize_t n = recv(m_fd, m_buffer.data() + m_filled, m_buffer.size() - m_filled, 0);
-            if (n == 0)
+        while (Clock::now() < until)
+            if (!ReadOnce(take))
                 return false;
-            if (n > 0)
-                m_filled += static_cast<std::size_t>(n);
-        }
         return true;
+    }
+
+    // The least LLRP client: one ROSpec that starts at once.
+    bool StartInventory()
+    {
+        llrp::Message add =
+            sim::testing::AddRoSpec({.id = 1, .start = llrp::ROSpecStartTriggerType::Immediate});
+        llrp::Message enable(llrp::Msg::ENABLE_ROSPEC);
+        enable.Set(llrp::Field::ROSpecID, uint32_t{1});
+        return Ok() && Send(add) && Send(enable);
     }
 
 private:
@@ -201,10 +225,7 @@ void RunStream(benchmark::State &state, uint32_t tagsPerReport, uint32_t tagsPer
         port = emulator->Port();
     }
     RawReader reader(port);
-    llrp::Message add = sim::testing::AddRoSpec({.id = 1, .start = llrp::ROSpecStartTriggerType::Immediate});
-    llrp::Message enable(llrp::Msg::ENABLE_ROSPEC);
-    enable.Set(llrp::Field::ROSpecID, uint32_t{1});
-    if (!reader.Ok() || !reader.Send(add) || !reader.Send(enable)) {
+    if (!reader.StartInventory()) {
         state.SkipWithError("connect or handshake failed");
         return;
     }
@@ -266,5 +287,79 @@ BENCHMARK(BM_RawStreamPaced)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Readers of one emulator at a reader's pace each, all read by one thread.
+void BM_RawReaders(benchmark::State &state)
+{
+    PrintAim("readers x 2,000 tags/s: tags_per_second == aim_tags_per_second, tags_missing == 0, "
+             "emulator_threads == 4");
+    const auto readers = static_cast<std::size_t>(state.range(0));
+    constexpr uint32_t kRate = 2000;
+    constexpr std::size_t kThreads = 4;
+    sim::ReaderFleet fleet(readers, {}, kThreads);
+    for (std::size_t i = 0; i < readers; ++i) {
+        fleet[i].Tags().Set(sim::TagPopulation::Generate(64, 4));
+        fleet[i].SetThroughput(10, kRate, true);
+    }
+    std::string error;
+    if (!fleet.Start(&error)) {
+        state.SkipWithError(("emulator: " + error).c_str());
+        return;
+    }
+    std::vector<std::unique_ptr<RawReader>> clients;
+    std::vector<pollfd> polled;
+    for (std::size_t i = 0; i < readers; ++i) {
+        clients.push_back(std::make_unique<RawReader>(fleet[i].Port(), 64u << 10));
+        if (!clients.back()->StartInventory()) {
+            state.SkipWithError("connect or handshake failed");
+            return;
+        }
+        polled.push_back(pollfd{clients.back()->Fd(), POLLIN, 0});
+    }
+    std::vector<Tally> tallies(readers);
+    bool ok = true;
+    auto pump = [&](Clock::duration length, bool counted) {
+        const auto until = Clock::now() + length;
+        while (ok && Clock::now() < until) {
+            if (poll(polled.data(), polled.size(), 100) <= 0)
+                continue;
+            for (std::size_t i = 0; i < readers; ++i)
+                if (polled[i].revents != 0)
+                    ok = ok && clients[i]->ReadOnce(
+                                   [&](std::span<const uint8_t> frame, const llrp::FrameHeader &header) {
+                                       if (counted)
+                                           tallies[i].Take(frame, header, true);
+                                   });
+        }
+    };
+    double seconds = 0, totalCpu = 0, readerCpu = 0;
+    std::size_t threads = 0;
+    for (auto _ : state) {
+        pump(300ms, false);
+        const double cpu0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double own0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const auto start = Clock::now();
+        pump(3s, true);
+        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        readerCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - own0;
+        totalCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+        for ([[maybe_unused]] const auto &task : std::filesystem::directory_iterator("/proc/self/task"))
+            ++threads;
+    }
+    if (!ok)
+        state.SkipWithError("a stream ended or broke");
+    Tally all;
+    for (const Tally &t : tallies) {
+        all.tags += t.tags;
+        all.missing += t.missing;
+    }
+    state.counters["tags_per_second"] = static_cast<double>(all.tags) / seconds;
+    state.counters["aim_tags_per_second"] = static_cast<double>(readers * kRate);
+    state.counters["tags_missing"] = static_cast<double>(all.missing);
+    state.counters["emulator_cores"] = (totalCpu - readerCpu) / seconds;
+    state.counters["reader_cores"] = readerCpu / seconds;
+    state.counters["emulator_threads"] = static_cast<double>(threads - 1); // less the reading one
+}
+BENCHMARK(BM_RawReaders)->Arg(64)->Arg(256)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

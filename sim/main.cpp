@@ -229,7 +229,9 @@ int main(int argc, char **argv)
 
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
-    ServeLoops loops(std::min(threads, count));
+    // One reader keeps its times exactly; many share wake-ups on a grid.
+    ServeLoops loops(std::min(threads, count),
+                     count > 1 ? ServeLoops::kSharedGrain : SimClock::duration::zero());
     if (!loops.Start(error)) {
         std::cerr << "rfidlink-sim: " << error << "\n";
         return 1;

@@ -218,6 +218,11 @@ void ServeLoop::Loop()
                 client.next_ = client.Run(now);
             next = std::min(next, client.next_);
         }
+        if (grain_ > SimClock::duration::zero() && next > now) {
+            // The next point of the grid at or after the time asked for.
+            const auto since = next.time_since_epoch();
+            next = Now(since + (grain_ - since % grain_) % grain_);
+        }
         const int n = WaitForEvents(epollFd_, events, next > now ? next - now : SimClock::duration::zero());
         if (n < 0 && errno != EINTR)
             break;
@@ -245,12 +250,12 @@ void ServeLoop::Loop()
     loopThread_ = std::thread::id();
 }
 
-ServeLoops::ServeLoops(std::size_t threads)
+ServeLoops::ServeLoops(std::size_t threads, SimClock::duration grain)
 {
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
     for (std::size_t i = 0; i < threads; ++i)
-        loops_.push_back(std::make_unique<ServeLoop>());
+        loops_.push_back(std::make_unique<ServeLoop>(grain));
 }
 
 ServeLoops::~ServeLoops()

@@ -59,7 +59,10 @@ public:
         Now next_ = Now::min(); // loop thread only
     };
 
-    ServeLoop() = default;
+    // With a grain, the loop wakes for its clients' times on a grid of that
+    // step (a time is served up to one grain late), so that the timers of
+    // many readers are served in one wake-up instead of one each.
+    explicit ServeLoop(SimClock::duration grain = SimClock::duration::zero()) : grain_(grain) {}
     ~ServeLoop();
     ServeLoop(const ServeLoop &) = delete;
     ServeLoop &operator=(const ServeLoop &) = delete;
@@ -93,6 +96,7 @@ private:
     void RunTasks();
     void Wake();
 
+    const SimClock::duration grain_;
     int epollFd_ = -1;
     int wakeFd_ = -1;
     std::thread thread_;
@@ -112,8 +116,13 @@ private:
 // A fixed set of loops; Next() hands them out in turn.
 class ServeLoops {
 public:
-    // threads == 0: one per core.
-    explicit ServeLoops(std::size_t threads = 0);
+    // The grain of loops that many readers share: a paced report or a timer
+    // is up to this late, and a loop wakes a thousand times a second at
+    // most, however many readers it serves.
+    static constexpr SimClock::duration kSharedGrain = std::chrono::milliseconds(1);
+
+    // threads == 0: one per core; each loop with the grain.
+    explicit ServeLoops(std::size_t threads = 0, SimClock::duration grain = kSharedGrain);
     ~ServeLoops();
     ServeLoops(const ServeLoops &) = delete;
     ServeLoops &operator=(const ServeLoops &) = delete;
