@@ -1,33 +1,43 @@
 // rfidlink-sim: an LLRP reader emulator to develop and test against.
 //
 // Serves one client at a time on the given address and port (or connects out
-// to a client with --connect), until SIGINT or SIGTERM. With --rm-xml-port it
-// also serves reader management of the XML family over HTTP or HTTPS.
+// to a client with --connect), until SIGINT or SIGTERM; with --readers (or
+// --ports) as many independent readers, on a few serving threads. With
+// --rm-xml-port it also serves reader management of the XML family over HTTP
+// or HTTPS.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <pthread.h>
+#include <thread>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "sim/reader_server.h"
 #include "sim/rm/rm_xml_emulator.h"
+#include "sim/serve_loop.h"
 #include "sim/sim_config.h"
+#include "sim/throughput_stream.h"
 
 using namespace rfidlink::sim;
 
 namespace {
 
-bool WritePortFile(const std::string &path, uint16_t port)
+bool WritePortFile(const std::string &path, const std::vector<uint16_t> &ports)
 {
     // Written whole under another name, then renamed, so a reader of the
     // file never sees it half written.
     const std::string temporary = path + ".tmp";
     {
         std::ofstream out(temporary, std::ios::trunc);
-        if (!(out << port << "\n"))
+        for (uint16_t port : ports)
+            out << port << "\n";
+        if (!out.flush())
             return false;
     }
     return std::rename(temporary.c_str(), path.c_str()) == 0;
@@ -57,7 +67,8 @@ bool SplitHostPort(const std::string &text, std::string &host, uint16_t &port)
 int main(int argc, char **argv)
 {
     CLI::App app{
-        "rfidlink-sim: an LLRP 1.0.1 reader emulator (EPC Class 1 Gen2 tags) serving one client at a time"};
+        "rfidlink-sim: an LLRP 1.0.1 reader emulator (EPC Class 1 Gen2 tags), each reader serving one "
+        "client at a time"};
     app.set_version_flag("--version", "rfidlink-sim " RFIDLINK_SIM_VERSION);
     ServerOptions server;
     std::string portFile, connect, configPath, gpiScriptPath, status = "success";
@@ -66,8 +77,23 @@ int main(int argc, char **argv)
     uint32_t throughputRate = 0;
     double timeScale = 1.0;
     app.add_option("--address", server.address, "address to listen on")->capture_default_str();
-    app.add_option("--port", server.port, "TCP port to listen on; 0 picks a free one")->capture_default_str();
-    app.add_option("--port-file", portFile, "write the port there once listening");
+    CLI::Option *portOption =
+        app.add_option("--port", server.port,
+                       "TCP port to listen on; 0 picks a free one (each reader its own)")
+            ->capture_default_str();
+    std::size_t readers = 0;
+    std::string portList;
+    std::size_t threads = 0;
+    app.add_option("--readers", readers,
+                   "emulate N independent readers, on consecutive ports from --port (default 1)")
+        ->check(CLI::Range(std::size_t{1}, kMaxReaders));
+    app.add_option("--ports", portList, "emulate one reader on each of these ports (comma-separated)")
+        ->excludes(portOption);
+    app.add_option("--threads", threads,
+                   "threads serving the readers (default: one per core, at most one per reader)")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
+    app.add_option("--port-file", portFile,
+                   "write the port (one a line for each reader) there once listening");
     app.add_option("--connect", connect,
                    "reader-initiated mode: connect to a client listening at HOST:PORT instead of listening");
     CLI::Option *configOption = app.add_option("--config", configPath, "JSON file with capabilities and tags")
@@ -83,8 +109,9 @@ int main(int argc, char **argv)
     app.add_flag("--keep-state", server.keepState,
                  "keep configuration, ROSpecs and AccessSpecs from one client to the next, as a reader does");
     app.add_option(
-        "--throughput", throughput,
-        "while a ROSpec runs, stream RO_ACCESS_REPORTs of this many tags as fast as the client takes them");
+           "--throughput", throughput,
+           "while a ROSpec runs, stream RO_ACCESS_REPORTs of this many tags as fast as the client takes them")
+        ->check(CLI::Range(uint32_t{0}, ThroughputStream::kMaxTagsPerReport));
     app.add_option("--throughput-rate", throughputRate,
                    "with --throughput: pace the stream to this many tags per second (0: as fast as taken)");
     app.add_option("--connection-status", status,
@@ -174,13 +201,22 @@ int main(int argc, char **argv)
     server.session.timeScale = timeScale;
     server.session.throughputTagsPerReport = throughput;
     server.session.throughputTagsPerSecond = throughputRate;
-    server.log = [](const std::string &line) { std::cerr << "rfidlink-sim: " << line << "\n"; };
-
-    TagPopulation tags;
-    std::vector<Gen2Tag> all = std::move(config.tags);
-    for (Gen2Tag &tag : TagPopulation::Generate(tagCount, server.capabilities.antennas, 7))
-        all.push_back(std::move(tag));
-    tags.Set(std::move(all));
+    std::string error;
+    const auto ports = ReaderPorts(readers, server.port, portList, error);
+    if (!ports) {
+        std::cerr << "rfidlink-sim: " << error << "\n";
+        return 2;
+    }
+    if (!connect.empty() && !portList.empty()) {
+        std::cerr << "rfidlink-sim: --ports is for listening readers, not with --connect\n";
+        return 2;
+    }
+    const std::size_t count = ports->size();
+    // A listening socket and a connection for each reader.
+    if (!EnsureDescriptorLimit(2 * count + 64)) {
+        std::cerr << "rfidlink-sim: the limit of open descriptors is too low for " << count << " readers\n";
+        return 1;
+    }
 
     // Signals are taken by this thread alone, with sigwait, so the serving
     // threads are never interrupted and shut down in order.
@@ -191,27 +227,61 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    ReaderServer reader(std::move(server), tags);
-    std::string error;
-    if (!reader.Start(error)) {
+    if (threads == 0)
+        threads = std::max(1u, std::thread::hardware_concurrency());
+    // One reader keeps its times exactly; many share wake-ups on a grid.
+    ServeLoops loops(std::min(threads, count),
+                     count > 1 ? ServeLoops::kSharedGrain : SimClock::duration::zero());
+    if (!loops.Start(error)) {
         std::cerr << "rfidlink-sim: " << error << "\n";
         return 1;
+    }
+    // Each reader has a field of tags of its own: the configured ones and
+    // generated ones whose EPCs tell the readers apart.
+    std::vector<std::unique_ptr<TagPopulation>> fields;
+    std::vector<std::unique_ptr<ReaderServer>> readerServers;
+    auto stopAll = [&] {
+        for (auto &reader : readerServers)
+            reader->Stop();
+        loops.Stop();
+    };
+    std::vector<uint16_t> bound;
+    for (std::size_t i = 0; i < count; ++i) {
+        ServerOptions own = server;
+        own.port = (*ports)[i];
+        own.loop = &loops.Next();
+        const std::string prefix =
+            count > 1 ? "rfidlink-sim: reader " + std::to_string(i + 1) + ": " : "rfidlink-sim: ";
+        own.log = [prefix](const std::string &line) { std::cerr << prefix + line + "\n"; };
+        auto &tags = *fields.emplace_back(std::make_unique<TagPopulation>());
+        std::vector<Gen2Tag> all = config.tags;
+        for (Gen2Tag &tag :
+             TagPopulation::Generate(tagCount, server.capabilities.antennas, static_cast<uint32_t>(7 + i)))
+            all.push_back(std::move(tag));
+        tags.Set(std::move(all));
+        auto &reader = *readerServers.emplace_back(std::make_unique<ReaderServer>(std::move(own), tags));
+        if (!reader.Start(error)) {
+            std::cerr << prefix << error << "\n";
+            stopAll();
+            return 1;
+        }
+        bound.push_back(reader.Port());
     }
     rm::RmXmlEmulator management(std::move(rmOptions));
     if (rmPort != 0 && !management.Start(rmPort)) {
         std::cerr << "rfidlink-sim: cannot serve reader management on port " << rmPort << "\n";
-        reader.Stop();
+        stopAll();
         return 1;
     }
-    if (!portFile.empty() && !WritePortFile(portFile, reader.Port())) {
+    if (!portFile.empty() && !WritePortFile(portFile, bound)) {
         std::cerr << "rfidlink-sim: cannot write " << portFile << "\n";
-        reader.Stop();
+        stopAll();
         return 1;
     }
     int received = 0;
     sigwait(&signals, &received);
     std::cerr << "rfidlink-sim: stopping on signal " << received << "\n";
     management.Stop();
-    reader.Stop();
+    stopAll();
     return 0;
 }

@@ -25,6 +25,7 @@ ServerOptions MakeServerOptions(const EmulatorOptions &options)
     server.session.roundInterval = options.roundInterval;
     server.verbose = options.verbose;
     server.keepState = options.keepState;
+    server.loop = options.loop;
     if (options.verbose)
         server.log = [](const std::string &line) { std::fprintf(stderr, "[sim] %s\n", line.c_str()); };
     return server;

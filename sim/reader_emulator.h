@@ -8,8 +8,10 @@
 //   connect to 127.0.0.1:reader.Port() ...
 //   reader.WaitForMessage(llrp::Msg::KEEPALIVE_ACK, 2s);
 //
-// Every call may be made from any thread. Stop() (or destruction) ends the
-// emulator's threads and joins them.
+// Every call may be made from any thread. The emulator runs on a serving
+// loop of its own (one thread) or on a shared one (EmulatorOptions::loop, as
+// ReaderFleet does); Stop() (or destruction) returns once the loop has let
+// go of it.
 #pragma once
 
 #include <chrono>
@@ -38,6 +40,8 @@ struct EmulatorOptions {
     bool verbose = false;
     // Keep configuration and specs from one client to the next (reconnects).
     bool keepState = false;
+    // A started loop to be served on, outliving the emulator; none: its own.
+    ServeLoop *loop = nullptr;
     // Called with every decoded message received, on the emulator's receive
     // thread, before the reader acts on it and before the message enters the
     // log of Received(), so a wait on that log also waits for the hook.

@@ -1,63 +1,72 @@
 // The emulator's network side: listening or connecting out, one client at a
-// time, a receive thread per connection and the session's timers.
+// time, on a serving loop: requests read and answered, the session's timers
+// run and its output written as the socket takes it.
 #include "sim/reader_server.h"
 
 #include <netdb.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <pthread.h>
-#include <sys/eventfd.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "llrp/codec/codec.h"
+#include "llrp/wire/frame.h"
 #include "sim/llrp_util.h"
 #include "sim/reader_state.h"
+#include "sim/socket_link.h"
 
 namespace rfidlink::sim {
 
 using namespace rfidlink::llrp;
 
 struct ReaderServer::Live {
-    Connection conn;
+    explicit Live(int fd) : link(fd) {}
+
+    SocketLink link;
+    uint64_t token = 0;
+    uint32_t watching = 0; // epoll events asked for
     std::unique_ptr<ReaderSession> session;
-    std::atomic<bool> ended{false};
-    std::thread receiver;
-    // Frames a test injected, sent by the serving thread so the caller never
-    // blocks on a client that does not read (guarded by the session lock).
-    Outbox injected;
-    // The session's output leaves in the order the session made it, whichever
-    // thread made it: each outbox takes a ticket under the session lock and
-    // waits for its turn to send. A reader's event stream is ordered (a ROSpec's
-    // start before its end) and a client relies on that.
-    uint64_t nextTicket = 0; // guarded by the session lock
-    std::mutex sendOrderLock;
-    std::condition_variable sendTurn;
-    uint64_t nowSending = 0; // guarded by sendOrderLock
+    bool ended = false;         // over; the loop finishes it
+    bool receiveFailed = false; // after a framing fault nothing more is read
+    // Closes once what is queued has gone (or at closeBy).
+    bool closing = false;
+    Now closeBy{};
+    // An answer held back by a response delay, and when it goes; no request
+    // is read meanwhile, and what the reader sends meanwhile goes first.
+    std::optional<std::pair<Now, Outbox>> delayed;
 };
 
 namespace {
 
-// The longest the serving thread sleeps before looking at its state again.
-constexpr auto kMaxIdleWait = std::chrono::milliseconds(200);
 constexpr auto kReconnectPause = std::chrono::milliseconds(100);
-constexpr int kConnectTimeoutMs = 1000;
+constexpr auto kConnectTimeout = std::chrono::milliseconds(1000);
 constexpr auto kRefuseGrace = std::chrono::milliseconds(250);
-
-// The emulator's threads carry one name, so a benchmark running the emulator
-// beside the library can tell their CPU time apart.
-void NameThisThread()
-{
-    pthread_setname_np(pthread_self(), "rfidlink-sim");
-}
+// A client that does not read what precedes a close is closed on anyway.
+constexpr auto kCloseFlushLimit = std::chrono::seconds(5);
+// While this much waits to be written the reader neither reads requests nor
+// runs its timers, as a reader whose socket is full; below it a throughput
+// batch fills the queue up to kBatchBytes.
+constexpr std::size_t kResumeBytes = std::size_t{64} * 1024;
+constexpr std::size_t kBatchBytes = std::size_t{256} * 1024;
+// Timer rounds (throughput batches) per turn, so that readers sharing a
+// loop take turns within a millisecond or so.
+constexpr int kRoundsPerTurn = 4;
 
 void PutU32(std::vector<uint8_t> &out, std::size_t at, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         out[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(value >> (24 - 8 * i));
+}
+
+bool Blocked(const SocketLink &link)
+{
+    return link.Queued() >= kResumeBytes;
 }
 
 } // namespace
@@ -95,8 +104,12 @@ std::vector<uint8_t> ReaderServer::OversizedFrame(std::size_t bytes)
 }
 
 ReaderServer::ReaderServer(ServerOptions options, TagPopulation &tags)
-    : options_(std::move(options)), tags_(tags)
+    : options_(std::move(options)), tags_(tags), loop_(options_.loop)
 {
+    if (!loop_) {
+        ownLoop_ = std::make_unique<ServeLoop>();
+        loop_ = ownLoop_.get();
+    }
 }
 
 ReaderServer::~ReaderServer()
@@ -112,16 +125,17 @@ void ReaderServer::Log(const std::string &line) const
 
 bool ReaderServer::Start(std::string &error)
 {
-    if (thread_.joinable()) {
+    if (attached_) {
         error = "already started";
         return false;
     }
-    stopping_ = false;
-    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFd_ < 0) {
-        error = std::string("eventfd: ") + std::strerror(errno);
+    if (ownLoop_ && !ownLoop_->Running() && !ownLoop_->Start(error))
+        return false;
+    if (!loop_->Running()) {
+        error = "the serving loop does not run";
         return false;
     }
+    int fd = -1;
     if (options_.connectHost.empty()) {
         addrinfo hints{};
         hints.ai_family = AF_UNSPEC;
@@ -133,107 +147,252 @@ bool ReaderServer::Start(std::string &error)
             error = "cannot resolve " + options_.address + ": " + gai_strerror(rc);
             return false;
         }
-        for (addrinfo *a = found; a && listenFd_ < 0; a = a->ai_next) {
-            int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-            if (fd < 0)
+        for (addrinfo *a = found; a && fd < 0; a = a->ai_next) {
+            int candidate =
+                socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+            if (candidate < 0)
                 continue;
             int one = 1;
-            setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-            if (bind(fd, a->ai_addr, a->ai_addrlen) == 0 && listen(fd, 8) == 0) {
-                listenFd_ = fd;
+            setsockopt(candidate, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+            if (bind(candidate, a->ai_addr, a->ai_addrlen) == 0 && listen(candidate, 8) == 0) {
+                fd = candidate;
             } else {
                 error = std::string("cannot listen on ") + options_.address + ":" + port + ": " +
                         std::strerror(errno);
-                close(fd);
+                close(candidate);
             }
         }
         freeaddrinfo(found);
-        if (listenFd_ < 0)
+        if (fd < 0)
             return false;
         sockaddr_storage bound{};
         socklen_t length = sizeof bound;
-        getsockname(listenFd_, reinterpret_cast<sockaddr *>(&bound), &length);
+        getsockname(fd, reinterpret_cast<sockaddr *>(&bound), &length);
         port_ = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6 *>(&bound)->sin6_port
                                                   : reinterpret_cast<sockaddr_in *>(&bound)->sin_port);
         Log("listening on " + options_.address + ":" + std::to_string(port_));
     }
-    thread_ = std::thread(&ReaderServer::Serve, this);
+    {
+        std::lock_guard lock(lock_);
+        listenFd_ = fd;
+        retryAt_ = Now::min();
+    }
+    loop_->Add(*this);
+    attached_ = true;
     return true;
 }
 
 void ReaderServer::Stop()
 {
-    stopping_ = true;
-    if (wakeFd_ >= 0) {
-        const uint64_t one = 1;
-        [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
-    }
-    {
-        std::lock_guard lock(sessionLock_);
-        if (live_)
-            live_->conn.Close();
-    }
-    wake_.notify_all();
-    if (thread_.joinable())
-        thread_.join();
-    if (listenFd_ >= 0)
-        close(listenFd_);
-    if (wakeFd_ >= 0)
-        close(wakeFd_);
-    listenFd_ = wakeFd_ = -1;
+    if (!attached_)
+        return;
+    loop_->Remove(*this);
+    if (ownLoop_)
+        ownLoop_->Stop();
+    attached_ = false;
 }
 
-void ReaderServer::Serve()
+void ReaderServer::Attach(ServeLoop &loop)
 {
-    NameThisThread();
-    if (!options_.connectHost.empty())
-        return ServeOutgoing();
-    // The thread serving the current client; the next one is accepted here
-    // meanwhile and refused while this one lasts, as a reader does.
-    std::thread current;
-    while (!stopping_) {
-        pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0 && errno != EINTR)
+    std::lock_guard lock(lock_);
+    if (listenFd_ >= 0)
+        listenToken_ = loop.Watch(listenFd_, EPOLLIN, *this);
+}
+
+void ReaderServer::Detach(ServeLoop &loop)
+{
+    std::lock_guard lock(lock_);
+    if (live_) {
+        live_->ended = true;
+        Finish();
+    }
+    for (auto [fd, token] : {std::pair{&listenFd_, &listenToken_}, std::pair{&connectFd_, &connectToken_}}) {
+        if (*token != 0)
+            loop.Unwatch(*token);
+        if (*fd >= 0)
+            close(*fd);
+        *fd = -1;
+        *token = 0;
+    }
+    if (newcomerFd_ >= 0)
+        close(newcomerFd_);
+    newcomerFd_ = -1;
+    addresses_.clear();
+}
+
+void ReaderServer::OnReady(uint64_t token, uint32_t events)
+{
+    std::lock_guard lock(lock_);
+    const Now now = SimClock::now();
+    if (token == listenToken_)
+        return Accept(now);
+    if (token == connectToken_)
+        return ConnectDone(now);
+    if (!live_ || token != live_->token || live_->ended)
+        return;
+    Live &live = *live_;
+    if ((events & EPOLLOUT) && live.link.Flush() == SocketLink::Io::Closed)
+        live.ended = true;
+    if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) {
+        if (!(live.watching & EPOLLIN)) {
+            live.ended = true; // the peer is gone while nothing is read
+            return;
+        }
+        // Room for the frame whose header has come.
+        const FrameResult pending = ExtractFrame(live.link.Received(), options_.maxFrameBytes);
+        const std::size_t frameBytes = pending.status == FrameStatus::NeedMore ? pending.header.length : 0;
+        if (live.link.Read(frameBytes) == SocketLink::Io::Closed)
+            live.ended = true; // closed by the peer or by us
+    }
+}
+
+ServeLoop::Now ReaderServer::Run(Now now)
+{
+    std::lock_guard lock(lock_);
+    if (live_ && live_->ended)
+        Finish();
+    if (newcomerFd_ >= 0 && (!live_ || now >= newcomerUntil_)) {
+        const int fd = std::exchange(newcomerFd_, -1);
+        if (live_)
+            Refuse(fd);
+        else
+            Serve(fd, now);
+        if (listenToken_ != 0)
+            loop_->Change(listenToken_, EPOLLIN);
+    }
+    if (!options_.connectHost.empty()) {
+        if (connectFd_ >= 0 && now >= connectUntil_) {
+            // No answer in time: the next address, or a pause.
+            loop_->Unwatch(std::exchange(connectToken_, 0));
+            close(std::exchange(connectFd_, -1));
+            retryAt_ = addresses_.empty() ? now + kReconnectPause : now;
+        }
+        if (!live_ && connectFd_ < 0 && now >= retryAt_)
+            Connect(now);
+    }
+    if (live_ && !live_->ended)
+        Work(*live_, now);
+    if (live_ && live_->ended)
+        Finish();
+    return NextWork();
+}
+
+ServeLoop::Now ReaderServer::NextWork() const
+{
+    Now next = Now::max();
+    if (live_) {
+        const Live &live = *live_;
+        if (live.ended)
+            return Now::min();
+        if (!live.closing && !live.delayed && !Blocked(live.link))
+            next = std::min(next, live.session->NextDeadline());
+        if (live.delayed)
+            next = std::min(next, live.delayed->first);
+        if (live.closing)
+            next = std::min(next, live.closeBy);
+    }
+    if (newcomerFd_ >= 0)
+        next = std::min(next, live_ ? newcomerUntil_ : Now::min());
+    if (connectFd_ >= 0)
+        next = std::min(next, connectUntil_);
+    else if (!options_.connectHost.empty() && !live_)
+        next = std::min(next, retryAt_);
+    return next;
+}
+
+void ReaderServer::Accept(Now now)
+{
+    const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0)
+        return;
+    if (live_ && live_->ended)
+        Finish();
+    if (!live_) {
+        Serve(fd, now);
+        return;
+    }
+    // A client that has just closed its socket is usually still being wound
+    // up here: the newcomer waits a moment before it is called second, and
+    // no other is taken meanwhile.
+    newcomerFd_ = fd;
+    newcomerUntil_ = now + kRefuseGrace;
+    loop_->Change(listenToken_, 0);
+}
+
+void ReaderServer::Refuse(int fd)
+{
+    SessionOptions refusal = options_.session;
+    refusal.connectionStatus = ConnectionStatus::Exists;
+    refusal.onReceived = nullptr;
+    ReaderSession session(options_.capabilities, tags_, std::move(refusal));
+    Outbox out;
+    session.Start(SimClock::now(), out);
+    // A few bytes on a new socket: they fit its buffer whole.
+    for (const auto &frame : out.frames)
+        if (send(fd, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0)
             break;
-        if (stopping_)
-            break;
-        if (!(fds[0].revents & POLLIN))
-            continue;
-        int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    shutdown(fd, SHUT_RDWR);
+    close(fd);
+    Log("refused a second client while one is connected");
+}
+
+void ReaderServer::Connect(Now now)
+{
+    if (addresses_.empty()) {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo *found = nullptr;
+        const std::string port = std::to_string(options_.connectPort);
+        if (getaddrinfo(options_.connectHost.c_str(), port.c_str(), &hints, &found) != 0) {
+            retryAt_ = now + kReconnectPause;
+            return;
+        }
+        for (addrinfo *a = found; a; a = a->ai_next) {
+            Address address;
+            std::memcpy(&address.address, a->ai_addr, a->ai_addrlen);
+            address.length = a->ai_addrlen;
+            addresses_.push_back(address);
+        }
+        freeaddrinfo(found);
+        std::reverse(addresses_.begin(), addresses_.end()); // taken from the back
+    }
+    while (!addresses_.empty()) {
+        const Address address = addresses_.back();
+        addresses_.pop_back();
+        const int fd = socket(address.address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd < 0)
             continue;
-        auto live = std::make_shared<Live>();
-        if (!live->conn.Adopt(fd).ok()) {
-            close(fd);
-            continue;
+        if (connect(fd, reinterpret_cast<const sockaddr *>(&address.address), address.length) == 0) {
+            addresses_.clear();
+            Serve(fd, now);
+            return;
         }
-        // A client that has just closed its socket is usually still being
-        // wound up here: give it a moment before calling the newcomer second.
-        if (!WaitUntilIdle(kRefuseGrace)) {
-            Refuse(live->conn);
-            continue;
+        if (errno == EINPROGRESS) {
+            connectFd_ = fd;
+            connectToken_ = loop_->Watch(fd, EPOLLOUT, *this);
+            connectUntil_ = now + kConnectTimeout;
+            return;
         }
-        if (current.joinable())
-            current.join();
-        CountConnection();
-        current = std::thread([this, live] { ServeCounted(live); });
+        close(fd);
     }
-    if (current.joinable())
-        current.join();
+    retryAt_ = now + kReconnectPause;
 }
 
-void ReaderServer::ServeOutgoing()
+void ReaderServer::ConnectDone(Now now)
 {
-    while (!stopping_) {
-        auto live = std::make_shared<Live>();
-        if (!live->conn.Open(options_.connectHost, options_.connectPort, kConnectTimeoutMs).ok()) {
-            std::unique_lock lock(sessionLock_);
-            wake_.wait_for(lock, kReconnectPause, [this] { return stopping_.load(); });
-            continue;
-        }
-        CountConnection();
-        ServeCounted(std::move(live));
+    int failure = 0;
+    socklen_t length = sizeof failure;
+    getsockopt(connectFd_, SOL_SOCKET, SO_ERROR, &failure, &length);
+    loop_->Unwatch(std::exchange(connectToken_, 0));
+    const int fd = std::exchange(connectFd_, -1);
+    if (failure != 0) {
+        close(fd);
+        retryAt_ = addresses_.empty() ? now + kReconnectPause : now;
+        return;
     }
+    addresses_.clear();
+    Serve(fd, now);
 }
 
 void ReaderServer::CountConnection()
@@ -245,32 +404,6 @@ void ReaderServer::CountConnection()
     countChanged_.notify_all();
 }
 
-// The caller has counted the connection before this runs, so that the
-// accepting thread never takes a newcomer for the only client.
-void ReaderServer::ServeCounted(std::shared_ptr<Live> live)
-{
-    NameThisThread();
-    const PeerAddress peer = live->conn.Peer();
-    const std::string name = peer.host + ":" + std::to_string(peer.port);
-    Log("client " + name + " connected");
-    ServeConnection(std::move(live));
-    Log("client " + name + " gone");
-}
-
-void ReaderServer::Refuse(Connection &conn)
-{
-    SessionOptions refusal = options_.session;
-    refusal.connectionStatus = ConnectionStatus::Exists;
-    refusal.onReceived = nullptr;
-    ReaderSession session(options_.capabilities, tags_, std::move(refusal));
-    Outbox out;
-    session.Start(SimClock::now(), out);
-    for (const auto &frame : out.frames)
-        conn.Send(frame, 1000);
-    conn.Close();
-    Log("refused a second client while one is connected");
-}
-
 void ReaderServer::ApplyFaults(ReaderSession &session) const
 {
     session.SetKeepalivesEnabled(faults_.keepalives);
@@ -280,8 +413,11 @@ void ReaderServer::ApplyFaults(ReaderSession &session) const
         session.SetThroughput(throughput_->tagsPerReport, throughput_->tagsPerSecond, throughput_->stamps);
 }
 
-void ReaderServer::ServeConnection(std::shared_ptr<Live> live)
+void ReaderServer::Serve(int fd, Now now)
 {
+    CountConnection();
+    auto live = std::make_unique<Live>(fd);
+    Log("client " + live->link.PeerName() + " connected");
     SessionOptions sessionOptions = options_.session;
     auto userHook = sessionOptions.onReceived;
     sessionOptions.onReceived = [this, userHook](const Message &message) {
@@ -290,156 +426,131 @@ void ReaderServer::ServeConnection(std::shared_ptr<Live> live)
         if (userHook)
             userHook(message);
     };
-    std::unique_ptr<ReaderSession::State> carried;
-    {
-        std::lock_guard lock(sessionLock_);
-        carried = std::move(kept_);
-    }
     live->session = std::make_unique<ReaderSession>(options_.capabilities, tags_, std::move(sessionOptions),
-                                                    std::move(carried));
+                                                    std::move(kept_));
+    ApplyFaults(*live->session);
     Outbox first;
-    uint64_t ticket = 0;
-    {
-        std::lock_guard lock(sessionLock_);
-        ApplyFaults(*live->session);
-        live->session->Start(SimClock::now(), first);
-        live_ = live;
-        ticket = live->nextTicket++;
-    }
-    Deliver(*live, first, false, ticket);
-    if (!live->ended)
-        live->receiver = std::thread(&ReaderServer::ReceiveLoop, this, std::ref(*live));
+    live->session->Start(now, first);
+    live->token = loop_->Watch(fd, EPOLLIN, *this);
+    live->watching = EPOLLIN;
+    live_ = std::move(live);
+    Send(*live_, first, false);
+}
 
-    std::unique_lock lock(sessionLock_);
-    while (!stopping_ && !live->ended) {
-        if (!live->injected.frames.empty() || live->injected.close) {
-            Outbox out = std::move(live->injected);
-            live->injected = Outbox{};
-            const uint64_t injectedTicket = live->nextTicket++;
-            lock.unlock();
-            Deliver(*live, out, true, injectedTicket);
-            lock.lock();
-            continue;
-        }
-        const auto now = SimClock::now();
-        const auto deadline = live->session->NextDeadline();
-        if (deadline > now) {
-            wake_.wait_until(lock, std::min(deadline, now + kMaxIdleWait));
-            continue;
-        }
-        Outbox out;
-        live->session->Advance(now, out);
-        const uint64_t dueTicket = live->nextTicket++;
-        lock.unlock();
-        Deliver(*live, out, false, dueTicket);
-        lock.lock();
+void ReaderServer::Work(Live &live, Now now)
+{
+    if (live.delayed && live.delayed->first <= now) {
+        Outbox answer = std::move(live.delayed->second);
+        live.delayed.reset();
+        Send(live, answer, false);
     }
-    lock.unlock();
-    live->conn.Close();
-    if (live->receiver.joinable())
-        live->receiver.join();
-    lock.lock();
+    TakeFrames(live, now);
+    for (int round = 0; round < kRoundsPerTurn && !live.ended && !live.closing && !live.delayed; ++round) {
+        if (live.link.Flush() == SocketLink::Io::Closed) {
+            live.ended = true;
+            return;
+        }
+        if (Blocked(live.link) || live.session->NextDeadline() > now)
+            break;
+        Outbox out;
+        out.streamBytes = kBatchBytes - live.link.Queued();
+        live.session->Advance(now, out);
+        Send(live, out, false);
+    }
+    if (live.link.Flush() == SocketLink::Io::Closed) {
+        live.ended = true;
+        return;
+    }
+    if (live.closing && (live.link.Queued() == 0 || now >= live.closeBy)) {
+        live.ended = true;
+        return;
+    }
+    UpdateWatch(live);
+}
+
+void ReaderServer::TakeFrames(Live &live, Now now)
+{
+    while (!live.ended && !live.closing && !live.delayed && !live.receiveFailed && !Blocked(live.link)) {
+        const std::span<const uint8_t> received = live.link.Received();
+        const FrameResult found = ExtractFrame(received, options_.maxFrameBytes);
+        if (found.status == FrameStatus::NeedMore)
+            return;
+        Outbox out;
+        if (!found.ready()) {
+            // The reader answers what it cannot take; after a bad header or a
+            // frame beyond its limit the stream cannot be followed any further.
+            const StatusCode status = found.error == ResultCode::BadVersion ? StatusCode::M_UnsupportedVersion
+                                                                            : StatusCode::M_ParameterError;
+            Emit(StatusMessage(Msg::ERROR_MESSAGE, found.header.messageId, status, found.details().text),
+                 out);
+            out.close = true;
+            live.receiveFailed = true;
+            Send(live, out, false);
+            return;
+        }
+        live.session->HandleFrame(received.first(found.header.length), now, out);
+        live.link.Consume(found.header.length);
+        if (faults_.responseDelay.count() > 0) {
+            // A slow reader answers late; what it sends meanwhile goes first.
+            live.delayed.emplace(now + faults_.responseDelay, std::move(out));
+            return;
+        }
+        Send(live, out, false);
+    }
+}
+
+void ReaderServer::UpdateWatch(Live &live)
+{
+    const bool reading = !live.receiveFailed && !live.closing && !live.delayed && !Blocked(live.link);
+    const uint32_t wanted = (reading ? EPOLLIN : 0u) | (live.link.Queued() > 0 ? EPOLLOUT : 0u);
+    if (wanted != live.watching) {
+        loop_->Change(live.token, wanted);
+        live.watching = wanted;
+    }
+}
+
+void ReaderServer::Send(Live &live, Outbox &out, bool injected)
+{
+    if (!faults_.silent || injected)
+        for (auto &frame : out.frames)
+            live.link.Queue(std::move(frame));
+    out.frames.clear();
+    if (out.close && !live.closing) {
+        live.closing = true;
+        live.closeBy = SimClock::now() + kCloseFlushLimit;
+    }
+}
+
+void ReaderServer::Finish()
+{
+    Live &live = *live_;
+    if (live.token != 0)
+        loop_->Unwatch(live.token);
+    live.link.Close();
     if (options_.keepState)
-        kept_ = live->session->TakeState();
+        kept_ = live.session->TakeState();
+    const std::string name = live.link.PeerName();
     live_.reset();
-    lock.unlock();
+    retryAt_ = Now::min(); // reader-initiated: connects again at once
     {
         std::lock_guard count(countLock_);
         ++finished_;
     }
     countChanged_.notify_all();
-}
-
-void ReaderServer::ReceiveLoop(Live &live)
-{
-    NameThisThread();
-    while (!stopping_ && !live.ended) {
-        ReceiveResult received = live.conn.Receive(kWaitForever, options_.maxFrameBytes);
-        if (!received.ok()) {
-            const ResultCode code = received.error.code;
-            if (code != ResultCode::FrameTooLarge && code != ResultCode::BadVersion &&
-                code != ResultCode::BadLength)
-                break; // closed by the peer or by us
-            // The reader answers what it cannot take; after a bad header or a
-            // frame beyond its limit the stream cannot be followed any further.
-            Outbox out;
-            const StatusCode status = code == ResultCode::BadVersion ? StatusCode::M_UnsupportedVersion
-                                                                     : StatusCode::M_ParameterError;
-            Emit(StatusMessage(Msg::ERROR_MESSAGE, received.header.messageId, status, received.error.text),
-                 out);
-            out.close = true;
-            uint64_t errorTicket = 0;
-            {
-                std::lock_guard lock(sessionLock_);
-                errorTicket = live.nextTicket++;
-            }
-            Deliver(live, out, false, errorTicket);
-            continue;
-        }
-        Outbox out;
-        std::chrono::milliseconds delay{0};
-        uint64_t ticket = 0;
-        {
-            std::lock_guard lock(sessionLock_);
-            live.session->HandleFrame(received.frame, SimClock::now(), out);
-            delay = faults_.responseDelay;
-            if (delay.count() == 0)
-                ticket = live.nextTicket++;
-        }
-        wake_.notify_all();
-        if (delay.count() > 0) {
-            // A slow reader answers late; what it sends meanwhile goes first.
-            std::unique_lock lock(sessionLock_);
-            wake_.wait_for(lock, delay, [&] { return stopping_ || live.ended; });
-            ticket = live.nextTicket++;
-        }
-        Deliver(live, out, false, ticket);
-    }
-    live.ended = true;
-    wake_.notify_all();
-}
-
-void ReaderServer::Deliver(Live &live, Outbox &out, bool injected, uint64_t ticket)
-{
-    bool silent;
-    {
-        std::lock_guard lock(sessionLock_);
-        silent = faults_.silent && !injected;
-    }
-    {
-        std::unique_lock turn(live.sendOrderLock);
-        live.sendTurn.wait(turn, [&] { return live.nowSending == ticket; });
-        if (!silent) {
-            for (const auto &frame : out.frames) {
-                if (!live.conn.Send(frame).ok()) {
-                    out.close = true;
-                    break;
-                }
-            }
-        }
-        ++live.nowSending;
-    }
-    live.sendTurn.notify_all();
-    if (out.close) {
-        live.ended = true;
-        live.conn.Close();
-        wake_.notify_all();
-    }
+    Log("client " + name + " gone");
 }
 
 bool ReaderServer::WithSession(const std::function<void(ReaderSession &, Outbox &)> &fn)
 {
     {
-        std::lock_guard lock(sessionLock_);
+        std::lock_guard lock(lock_);
         if (!live_ || live_->ended)
             return false;
         Outbox out;
         fn(*live_->session, out);
-        for (auto &frame : out.frames)
-            live_->injected.frames.push_back(std::move(frame));
-        live_->injected.close = live_->injected.close || out.close;
+        Send(*live_, out, true);
     }
-    wake_.notify_all();
+    loop_->Poke(*this);
     return true;
 }
 
@@ -463,46 +574,49 @@ bool ReaderServer::WaitUntilIdle(std::chrono::milliseconds timeout) const
 
 bool ReaderServer::Connected() const
 {
-    std::lock_guard lock(sessionLock_);
+    std::lock_guard lock(lock_);
     return live_ && !live_->ended;
 }
 
 Faults ReaderServer::GetFaults() const
 {
-    std::lock_guard lock(sessionLock_);
+    std::lock_guard lock(lock_);
     return faults_;
 }
 
 void ReaderServer::SetFaults(const Faults &faults)
 {
     {
-        std::lock_guard lock(sessionLock_);
+        std::lock_guard lock(lock_);
         faults_ = faults;
         if (live_)
             ApplyFaults(*live_->session);
     }
-    wake_.notify_all();
+    loop_->Poke(*this);
 }
 
 void ReaderServer::SetThroughput(uint32_t tagsPerReport, uint32_t tagsPerSecond, bool stamps)
 {
     {
-        std::lock_guard lock(sessionLock_);
+        std::lock_guard lock(lock_);
         throughput_ = ThroughputSetting{tagsPerReport, tagsPerSecond, stamps};
         if (live_)
             live_->session->SetThroughput(tagsPerReport, tagsPerSecond, stamps);
     }
-    wake_.notify_all();
+    loop_->Poke(*this);
 }
 
 bool ReaderServer::CloseConnection()
 {
-    std::lock_guard lock(sessionLock_);
-    if (!live_)
-        return false;
-    live_->ended = true;
-    live_->conn.Close();
-    wake_.notify_all();
+    {
+        std::lock_guard lock(lock_);
+        if (!live_)
+            return false;
+        // The socket is shut at once; the loop lets go of it and closes it.
+        live_->ended = true;
+        live_->link.Shutdown();
+    }
+    loop_->Poke(*this);
     return true;
 }
 
@@ -528,10 +642,6 @@ bool ReaderServer::SetGpi(uint16_t port, bool high)
         [&](ReaderSession &session, Outbox &out) { session.SetGpi(port, high, SimClock::now(), out); });
 }
 
-} // namespace rfidlink::sim
-
-namespace rfidlink::sim {
-
 bool ReaderServer::SetAntennaConnected(uint16_t antenna, bool connected)
 {
     return WithSession(
@@ -543,13 +653,9 @@ bool ReaderServer::SendReaderException(const std::string &text)
     return WithSession([&](ReaderSession &session, Outbox &out) { session.SendReaderException(text, out); });
 }
 
-} // namespace rfidlink::sim
-
-namespace rfidlink::sim {
-
 std::optional<bool> ReaderServer::GpoState(uint16_t port) const
 {
-    std::lock_guard lock(sessionLock_);
+    std::lock_guard lock(lock_);
     if (live_ && live_->session)
         return live_->session->GpoState(port);
     return kept_ ? ReaderSession::GpoStateOf(*kept_, port) : std::nullopt;

@@ -2,15 +2,19 @@
 // out), serves one client at a time and the next one after it, each with a
 // fresh ReaderSession, and misbehaves on request.
 //
-// Threads: Start() creates the accepting thread (in reader-initiated mode, the
-// connecting thread); each client gets a connection thread running its
-// session's timers and a receive thread that decodes and answers requests.
-// A client arriving while another is served is refused with a
-// ConnectionAttemptEvent saying a connection exists. Stop() (or the destructor) ends and joins
-// both; every public call may be made from any thread. The session lock
-// guards the current session and the fault settings; frames are sent outside
-// it (the connection serialises senders).
+// Threads: the reader is served by a ServeLoop, its own (one thread) or one
+// that many readers share (ServerOptions::loop): the loop accepts or
+// connects, reads and answers requests, runs the session's timers and writes
+// what the session made, without blocking, in the order it was made. A
+// client arriving while another is served is refused with a
+// ConnectionAttemptEvent saying a connection exists. Every public call may
+// be made from any thread; what it sends is queued for the loop. Stop() (or
+// the destructor) closes the sockets and returns once the loop has let go of
+// the reader. The reader's lock guards the connection, the session, the
+// fault settings and the kept state.
 #pragma once
+
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -21,10 +25,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
+#include <vector>
 
-#include "llrp/wire/connection.h"
 #include "sim/reader_session.h"
+#include "sim/serve_loop.h"
 #include "sim/sim_config.h"
 #include "sim/tag_population.h"
 
@@ -46,6 +50,9 @@ struct ServerOptions {
     // Keep the reader's state (configuration, specs, held reports) from one
     // client to the next, as a real reader does; off: every client starts afresh.
     bool keepState = false;
+    // The loop that serves the reader, started, outliving it (shared by many
+    // readers); none: a loop of its own, started by Start().
+    ServeLoop *loop = nullptr;
 };
 
 // Misbehaviour chosen by a test; applies to the current and later connections.
@@ -57,10 +64,10 @@ struct Faults {
     uint32_t messageIdOffset = 0;               // added to the MessageID of answers
 };
 
-class ReaderServer {
+class ReaderServer : private ServeLoop::Client {
 public:
     ReaderServer(ServerOptions options, TagPopulation &tags);
-    ~ReaderServer();
+    ~ReaderServer() override;
     ReaderServer(const ReaderServer &) = delete;
     ReaderServer &operator=(const ReaderServer &) = delete;
 
@@ -84,7 +91,7 @@ public:
     void SetThroughput(uint32_t tagsPerReport, uint32_t tagsPerSecond = 0, bool stamps = false);
 
     // Act on the current connection; false when none. What they send is
-    // queued for the serving thread, so they return at once.
+    // queued for the serving loop, so they return at once.
     bool CloseConnection();
     bool SendRaw(std::vector<uint8_t> frame);
     bool SendConnectionCloseEvent();
@@ -102,34 +109,61 @@ public:
     static std::vector<uint8_t> OversizedFrame(std::size_t bytes);
 
 private:
+    using Now = SimClock::time_point;
     struct Live; // the current connection
 
-    void Serve();
-    void ServeOutgoing();
+    // ServeLoop::Client, on the loop; each takes the reader's lock.
+    void Attach(ServeLoop &loop) override;
+    void Detach(ServeLoop &loop) override;
+    void OnReady(uint64_t token, uint32_t events) override;
+    Now Run(Now now) override;
+
+    // On the loop, under the reader's lock.
+    void Accept(Now now);
+    void Serve(int fd, Now now);
+    void Refuse(int fd);
+    void Connect(Now now);
+    void ConnectDone(Now now);
+    void Work(Live &live, Now now);
+    void TakeFrames(Live &live, Now now);
+    void UpdateWatch(Live &live);
+    void Finish();
+    Now NextWork() const;
+    // Queues what a session produced; injected frames go out even when silent.
+    void Send(Live &live, Outbox &out, bool injected);
     void CountConnection();
-    void ServeCounted(std::shared_ptr<Live> live);
-    void Refuse(llrp::Connection &conn);
-    void ServeConnection(std::shared_ptr<Live> live);
-    void ReceiveLoop(Live &live);
-    // Sends what a session produced once every earlier ticket's output has
-    // gone; injected frames go out even when silent.
-    void Deliver(Live &live, Outbox &out, bool injected, uint64_t ticket);
     void Log(const std::string &line) const;
     void ApplyFaults(ReaderSession &session) const;
-    // Runs fn on the current session under the session lock and sends its output.
+    // Runs fn on the current session under the reader's lock and sends its output.
     bool WithSession(const std::function<void(ReaderSession &, Outbox &)> &fn);
 
     ServerOptions options_;
     TagPopulation &tags_;
-    int listenFd_ = -1;
-    int wakeFd_ = -1; // eventfd: wakes the serving thread's accept wait
+    std::unique_ptr<ServeLoop> ownLoop_;
+    ServeLoop *loop_;
+    bool attached_ = false; // Start's and Stop's own
     std::atomic<uint16_t> port_{0};
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
 
-    mutable std::mutex sessionLock_; // guards live_, faults_, throughput_ and the session in live_
-    std::condition_variable wake_;
-    std::shared_ptr<Live> live_;
+    mutable std::mutex lock_; // guards what follows and the session in live_
+    int listenFd_ = -1;
+    uint64_t listenToken_ = 0;
+    std::unique_ptr<Live> live_;
+    // A client that came while another was served, and when it is refused
+    // unless the other has gone by then.
+    int newcomerFd_ = -1;
+    Now newcomerUntil_{};
+    // Reader-initiated: the connection being made, the addresses left to
+    // try, and when the next attempt starts.
+    struct Address {
+        sockaddr_storage address{};
+        socklen_t length = 0;
+    };
+    int connectFd_ = -1;
+    uint64_t connectToken_ = 0;
+    Now connectUntil_{};
+    std::vector<Address> addresses_;
+    Now retryAt_ = Now::min();
+
     Faults faults_;
     struct ThroughputSetting {
         uint32_t tagsPerReport = 0;

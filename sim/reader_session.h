@@ -38,8 +38,13 @@ using SimClock = std::chrono::steady_clock;
 enum class ConnectionStatus : uint8_t { Success, Exists, Other, RegionNotConfigured, UnknownReason };
 
 struct Outbox {
+    // What to send, in order. An entry holds one frame, or several whole
+    // frames back to back (a batch of throughput reports).
     std::vector<std::vector<uint8_t>> frames;
     bool close = false; // close the socket after sending the frames
+    // Bytes of throughput reports the sender can take now: an unpaced
+    // stream fills them with one batch (at least one report); 0: one report.
+    std::size_t streamBytes = 0;
 };
 
 struct SessionOptions {

@@ -13,6 +13,7 @@
 
 #include "llrp/codec/element.h"
 #include "sim/reader_session.h"
+#include "sim/throughput_stream.h"
 #include "sim/vendor_config.h"
 
 namespace rfidlink::sim {
@@ -215,7 +216,8 @@ struct ReaderSession::State {
     // The tag list that tag events are drawn from (QUON_PURGE_TAGS clears it).
     std::map<std::size_t, TrackedTag> tagList;
     bool bufferWarningSent = false;
-    std::size_t throughputCursor = 0;
+    std::size_t throughputCursor = 0;  // stream position of the next throughput tag
+    ThroughputStream throughputStream; // its reports, encoded once
     // Paced throughput: when the next report is due.
     SimClock::time_point nextThroughput = SimClock::time_point::min();
 };

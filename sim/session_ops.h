@@ -41,6 +41,9 @@ struct SessionOps {
     static Now NextDeadline(const ReaderSession &);
     static void SendHeld(ReaderSession &, Outbox &);
     static void OnGpi(ReaderSession &, uint16_t port, bool high, Now, Outbox &);
+    // session_throughput.cpp
+    // Throughput reports: one, or unpaced as many as Outbox::streamBytes
+    // takes, in one entry of the outbox.
     static void ThroughputReport(ReaderSession &, Outbox &);
     // Whether a paced throughput report is due now (always when unpaced).
     static bool ThroughputDue(ReaderSession &, Now);
@@ -73,5 +76,7 @@ uint64_t NowMicrosUtc();
 // What the reader stamps tags and events with: UTC microseconds, or, on a
 // reader without a UTC clock, microseconds since the emulator started.
 uint64_t ReaderClockMicros(bool utcClock);
+// Adds the TagReportData of one observation, with what its selector asks for.
+void AddTagReportData(llrp::Element &report, const PendingTag &p, bool utcClock);
 
 } // namespace rfidlink::sim

@@ -131,6 +131,8 @@ ReportSelector SelectorOf(const ReaderSession::State &st, const RoSpec &ro)
     return ro.report ? *ro.report : st.roReport;
 }
 
+} // namespace
+
 void AddTagReportData(Element &report, const PendingTag &p, bool utcClock)
 {
     const ReportSelector &sel = p.selector;
@@ -195,6 +197,8 @@ void AddTagReportData(Element &report, const PendingTag &p, bool utcClock)
     for (const OpSpecResult &r : p.results)
         AddOpSpecResult(data, r);
 }
+
+namespace {
 
 // The portal sources of the kept QuonPortalDirectionalityConfiguration.
 std::vector<RoSpec::PortalSource> PortalSources(ReaderSession &s)
@@ -740,64 +744,6 @@ void SessionOps::OnGpi(ReaderSession &s, uint16_t port, bool high, Now now, Outb
                 EndAiSpec(s, ro, now, out);
         }
     }
-}
-
-bool SessionOps::ThroughputDue(ReaderSession &s, Now now)
-{
-    const SessionOptions &options = Options(s);
-    if (options.throughputTagsPerSecond == 0)
-        return true;
-    ReaderSession::State &st = StateOf(s);
-    if (st.nextThroughput > now)
-        return false;
-    const auto gap = std::chrono::duration_cast<SimClock::duration>(std::chrono::duration<double>(
-        static_cast<double>(options.throughputTagsPerReport) / options.throughputTagsPerSecond));
-    // A client that fell behind by more than a second does not get the
-    // missed reports in one burst: the pace starts again from now.
-    if (st.nextThroughput == Now::min() || now - st.nextThroughput > std::chrono::seconds(1))
-        st.nextThroughput = now;
-    st.nextThroughput += gap;
-    return true;
-}
-
-void SessionOps::ThroughputReport(ReaderSession &s, Outbox &out)
-{
-    ReaderSession::State &st = StateOf(s);
-    const uint32_t n = Options(s).throughputTagsPerReport;
-    const std::vector<TagSighting> visible = Tags(s).Visible(1);
-    const uint64_t stamp = ReaderClockMicros(SessionOps::Caps(s).utcClock);
-    std::vector<PendingTag> tags;
-    tags.reserve(n);
-    ReportSelector selector;
-    for (uint32_t i = 0; i < n; ++i) {
-        PendingTag p;
-        const std::size_t cursor = st.throughputCursor++;
-        if (!visible.empty()) {
-            const TagSighting &seen = visible[cursor % visible.size()];
-            p.epc = seen.epc;
-            p.peakRssi = seen.rssi;
-        } else {
-            // No tags in the field: made-up distinct EPCs keep the stream going.
-            p.epc = {0x3000, 0, 0, 0, static_cast<uint16_t>(cursor >> 16), static_cast<uint16_t>(cursor)};
-            p.peakRssi = -50;
-        }
-        if (Options(s).throughputStamps) {
-            // A 96-bit ID: the tag's number in the stream, then the time.
-            const auto made = static_cast<uint64_t>(
-                std::chrono::duration_cast<std::chrono::nanoseconds>(SimClock::now().time_since_epoch())
-                    .count());
-            p.epc = {static_cast<uint16_t>(cursor >> 16), static_cast<uint16_t>(cursor),
-                     static_cast<uint16_t>(made >> 48),   static_cast<uint16_t>(made >> 32),
-                     static_cast<uint16_t>(made >> 16),   static_cast<uint16_t>(made)};
-        }
-        p.antenna = 1;
-        p.firstSeenUs = p.lastSeenUs = stamp;
-        p.count = 1;
-        p.selector = selector;
-        p.selector.roSpecId = false;
-        tags.push_back(std::move(p));
-    }
-    SendReport(s, tags, out);
 }
 
 } // namespace rfidlink::sim

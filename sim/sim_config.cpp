@@ -2,6 +2,7 @@
 #include "sim/sim_config.h"
 
 #include <algorithm>
+#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -345,6 +346,53 @@ std::optional<std::vector<GpiChange>> LoadGpiScript(const std::string &path, uin
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return ParseGpiScript(text, gpis, error);
+}
+
+std::optional<std::vector<uint16_t>> ReaderPorts(std::size_t readers, uint16_t first, std::string_view list,
+                                                 std::string &error)
+{
+    std::vector<uint16_t> ports;
+    if (!list.empty()) {
+        for (std::size_t at = 0; at <= list.size();) {
+            const std::size_t comma = std::min(list.find(',', at), list.size());
+            const std::string_view item = list.substr(at, comma - at);
+            unsigned long value = 0;
+            const auto [end, failure] = std::from_chars(item.data(), item.data() + item.size(), value);
+            if (item.empty() || failure != std::errc() || end != item.data() + item.size() || value > 65535) {
+                error = "--ports needs port numbers from 0 to 65535, separated by commas";
+                return std::nullopt;
+            }
+            if (value != 0 && std::find(ports.begin(), ports.end(), value) != ports.end()) {
+                error = "port " + std::to_string(value) + " is named twice";
+                return std::nullopt;
+            }
+            if (ports.size() == kMaxReaders) {
+                error = "at most " + std::to_string(kMaxReaders) + " readers";
+                return std::nullopt;
+            }
+            ports.push_back(static_cast<uint16_t>(value));
+            at = comma + 1;
+        }
+        if (readers != 0 && readers != ports.size()) {
+            error =
+                "--readers " + std::to_string(readers) + " but --ports names " + std::to_string(ports.size());
+            return std::nullopt;
+        }
+        return ports;
+    }
+    if (readers == 0)
+        readers = 1;
+    if (readers > kMaxReaders) {
+        error = "at most " + std::to_string(kMaxReaders) + " readers";
+        return std::nullopt;
+    }
+    if (first != 0 && first + readers - 1 > 65535) {
+        error = std::to_string(readers) + " ports from " + std::to_string(first) + " go beyond 65535";
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < readers; ++i)
+        ports.push_back(first == 0 ? uint16_t{0} : static_cast<uint16_t>(first + i));
+    return ports;
 }
 
 } // namespace rfidlink::sim

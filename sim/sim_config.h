@@ -165,6 +165,17 @@ std::optional<std::vector<GpiChange>> ParseGpiScript(const std::string &text, ui
 std::optional<std::vector<GpiChange>> LoadGpiScript(const std::string &path, uint16_t gpis,
                                                     std::string &error);
 
+// The most readers one emulator process serves.
+inline constexpr std::size_t kMaxReaders = 4096;
+
+// The listening ports of the readers of one emulator process: the
+// comma-separated `list` when given (as many readers as it names; a reader
+// count given too must match), else `readers` consecutive ports from `first`.
+// Port 0 has each reader pick a free one. A port above 65535, one named twice,
+// or more than kMaxReaders fails with a reason in error.
+std::optional<std::vector<uint16_t>> ReaderPorts(std::size_t readers, uint16_t first, std::string_view list,
+                                                 std::string &error);
+
 // Reads a configuration file; on failure returns nullopt and a reason in error.
 std::optional<SimConfig> LoadConfigFile(const std::string &path, std::string &error);
 // The same from JSON text (tests).

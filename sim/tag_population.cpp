@@ -6,18 +6,21 @@ namespace rfidlink::sim {
 void TagPopulation::Set(std::vector<Gen2Tag> tags)
 {
     std::lock_guard lock(tagsLock_);
+    generation_.fetch_add(1, std::memory_order_release);
     tags_ = std::move(tags);
 }
 
 void TagPopulation::Add(Gen2Tag tag)
 {
     std::lock_guard lock(tagsLock_);
+    generation_.fetch_add(1, std::memory_order_release);
     tags_.push_back(std::move(tag));
 }
 
 void TagPopulation::Clear()
 {
     std::lock_guard lock(tagsLock_);
+    generation_.fetch_add(1, std::memory_order_release);
     tags_.clear();
 }
 
@@ -46,6 +49,7 @@ bool TagPopulation::Access(std::size_t index, const std::function<void(Gen2Tag &
     if (index >= tags_.size())
         return false;
     fn(tags_[index]);
+    generation_.fetch_add(1, std::memory_order_release);
     return true;
 }
 
@@ -54,6 +58,7 @@ void TagPopulation::ForEach(const std::function<void(Gen2Tag &)> &fn)
     std::lock_guard lock(tagsLock_);
     for (auto &tag : tags_)
         fn(tag);
+    generation_.fetch_add(1, std::memory_order_release);
 }
 
 std::vector<Gen2Tag> TagPopulation::Generate(std::size_t n, uint16_t antennaCount, uint32_t seed)

@@ -7,6 +7,7 @@
 // Physical tags outlive connections: one population serves every client.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -40,6 +41,9 @@ public:
     void Add(Gen2Tag tag);
     void Clear();
     std::size_t Size() const;
+    // Changes with every call that may change a tag, so a reader can keep
+    // what it derived from the tags until they change.
+    uint64_t Generation() const { return generation_.load(std::memory_order_acquire); }
 
     // Live (not killed) tags that the antenna sees, in population order.
     std::vector<TagSighting> Visible(uint16_t antennaId) const;
@@ -57,6 +61,7 @@ public:
 private:
     mutable std::mutex tagsLock_; // guards tags_
     std::vector<Gen2Tag> tags_;
+    std::atomic<uint64_t> generation_{0};
 };
 
 } // namespace rfidlink::sim

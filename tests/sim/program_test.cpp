@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 
 #include "sim_client.h"
 
@@ -22,6 +23,7 @@ namespace rfidlink::sim {
 namespace {
 
 using namespace rfidlink::llrp;
+using namespace std::chrono_literals;
 
 // Waits for `name` to appear in `dir` (the program renames it into place).
 bool WaitForFile(const std::filesystem::path &dir, const std::string &name, int timeoutMs)
@@ -169,6 +171,91 @@ TEST(SimProgram, GpiScriptSetsThePortsFromTheStartOfTheConnection)
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::filesystem::remove_all(dir);
+}
+
+std::size_t Entries(const std::filesystem::path &dir)
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(dir))
+        ++count;
+    return count;
+}
+
+// Hundreds of readers in one process, each with a client of its own at once,
+// on the threads asked for: every port in the port file greets its client
+// with the reader's own tags, and the process holds no thread per reader.
+TEST(SimProgram, ServesHundredsOfReadersOnAFewThreads)
+{
+    constexpr std::size_t kReaders = 256;
+    constexpr std::size_t kThreads = 4;
+    char dirTemplate[] = "/tmp/rfidlink-sim-XXXXXX";
+    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+    const std::filesystem::path dir = dirTemplate;
+    const std::string portFile = (dir / "ports").string();
+    std::vector<std::string> args = {RFIDLINK_SIM_PROGRAM,
+                                     "--readers",
+                                     std::to_string(kReaders),
+                                     "--port",
+                                     "0",
+                                     "--port-file",
+                                     portFile,
+                                     "--threads",
+                                     std::to_string(kThreads),
+                                     "--tags",
+                                     "2"};
+    std::vector<char *> argv;
+    for (std::string &arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    // Three log lines a reader and client are not wanted here.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_TRUE(WaitForFile(dir, "ports", 20000));
+    std::vector<uint16_t> ports;
+    std::ifstream file(portFile);
+    for (unsigned port = 0; file >> port;)
+        ports.push_back(static_cast<uint16_t>(port));
+    ASSERT_EQ(ports.size(), kReaders);
+
+    std::vector<std::unique_ptr<testing::SimClient>> clients;
+    for (std::size_t i = 0; i < kReaders; ++i) {
+        auto &client = *clients.emplace_back(std::make_unique<testing::SimClient>());
+        ASSERT_TRUE(client.Connect(ports[i])) << "reader " << i;
+        auto greeting = client.Next(10s);
+        ASSERT_TRUE(greeting) << "reader " << i;
+        const Element *event =
+            greeting->Child(Param::ReaderEventNotificationData)->Child(Param::ConnectionAttemptEvent);
+        ASSERT_NE(event, nullptr);
+        EXPECT_EQ(event->Get<ConnectionAttemptStatusType>(Field::Status),
+                  ConnectionAttemptStatusType::Success)
+            << "reader " << i << " is not refused: no other client of its own";
+    }
+    // The main thread and the serving loops (and a sanitizer's own, when
+    // built with one), and the readers' sockets.
+    const std::filesystem::path proc = "/proc/" + std::to_string(pid);
+    EXPECT_LE(Entries(proc / "task"), 1 + kThreads + 2);
+    EXPECT_LE(Entries(proc / "fd"), 2 * kReaders + 3 + 2 * kThreads + 8);
+    for (std::size_t i = 0; i < kReaders; i += 51) {
+        Message get(Msg::GET_READER_CONFIG);
+        get.Set(Field::AntennaID, uint16_t{0})
+            .Set(Field::RequestedData, GetReaderConfigRequestedData::LLRPConfigurationStateValue)
+            .Set(Field::GPIPortNum, uint16_t{0})
+            .Set(Field::GPOPortNum, uint16_t{0});
+        auto answer = clients[i]->Transact(get, 10s);
+        ASSERT_TRUE(answer) << "reader " << i;
+        EXPECT_EQ(testing::StatusOf(*answer), StatusCode::M_Success);
+    }
+    clients.clear();
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     std::filesystem::remove_all(dir);
 }

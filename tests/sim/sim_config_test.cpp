@@ -111,5 +111,40 @@ TEST(SimConfig, RefusesAMalformedGpiScript)
     }
 }
 
+// The ports of the readers one emulator process serves.
+TEST(SimConfig, GivesEachReaderItsPort)
+{
+    struct Case {
+        std::size_t readers;
+        uint16_t first;
+        const char *list;
+        std::optional<std::vector<uint16_t>> ports;
+    };
+    using Ports = std::vector<uint16_t>;
+    const Case cases[] = {
+        {0, 5084, "", Ports{5084}},
+        {3, 5084, "", Ports{5084, 5085, 5086}},
+        {3, 0, "", Ports{0, 0, 0}},
+        {2, 65535, "", std::nullopt},
+        {kMaxReaders + 1, 0, "", std::nullopt},
+        {0, 5084, "5090,5084,0,0", Ports{5090, 5084, 0, 0}},
+        {2, 0, "6000,6001", Ports{6000, 6001}},
+        {3, 0, "6000,6001", std::nullopt},
+        {0, 0, "6000,6000", std::nullopt},
+        {0, 0, "6000,,6001", std::nullopt},
+        {0, 0, "6000,", std::nullopt},
+        {0, 0, "65536", std::nullopt},
+        {0, 0, "60 00", std::nullopt},
+        {0, 0, "-1", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        std::string error;
+        const auto ports = ReaderPorts(c.readers, c.first, c.list, error);
+        EXPECT_EQ(ports, c.ports) << c.readers << " readers from " << c.first << ", list \"" << c.list
+                                  << "\"";
+        EXPECT_EQ(error.empty(), c.ports.has_value()) << error;
+    }
+}
+
 } // namespace
 } // namespace rfidlink::sim
