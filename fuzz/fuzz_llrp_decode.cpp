@@ -63,14 +63,18 @@ void CheckFrame(std::span<const uint8_t> frame, const TypeRegistry &registry, co
     Message message;
     if (!Decode(frame, message, registry, options).ok())
         return;
+    // A reader's enumeration value this version does not list decodes as its
+    // number; the tree is written back as it came.
+    EncodeOptions asItCame;
+    asItCame.checkEnumerations = false;
     std::vector<uint8_t> encoded;
-    if (!Encode(message, encoded).ok())
+    if (!Encode(message, encoded, asItCame).ok())
         std::abort(); // a tree the decoder accepted must encode
     Message again;
     if (!Decode(encoded, again, registry, options).ok())
         std::abort();
     std::vector<uint8_t> twice;
-    if (!Encode(again, twice).ok() || twice != encoded || ToText(again) != ToText(message))
+    if (!Encode(again, twice, asItCame).ok() || twice != encoded || ToText(again) != ToText(message))
         std::abort();
 }
 
