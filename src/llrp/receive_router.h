@@ -32,7 +32,7 @@ namespace rfidlink::llrp {
 class ReceiveRouter final : public ReceiveSink, public ProcessingSink, private SessionOps {
 public:
     // What the router hands messages to.
-    struct Parts {
+    struct Destinations {
         MessageQueue &queue;
         ProcessingLoop &processing;
         ReceiveLoop &receive;
@@ -41,10 +41,9 @@ public:
         ReaderEventHandlers &eventHandlers;
         ConnectionLoss &loss;
     };
-    ReceiveRouter(SessionCore &core, const Parts &parts)
-        : SessionOps(core), m_queue(parts.queue), m_processing(parts.processing), m_receive(parts.receive),
-          m_keepAlive(parts.keepAlive), m_reports(parts.reports), m_eventHandlers(parts.eventHandlers),
-          m_loss(parts.loss)
+    ReceiveRouter(SessionCore &core, const Destinations &to)
+        : SessionOps(core), m_queue(to.queue), m_processing(to.processing), m_receive(to.receive),
+          m_keepAlive(to.keepAlive), m_reports(to.reports), m_eventHandlers(to.eventHandlers), m_loss(to.loss)
     {
     }
 
