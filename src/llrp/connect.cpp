@@ -102,12 +102,15 @@ RFID_STATUS CLlrpFW::acceptConnection(int socketFd)
     return postConnectInitialize(result);
 }
 
-void CLlrpFW::startReceiveAndProcessingThreads()
+bool CLlrpFW::startReceiveAndProcessingThreads()
 {
     if (m_receive.Running())
-        return;
+        return true;
     m_processing.Start();
-    m_receive.Start(*m_core.connection(), *m_core.registry());
+    if (m_receive.Start(*m_core.connection(), *m_core.registry()))
+        return true;
+    m_processing.Stop();
+    return false;
 }
 
 RFID_STATUS CLlrpFW::postConnectInitialize(int openResult)
@@ -127,8 +130,12 @@ RFID_STATUS CLlrpFW::postConnectInitialize(int openResult)
     }
 
     LLRP_INFO("postConnectInitialize", "Socket Connected");
-    if (m_core.connectionState() == Connecting)
-        startReceiveAndProcessingThreads();
+    if (m_core.connectionState() == Connecting && !startReceiveAndProcessingThreads()) {
+        m_core.connection()->Close();
+        m_core.state().SwapWithPrevious();
+        return LLRP_ERROR(RFID_API_OPEN_CONNECTION_FAILED, "postConnectInitialize",
+                          "the connection cannot be watched");
+    }
 
     if (RFID_STATUS attempt = checkConnectionStatus(); attempt != RFID_API_SUCCESS)
         return attempt;

@@ -8,20 +8,24 @@
 // While connecting, the connect's own waits watch the reader; a silence is
 // declared a loss only while connected.
 //
-// Reports and notifications only leave the time they came: the thread looks
-// at it when its wait for the silence runs out, so a stream of reports never
-// wakes it. Traffic while the session cannot send wakes it at once, to be
-// traced.
+// The watch has no thread of its own. Arrivals only leave the time they
+// came; one task of the shared timer service looks at it when the silence
+// would be over, and sets itself anew from the latest sign of life, so a
+// stream of reports costs no wake-up at all. Acknowledgements, which wait
+// for the socket, are a job of the shared worker pool.
 //
-// The monitor runs one thread, from Start until Stop (or destruction), its
-// owner. KeepAliveArrived and TrafficArrived are called by the receive
-// thread; the rest by the session's owner. The count lock is a leaf.
+// From Start until Stop (or destruction), its owner. KeepAliveArrived and
+// TrafficArrived are called by the receive side; the rest by the session's
+// owner. The lock is a leaf.
 #pragma once
 
 #include "llrp/codec/element.h"
 #include "llrp/session_state.h"
-#include "platform/event_object.h"
+#include "llrp/session_threads.h"
+#include "platform/timer_service.h"
+#include "platform/worker_pool.h"
 
+#include <rfidlink/event.h>
 #include <rfidlink/status.h>
 
 #include <atomic>
@@ -29,7 +33,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace rfidlink::log {
 class CErrorManager;
@@ -57,7 +60,8 @@ public:
 
     // `periodMs`: the keep-alive period asked of the reader.
     void Start(uint32_t periodMs);
-    bool Running() const { return m_thread.joinable(); }
+    bool Running() const;
+    // Returns once neither the silence check nor an acknowledgement runs.
     void Stop();
 
     void KeepAliveArrived();
@@ -66,24 +70,26 @@ public:
     void ForgetPending();
     uint64_t Dropped() const;
 
-    // The "alive" events, for the session's waits.
-    platform::EventObject &KeepAliveEvent() { return *m_keepAliveEvent; }
-
 private:
-    void Run(uint32_t periodMs);
-    void Acknowledge(Message &ack);
+    // Under m_lock: the silence check set for `at` (steady ms).
+    void ScheduleCheck(int64_t at);
+    void CheckSilence();
+    void Acknowledge();
 
     log::CErrorManager *m_pLogger;
     const SessionState &m_state;
     Hooks m_hooks;
-    std::shared_ptr<platform::EventObject> m_keepAliveEvent; // manual reset
-    std::shared_ptr<platform::EventObject> m_trafficEvent;   // manual reset: traffic while not alive
-    std::atomic<int64_t> m_lastTrafficMs{0};                 // steady clock, of the latest traffic
-    std::shared_ptr<platform::EventObject> m_deregisterKeepAliveEventHandle; // auto reset: stop
-    mutable std::mutex m_countLock;                                          // guards m_pending and m_dropped
+    std::shared_ptr<SessionThreads> m_threads;
+    std::atomic<int64_t> m_lastTrafficMs{0}; // steady clock, of the latest sign of life
+    mutable std::mutex m_lock;               // guards the fields below
+    bool m_running = false;
+    int64_t m_silenceMs = 0;
+    int64_t m_aliveMs = 0; // the start of the silence being timed
+    platform::TimerService::TimerId m_check = platform::TimerService::kNoTimer;
     int32_t m_pending = 0;
     uint64_t m_dropped = 0;
-    std::thread m_thread;
+    Message m_ack{Msg::KEEPALIVE_ACK}; // the acknowledgement job's only
+    platform::SerialJob m_ackJob;
 };
 
 } // namespace rfidlink::llrp

@@ -128,7 +128,7 @@ private:
     RFID_STATUS postConnectInitialize(int openResult);
     RFID_STATUS checkConnectionStatus();
     RFID_STATUS connectionFailureStatus(const Element &data);
-    void startReceiveAndProcessingThreads();
+    bool startReceiveAndProcessingThreads();
     // A new connection begins on the connection object: what belonged to
     // the old one (answers, keep-alive counts, the link's failure) is gone.
     void beginLink();

@@ -19,7 +19,16 @@ bool AsksForReports(const Message &notification)
 }
 } // namespace
 
-MessageQueue::MessageQueue() : m_ready(platform::EventObject::CreateRequired(true)) {}
+void MessageQueue::SetReadyHook(std::function<void()> hook)
+{
+    m_onReady = std::move(hook);
+}
+
+void MessageQueue::TellReady() const
+{
+    if (m_onReady)
+        m_onReady();
+}
 
 bool MessageQueue::IsBufferOnly(const Message &notification)
 {
@@ -62,7 +71,7 @@ QueueOutcome MessageQueue::Push(std::unique_ptr<Message> message, std::size_t fr
         if (bufferOnly)
             m_waitingBufferNotice = &m_messages.back();
     }
-    m_ready->Set();
+    TellReady();
     return QueueOutcome::Queued;
 }
 
@@ -98,9 +107,9 @@ void MessageQueue::ReleaseClaim()
         m_working = false;
         waiting = !m_messages.empty();
     }
-    // Only the claimant could have pushed meanwhile; its message still wakes the processing thread.
+    // Only the claimant could have pushed meanwhile; its message still wakes the processing.
     if (waiting)
-        m_ready->Set();
+        TellReady();
 }
 
 void MessageQueue::StopWorking()

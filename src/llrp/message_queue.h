@@ -17,7 +17,7 @@
 //    (a slow machine must take 100,000 GPI and antenna events in a row
 //    without losing one); only a flood reaches it.
 //
-// Threads: Push from the receive thread, Pop from the processing thread,
+// Threads: Push from the receive side, Pop from the processing,
 // Clear from the thread that closes the session; one lock guards all, and no
 // other lock is taken while it is held.
 //
@@ -29,11 +29,11 @@
 #pragma once
 
 #include "llrp/codec/element.h"
-#include "platform/event_object.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -66,7 +66,10 @@ struct QueuedMessage {
 
 class MessageQueue {
 public:
-    MessageQueue();
+    // `hook` is called (outside the queue's lock) when a message was queued
+    // and whenever a claim ends with messages waiting; set before the queue
+    // is shared.
+    void SetReadyHook(std::function<void()> hook);
 
     // `frameBytes`: the size of the frame the message came in.
     QueueOutcome Push(std::unique_ptr<Message> message, std::size_t frameBytes);
@@ -84,14 +87,14 @@ public:
 
     uint32_t QueuedReports() const;
     QueueCounters Counters() const;
-    // Set (manual reset) when a message was queued.
-    platform::EventObject &Ready() { return *m_ready; }
 
     // Whether a notification tells of nothing but the reader's report buffer.
     static bool IsBufferOnly(const Message &notification);
 
 private:
-    std::shared_ptr<platform::EventObject> m_ready;
+    void TellReady() const;
+
+    std::function<void()> m_onReady;
     mutable std::mutex m_lock; // guards the fields below
     std::deque<QueuedMessage> m_messages;
     uint32_t m_reports = 0;

@@ -1,35 +1,43 @@
-// The processing thread: the queue, oldest first, until the session closes.
+// The processing: the queue, oldest first, on the shared workers, until the
+// session closes.
 #include "llrp/processing_loop.h"
-
-#include <array>
 
 namespace rfidlink::llrp {
 
 ProcessingLoop::ProcessingLoop(MessageQueue &queue, ProcessingSink &sink)
-    : m_queue(queue), m_sink(sink), m_processingStopEvent(platform::EventObject::CreateRequired(true))
+    : m_queue(queue), m_sink(sink), m_threads(SessionThreads::Acquire()),
+      m_processingStopEvent(platform::EventObject::CreateRequired(true)),
+      m_job(m_threads->Workers(), [this] { Turn(); })
 {
+    m_queue.SetReadyHook([this] { m_job.Wake(); });
 }
 
 ProcessingLoop::~ProcessingLoop()
 {
     Stop();
+    m_queue.SetReadyHook(nullptr);
 }
 
 void ProcessingLoop::Start()
 {
-    if (m_thread.joinable())
+    if (m_accepting.load())
         return;
     m_processingStopEvent->Reset();
-    m_thread = std::thread([this] { Run(); });
+    m_job.Open();
     m_accepting.store(true);
+    if (!m_queue.Empty())
+        m_job.Wake();
 }
 
 void ProcessingLoop::Stop()
 {
     m_accepting.store(false);
     m_processingStopEvent->Set();
-    if (m_thread.joinable())
-        m_thread.join();
+    const bool fromTheProcessing = m_job.RunningHere();
+    m_job.Close();
+    // Whatever the last Pop returned is done with once no turn runs.
+    if (!fromTheProcessing)
+        m_queue.StopWorking();
 }
 
 bool ProcessingLoop::ProcessHereWhenIdle(const QueuedMessage &queued)
@@ -44,31 +52,20 @@ bool ProcessingLoop::ProcessHereWhenIdle(const QueuedMessage &queued)
     return true;
 }
 
-void ProcessingLoop::Run()
+void ProcessingLoop::Turn()
 {
-    // Whatever the last Pop returned is done with once the thread ends.
-    struct StopWorking {
-        MessageQueue &queue;
-        ~StopWorking() { queue.StopWorking(); }
-    } stopWorking{m_queue};
-    std::array<platform::EventObject *, 2> events{m_processingStopEvent.get(), &m_queue.Ready()};
-    for (;;) {
-        if (platform::EventObject::WaitMultiple(events, false, INFINITE) != RFID_WAIT_OBJECT_0 + 1)
+    for (int done = 0; done < kMessagesPerTurn; ++done) {
+        if (!m_accepting.load(std::memory_order_relaxed)) {
+            m_queue.StopWorking();
             return;
-        for (;;) {
-            if (m_processingStopEvent->IsSignalled())
-                return;
-            QueuedMessage queued = m_queue.Pop();
-            if (!queued.message)
-                break;
-            m_sink.processQueued(queued);
         }
-        // Reset only after the queue was seen empty: a message appended since
-        // then has set the event again or is seen by the look below.
-        m_queue.Ready().Reset();
-        if (!m_queue.Empty())
-            m_queue.Ready().Set();
+        QueuedMessage queued = m_queue.Pop();
+        if (!queued.message)
+            return;
+        m_sink.processQueued(queued);
     }
+    // More may wait: another turn, behind the other sessions' work.
+    m_job.Wake();
 }
 
 } // namespace rfidlink::llrp

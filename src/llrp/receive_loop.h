@@ -1,33 +1,38 @@
-// The receive thread of one LLRP session: reads every message the reader
+// The receive side of one LLRP session: reads every message the reader
 // sends and sorts it, so that transactions complete while reports are still
 // being worked on.
 //   KEEPALIVE                 -> ReceiveSink::keepAliveArrived
 //   RO_ACCESS_REPORT          -> ReceiveSink::reportArrived
 //   READER_EVENT_NOTIFICATION -> ReceiveSink::notificationArrived
 //   anything else (answers)   -> ReceiveSink::responseArrived
-// The receive waits without limit; closing the socket wakes it. A receive
-// failure goes to ReceiveSink::receiveFailed with the link it was seen on;
-// while the link is down the loop idles at the lost-retry pause, since a
-// failed link fails again at once until it is opened anew.
+// A receive failure goes to ReceiveSink::receiveFailed with the link it was
+// seen on; after it the socket is watched again only after the lost-retry
+// pause, since a failed link fails again at once until it is opened anew.
 //
-// The loop runs one thread from Start until Stop, its owner, who keeps the
-// connection and the type registry alive meanwhile. The sink is called on
-// the loop's thread and must not wait for the processing thread.
+// The loop has no thread of its own: from Start until Stop, one of the
+// shared reactors watches the connection and reads what arrived whenever
+// it is readable, a bounded number of frames a turn, so that a reader that
+// floods its socket leaves the other sessions of that reactor their turns.
+// The owner keeps the connection and the type registry alive meanwhile.
+// The sink is called on the reactor's thread (one at a time for a session)
+// and must not wait: neither for the processing of queued messages nor for
+// anything the reader has yet to send.
 #pragma once
 
 #include "llrp/codec/element.h"
 #include "llrp/codec/type_registry.h"
 #include "llrp/link_watch.h"
 #include "llrp/session_state.h"
+#include "llrp/session_threads.h"
 #include "llrp/wire/connection.h"
-#include "platform/event_object.h"
+#include "platform/io_reactor.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <thread>
+#include <optional>
 
 namespace rfidlink::log {
 class CErrorManager;
@@ -57,10 +62,13 @@ protected:
 
 struct ReceivePauses {
     uint32_t lostRetryMs = 100;  // before each pass while the connection is lost or the link down
-    uint32_t idleReceiveMs = 10; // after a pass that brought nothing
+    uint32_t idleReceiveMs = 10; // before watching a socket again that is being closed
 };
 
-class ReceiveLoop {
+// Frames read in one turn of the reactor before the other sessions' turns.
+inline constexpr int kFramesPerTurn = 64;
+
+class ReceiveLoop final : private platform::IoReactor::Handler {
 public:
     ReceiveLoop(log::CErrorManager &logger, events::CRfidGlobalData &globalData, const SessionState &state,
                 LinkWatch &link, ReceiveSink &sink, ReceivePauses pauses);
@@ -68,20 +76,25 @@ public:
     ReceiveLoop(const ReceiveLoop &) = delete;
     ReceiveLoop &operator=(const ReceiveLoop &) = delete;
 
-    void Start(Connection &connection, const TypeRegistry &registry);
-    bool Running() const { return m_thread.joinable(); }
+    // False, with the failure traced, when the connection cannot be watched
+    // (no descriptor left for it).
+    bool Start(Connection &connection, const TypeRegistry &registry);
+    bool Running() const { return m_watch != platform::IoReactor::kNoWatch; }
+    // Returns once no message of this session is being read or sorted.
     void Stop();
     // The largest frame taken; a longer one fails the link.
     void SetFrameLimit(std::size_t bytes) { m_frameLimit = bytes; }
     std::size_t FrameLimit() const { return m_frameLimit.load(); }
-    // Called by the sink, on the loop's thread, with a message it is done
-    // with: the next frame is decoded into it, reusing its memory, so that a
+    // Called by the sink, during its call, with a message it is done with:
+    // the next frame is decoded into it, reusing its memory, so that a
     // steady stream of reports takes nothing from the heap to decode.
     void Recycle(std::unique_ptr<Message> message) { m_spareMessage = std::move(message); }
 
 private:
-    void Run(Connection &connection, const TypeRegistry &registry);
-    bool PauseEnds(uint32_t ms);
+    platform::IoReactor::Next OnReadable() override;
+    // One frame received and sorted; what the reactor should do next when
+    // the turn ends here.
+    std::optional<platform::IoReactor::Next> ReceiveOne();
 
     log::CErrorManager *m_pLogger;
     events::CRfidGlobalData &m_globalData;
@@ -90,10 +103,15 @@ private:
     ReceiveSink &m_sink;
     const ReceivePauses m_pauses;
     std::atomic<std::size_t> m_frameLimit{0};
-    std::shared_ptr<platform::EventObject> m_receiveStopEvent; // auto reset
-    // The loop's thread only: the message the next frame is decoded into.
+    std::shared_ptr<SessionThreads> m_threads;
+    // From Start until Stop.
+    Connection *m_connection = nullptr;
+    const TypeRegistry *m_registry = nullptr;
+    platform::IoReactor *m_reactor = nullptr;
+    platform::IoReactor::WatchId m_watch = platform::IoReactor::kNoWatch;
+    std::atomic<bool> m_stopping{false};
+    // The reactor's turns only: the message the next frame is decoded into.
     std::unique_ptr<Message> m_spareMessage;
-    std::thread m_thread;
 };
 
 } // namespace rfidlink::llrp

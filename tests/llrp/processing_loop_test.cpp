@@ -1,4 +1,4 @@
-// Reports the receive thread works on itself: only while the processing
+// Reports the receive side works on itself: only while the processing
 // loop runs and neither holds nor works on a message, so that every message
 // is still worked on in the order it came.
 #include "llrp/processing_loop.h"
@@ -85,10 +85,12 @@ private:
 TEST(MessageQueueTest, AClaimIsGrantedOnlyWhileNothingWaitsAndNobodyWorks)
 {
     MessageQueue queue;
+    int told = 0;
+    queue.SetReadyHook([&] { ++told; });
     EXPECT_TRUE(queue.ClaimIdle());
     EXPECT_FALSE(queue.ClaimIdle()) << "one claimant at a time";
     queue.ReleaseClaim();
-    EXPECT_FALSE(queue.Ready().IsSignalled()) << "a claim that queued nothing wakes nobody";
+    EXPECT_EQ(told, 0) << "a claim that queued nothing wakes nobody";
 
     ASSERT_EQ(queue.Push(Report(1), 10), QueueOutcome::Queued);
     EXPECT_FALSE(queue.ClaimIdle()) << "a waiting message goes first";
@@ -97,12 +99,12 @@ TEST(MessageQueueTest, AClaimIsGrantedOnlyWhileNothingWaitsAndNobodyWorks)
     EXPECT_FALSE(queue.Pop().message);
     EXPECT_TRUE(queue.ClaimIdle()) << "the next Pop found nothing: the work is done";
 
-    // A message queued during a claim still wakes the processing thread.
-    queue.Ready().Reset();
+    // A message queued during a claim still wakes the processing.
+    told = 0;
     ASSERT_EQ(queue.Push(Report(2), 10), QueueOutcome::Queued);
-    queue.Ready().Reset();
+    EXPECT_EQ(told, 1);
     queue.ReleaseClaim();
-    EXPECT_TRUE(queue.Ready().IsSignalled());
+    EXPECT_EQ(told, 2);
     ASSERT_TRUE(queue.Pop().message);
     queue.StopWorking();
     EXPECT_FALSE(queue.Pop().message);

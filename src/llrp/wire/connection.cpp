@@ -11,6 +11,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -174,6 +175,18 @@ struct Connection::Impl {
     bool closing = false;
     int users = 0;
     uint64_t generation = 0; // counts sockets installed; per-socket state is tagged with it
+    // An epoll set holding the open socket, made on first asking and kept
+    // across sockets: what a reactor watches for this connection.
+    int readyFd = -1;
+
+    Impl() = default;
+    Impl(const Impl &) = delete;
+    Impl &operator=(const Impl &) = delete;
+    ~Impl()
+    {
+        if (readyFd >= 0)
+            ::close(readyFd);
+    }
 
     // One writer at a time; also guards the send side's failure mark.
     std::mutex sendLock;
@@ -249,7 +262,18 @@ struct Connection::Impl {
         wakeFd = w;
         peer = *p;
         ++generation;
+        AddToReadySet();
         return {};
+    }
+
+    // Under stateLock.
+    void AddToReadySet() const
+    {
+        if (readyFd < 0 || fd < 0)
+            return;
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLRDHUP;
+        ::epoll_ctl(readyFd, EPOLL_CTL_ADD, fd, &event);
     }
 
     ErrorDetails SendFrame(std::span<const uint8_t> frame, int timeoutMs);
@@ -340,6 +364,8 @@ ErrorDetails Connection::Impl::ReadSome(const Use &use, const Deadline &deadline
         if (err == EINTR)
             continue;
         if (err == EAGAIN || err == EWOULDBLOCK) {
+            if (deadline.RemainingMs() == 0)
+                return Fail(ResultCode::ReceiveTimeout, "no whole frame within the time-out");
             const Wait w = WaitFor(use.fd, POLLIN, use.wakeFd, deadline);
             if (w == Wait::Ready)
                 continue;
@@ -427,6 +453,8 @@ void Connection::Impl::Close()
     idle.wait(lock, [this] { return users == 0; });
     if (fd < 0)
         return; // another Close finished the job while this one waited
+    if (readyFd >= 0)
+        ::epoll_ctl(readyFd, EPOLL_CTL_DEL, fd, nullptr);
     ::close(fd);
     ::close(wakeFd);
     fd = wakeFd = -1;
@@ -545,6 +573,18 @@ void Connection::Close()
 {
     if (m_impl)
         m_impl->Close();
+}
+
+int Connection::ReadinessHandle()
+{
+    if (!m_impl)
+        return -1;
+    std::lock_guard lock(m_impl->stateLock);
+    if (m_impl->readyFd < 0) {
+        m_impl->readyFd = ::epoll_create1(EPOLL_CLOEXEC);
+        m_impl->AddToReadySet();
+    }
+    return m_impl->readyFd;
 }
 
 bool Connection::IsOpen() const

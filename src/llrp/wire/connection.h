@@ -101,6 +101,12 @@ public:
     // or Send (they return NotConnected).
     void Close();
 
+    // A descriptor that polls readable while the open socket has bytes (or
+    // its end) to receive: the same one for the connection's life, across
+    // Close and Open, so that a reactor watches it once. -1 when it cannot
+    // be made. Receive with a time-out of 0 then takes what arrived.
+    int ReadinessHandle();
+
     bool IsOpen() const;
     // Peer of the open socket; empty host when not open.
     PeerAddress Peer() const;
