@@ -12,30 +12,20 @@
 //    holds back a reader's 5,000,000 tags per second of library time.
 #include "events/event_manager.h"
 #include "events/tag_memory_manager.h"
+#include "print_aim.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
+using rfidlink::bench::PrintAim;
 using rfidlink::events::CEventManager;
 using rfidlink::events::CTagMemoryManager;
-
-void PrintAim(const char *line)
-{
-    static std::map<std::string, bool> printed;
-    if (!printed[line]) {
-        printed[line] = true;
-        std::fprintf(stderr, "aim: %s\n", line);
-    }
-}
 
 // The producer's share of a record: allocate and fill as a report would.
 TAG_DATA *MakeOne(CTagMemoryManager &tags, uint32_t id)

@@ -23,6 +23,7 @@
 // to the tag's arrival at the caller. Heap is glibc's count of bytes in use
 // (mallinfo2) before and after a known number of tags was queued and left
 // undrained, chunk headers included.
+#include "print_aim.h"
 #include "sim/reader_emulator.h"
 #include "sim/tag_population.h"
 
@@ -49,6 +50,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace rfidlink;
+using bench::PrintAim;
 using Clock = std::chrono::steady_clock;
 
 // --- CPU time by thread role ------------------------------------------------
@@ -241,15 +243,6 @@ struct StreamTally {
         return latencyNs[at] * 1e-3;
     }
 };
-
-void PrintAim(const char *line)
-{
-    static std::map<std::string, bool> printed;
-    if (!printed[line]) {
-        printed[line] = true;
-        std::fprintf(stderr, "aim: %s\n", line);
-    }
-}
 
 // One reader streaming as fast as the socket takes; the caller drains for a
 // fixed time with `drain` (returns the tags it took, each handed to its

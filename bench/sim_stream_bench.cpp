@@ -18,27 +18,21 @@
 // With RFIDLINK_SIM_PORT set the reader connects to an rfidlink-sim program
 // listening on that port of 127.0.0.1 instead (started with --throughput N);
 // the emulator's CPU is then not known here.
+#include "print_aim.h"
+#include "raw_llrp_reader.h"
 #include "sim/reader_emulator.h"
 #include "sim/reader_fleet.h"
-#include "sim/sim_messages.h"
 #include "sim/tag_population.h"
 
 #include <benchmark/benchmark.h>
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -51,6 +45,8 @@ namespace {
 using namespace std::chrono_literals;
 using namespace rfidlink;
 using Clock = std::chrono::steady_clock;
+using bench::PrintAim;
+using bench::RawReader;
 
 constexpr uint16_t kTagReportData = 240;
 constexpr uint8_t kEpc96Tv = 0x80 | 13;
@@ -66,98 +62,6 @@ uint32_t ReadU32(const uint8_t *b)
 {
     return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
 }
-
-// A blocking loopback socket that sends encoded requests and hands out whole
-// frames from a large receive buffer.
-class RawReader {
-public:
-    explicit RawReader(uint16_t port, std::size_t bufferBytes = 4u << 20) : m_buffer(bufferBytes)
-    {
-        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-            close(m_fd);
-            m_fd = -1;
-            return;
-        }
-        int one = 1;
-        setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        timeval tick{0, 100000};
-        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick);
-    }
-    ~RawReader()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    RawReader(const RawReader &) = delete;
-    RawReader &operator=(const RawReader &) = delete;
-
-    bool Ok() const { return m_fd >= 0; }
-    int Fd() const { return m_fd; }
-
-    bool Send(llrp::Message &message)
-    {
-        message.SetId(++m_lastId);
-        std::vector<uint8_t> frame;
-        if (!llrp::Encode(message, frame).ok())
-            return false;
-        return send(m_fd, frame.data(), frame.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(frame.size());
-    }
-
-    // One receive (a tenth of a second at most) and take(frame) for every
-    // whole frame held then; false on a closed stream or a framing fault.
-    template <class Take> bool ReadOnce(Take &&take)
-    {
-        const ssize_t n = recv(m_fd, m_buffer.data() + m_filled, m_buffer.size() - m_filled, 0);
-        if (n == 0)
-            return false;
-        if (n > 0)
-            m_filled += static_cast<std::size_t>(n);
-        std::size_t at = 0;
-        for (;;) {
-            const std::span<const uint8_t> rest(m_buffer.data() + at, m_filled - at);
-            const llrp::FrameResult found = llrp::ExtractFrame(rest, m_buffer.size());
-            if (found.status == llrp::FrameStatus::FrameError)
-                return false;
-            if (!found.ready())
-                break;
-            take(rest.first(found.header.length), found.header);
-            at += found.header.length;
-        }
-        std::memmove(m_buffer.data(), m_buffer.data() + at, m_filled - at);
-        m_filled -= at;
-        return true;
-    }
-
-    // ReadOnce until `until` passes.
-    template <class Take> bool Read(Clock::time_point until, Take &&take)
-    {
-        while (Clock::now() < until)
-            if (!ReadOnce(take))
-                return false;
-        return true;
-    }
-
-    // The least LLRP client: one ROSpec that starts at once.
-    bool StartInventory()
-    {
-        llrp::Message add =
-            sim::testing::AddRoSpec({.id = 1, .start = llrp::ROSpecStartTriggerType::Immediate});
-        llrp::Message enable(llrp::Msg::ENABLE_ROSPEC);
-        enable.Set(llrp::Field::ROSpecID, uint32_t{1});
-        return Ok() && Send(add) && Send(enable);
-    }
-
-private:
-    int m_fd = -1;
-    uint32_t m_lastId = 0;
-    std::vector<uint8_t> m_buffer;
-    std::size_t m_filled = 0;
-};
 
 // Tags of the stream, and the stamped ones that never came.
 struct Tally {
@@ -196,15 +100,6 @@ struct Tally {
         next = sequence + 1;
     }
 };
-
-void PrintAim(const char *line)
-{
-    static std::map<std::string, bool> printed;
-    if (!printed[line]) {
-        printed[line] = true;
-        std::fprintf(stderr, "aim: %s\n", line);
-    }
-}
 
 // The stream of one emulated reader, read for three seconds after a warm-up.
 void RunStream(benchmark::State &state, uint32_t tagsPerReport, uint32_t tagsPerSecond, bool stamps)
