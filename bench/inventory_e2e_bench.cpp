@@ -1,7 +1,7 @@
-// Inventory end to end: the reader emulator in this process streams
-// RO_ACCESS_REPORTs over loopback TCP and the library, reached through its
-// public C API only, carries every tag to an application thread draining
-// with RFID_GetReadTag.
+// Inventory end to end, one reader: the reader emulator in this process
+// streams RO_ACCESS_REPORTs over loopback TCP and the library, reached
+// through its public C API only, carries every tag to an application thread
+// draining with RFID_GetReadTag. Many readers: inventory_readers_bench.cpp.
 //
 // Aims, printed beside the figures:
 //  - one reader, one thread calling RFID_GetReadTag: at least 2,000,000 tags
@@ -12,20 +12,19 @@
 //  - report-to-caller latency under 200 us at the 99th percentile at
 //    100,000 tags per second;
 //  - at most 64 bytes of heap per queued tag beyond the record itself (the
-//    TAG_DATA and its two buffers);
-//  - 64 readers at 2,000 tags per second each: under a quarter of one core of
-//    library time.
+//    TAG_DATA and its two buffers).
 //
 // Library time is the CPU time of every thread of this process except the
-// emulator's (named "rfidlink-sim"), read from /proc/self/task/*/schedstat,
-// so it includes the application's draining thread. Latency runs from the
-// moment the emulator made the report (a steady-clock stamp in each tag ID)
-// to the tag's arrival at the caller. Heap is glibc's count of bytes in use
-// (mallinfo2) before and after a known number of tags was queued and left
-// undrained, chunk headers included.
+// emulator's and the benchmark's helpers' (thread_usage.h), so it includes
+// the application's draining thread. Latency runs from the moment the emulator made the report (a
+// steady-clock stamp in each tag ID) to the tag's arrival at the caller.
+// Heap is glibc's count of bytes in use (mallinfo2) before and after a known
+// number of tags was queued and left undrained, chunk headers included.
+#include "e2e_reader.h"
 #include "print_aim.h"
 #include "sim/reader_emulator.h"
 #include "sim/tag_population.h"
+#include "thread_usage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,250 +32,102 @@
 
 #include <malloc.h>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <memory>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace {
 
 using namespace std::chrono_literals;
 using namespace rfidlink;
+using bench::CpuSplit;
 using bench::PrintAim;
+using bench::ReaderClient;
+using bench::StreamTally;
 using Clock = std::chrono::steady_clock;
 
-// --- CPU time by thread role ------------------------------------------------
+constexpr auto kWarmUp = 300ms;
+constexpr auto kMeasured = 3s;
 
-struct CpuSnapshot {
-    std::map<std::string, uint64_t> byTask; // task id -> ns on CPU
-    std::map<std::string, bool> isEmulator;
-};
-
-CpuSnapshot TakeCpuSnapshot()
-{
-    CpuSnapshot snapshot;
-    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream schedstat(task.path() / "schedstat");
-        std::ifstream comm(task.path() / "comm");
-        uint64_t ns = 0;
-        std::string name;
-        if (!(schedstat >> ns) || !std::getline(comm, name))
-            continue;
-        const std::string id = task.path().filename().string();
-        snapshot.byTask[id] = ns;
-        snapshot.isEmulator[id] = name == "rfidlink-sim";
+// An emulated reader streaming stamped tags of a 64-tag field, started
+// before the client that derives from it connects and stopped after it went.
+struct StreamingEmulator {
+    StreamingEmulator(uint32_t tagsPerReport, uint32_t tagsPerSecond, bool stamps)
+    {
+        emulator.Tags().Set(sim::TagPopulation::Generate(64, 4));
+        emulator.SetThroughput(tagsPerReport, tagsPerSecond, stamps);
+        std::string error;
+        started = emulator.Start(&error);
+        if (!started)
+            std::fprintf(stderr, "emulator: %s\n", error.c_str());
     }
-    return snapshot;
-}
+    uint16_t PortIfStarted() const { return started ? emulator.Port() : 0; }
 
-struct CpuSplit {
-    double librarySeconds = 0;
-    double emulatorSeconds = 0;
+    sim::ReaderEmulator emulator;
+    bool started = false;
 };
 
-// CPU used between two snapshots; a thread born meanwhile counts from zero.
-CpuSplit CpuBetween(const CpuSnapshot &before, const CpuSnapshot &after)
-{
-    CpuSplit split;
-    for (const auto &[id, ns] : after.byTask) {
-        const auto earlier = before.byTask.find(id);
-        const uint64_t used = ns - (earlier != before.byTask.end() ? std::min(earlier->second, ns) : 0);
-        (after.isEmulator.at(id) ? split.emulatorSeconds : split.librarySeconds) +=
-            static_cast<double>(used) * 1e-9;
-    }
-    return split;
-}
-
-// --- one reader ---------------------------------------------------------------
-
-uint64_t NowNs()
-{
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count());
-}
-
-// The stream number and making time the emulator put into a stamped tag ID.
-struct Stamp {
-    uint32_t sequence = 0;
-    uint64_t madeNs = 0;
-};
-
-bool ReadStamp(const TAG_DATA &tag, Stamp &stamp)
-{
-    if (tag.epcLength < 12)
-        return false;
-    const uint8_t *b = tag.epc;
-    stamp.sequence = (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
-    stamp.madeNs = 0;
-    for (int i = 4; i < 12; ++i)
-        stamp.madeNs = (stamp.madeNs << 8) | b[i];
-    return true;
-}
-
-// An emulated reader and a library handle connected to it, with a tag-read
-// event registered and a record to receive tags into.
-class ConnectedReader {
+// That emulator and a library handle connected to it.
+class ConnectedReader : private StreamingEmulator, public ReaderClient {
 public:
     ConnectedReader(uint32_t tagsPerReport, uint32_t tagsPerSecond, bool stamps, uint32_t maxTagCount = 0)
+        : StreamingEmulator(tagsPerReport, tagsPerSecond, stamps), ReaderClient(PortIfStarted(), maxTagCount)
     {
-        m_reader.Tags().Set(sim::TagPopulation::Generate(64, 4));
-        m_reader.SetThroughput(tagsPerReport, tagsPerSecond, stamps);
-        std::string error;
-        if (!m_reader.Start(&error)) {
-            std::fprintf(stderr, "emulator: %s\n", error.c_str());
-            return;
-        }
-        if (RFID_ConnectA(&m_handle, "127.0.0.1", m_reader.Port(), 0, nullptr) != RFID_API_SUCCESS) {
-            m_handle = 0;
-            return;
-        }
-        if (maxTagCount != 0) {
-            TAG_STORAGE_SETTINGS settings{};
-            RFID_GetTagStorageSettings(m_handle, &settings);
-            settings.maxTagCount = maxTagCount;
-            RFID_SetTagStorageSettings(m_handle, &settings);
-        }
-        m_event = RFID_CreateEvent(FALSE, FALSE);
-        RFID_RegisterEventNotification(m_handle, TAG_READ_EVENT, m_event);
-        m_tag = RFID_AllocateTag(m_handle);
     }
-    ~ConnectedReader()
-    {
-        if (m_handle != 0) {
-            RFID_StopInventory(m_handle);
-            if (m_tag != nullptr)
-                RFID_DeallocateTag(m_handle, m_tag);
-            RFID_Disconnect(m_handle);
-        }
-        if (m_event != nullptr)
-            RFID_CloseEvent(m_event);
-        m_reader.Stop();
-    }
-    ConnectedReader(const ConnectedReader &) = delete;
-    ConnectedReader &operator=(const ConnectedReader &) = delete;
-
-    bool Ok() const { return m_handle != 0 && m_event != nullptr && m_tag != nullptr; }
-    bool StartInventory()
-    {
-        return RFID_PerformInventory(m_handle, nullptr, nullptr, nullptr) == RFID_API_SUCCESS;
-    }
-    void StopInventory() { RFID_StopInventory(m_handle); }
-    RFID_HANDLE32 Handle() const { return m_handle; }
-    RFID_EVENT_HANDLE Event() const { return m_event; }
-    TAG_DATA &Tag() { return *m_tag; }
-    sim::ReaderEmulator &Emulator() { return m_reader; }
-
-    // Every tag queued now, each handed to `take`; the number taken.
-    template <class Take> uint64_t Drain(Take &&take)
-    {
-        uint64_t taken = 0;
-        while (RFID_GetReadTag(m_handle, m_tag) == RFID_API_SUCCESS) {
-            take(*m_tag);
-            ++taken;
-        }
-        return taken;
-    }
-    // The same in bulk: the queued records themselves, `batch` at a time,
-    // given back after `take` saw them.
-    template <class Take> uint64_t DrainBulk(uint32_t batch, Take &&take)
-    {
-        std::vector<TAG_DATA *> records(batch);
-        uint64_t taken = 0;
-        for (;;) {
-            uint32_t count = 0;
-            if (rfid_GetReadTags(m_handle, batch, records.data(), &count) != RFID_API_SUCCESS || count == 0)
-                return taken;
-            for (uint32_t i = 0; i < count; ++i)
-                take(*records[i]);
-            rfid_DeallocateTags(m_handle, records.data(), count);
-            taken += count;
-            if (count < batch)
-                return taken;
-        }
-    }
-
-private:
-    sim::ReaderEmulator m_reader;
-    RFID_HANDLE32 m_handle = 0;
-    RFID_EVENT_HANDLE m_event = nullptr;
-    TAG_DATA *m_tag = nullptr;
+    sim::ReaderEmulator &Emulator() { return emulator; }
 };
 
-// Tags seen, tags missing from the stream, and latencies.
-struct StreamTally {
-    uint64_t tags = 0;
-    uint64_t missing = 0;
-    bool started = false;
-    uint32_t next = 0;
-    std::vector<uint32_t> latencyNs;
-
-    void Take(const TAG_DATA &tag, bool timed)
-    {
-        ++tags;
-        Stamp stamp;
-        if (!ReadStamp(tag, stamp))
-            return;
-        if (started && stamp.sequence != next)
-            missing += static_cast<uint32_t>(stamp.sequence - next);
-        started = true;
-        next = stamp.sequence + 1;
-        if (timed) {
-            const uint64_t now = NowNs();
-            latencyNs.push_back(static_cast<uint32_t>(std::min<uint64_t>(now - stamp.madeNs, UINT32_MAX)));
-        }
-    }
-    double PercentileUs(double p)
-    {
-        if (latencyNs.empty())
-            return 0;
-        const auto at = static_cast<std::size_t>(p * static_cast<double>(latencyNs.size() - 1));
-        std::nth_element(latencyNs.begin(), latencyNs.begin() + static_cast<std::ptrdiff_t>(at),
-                         latencyNs.end());
-        return latencyNs[at] * 1e-3;
-    }
-};
-
-// One reader streaming as fast as the socket takes; the caller drains for a
-// fixed time with `drain` (returns the tags it took, each handed to its
-// argument) and waits on the tag-read event whenever nothing was there.
-template <class DrainAll>
-void MeasureThroughput(benchmark::State &state, ConnectedReader &reader, double aim, DrainAll &&drain)
-{
+// What one measured stretch of a stream gave.
+struct ThroughputRun {
     StreamTally tally;
     double seconds = 0;
     CpuSplit cpu;
+};
+
+// One reader streaming as fast as the socket takes; the caller drains with
+// `drain` (returns the tags it took, each handed to its argument) for a
+// warm-up and then a measured stretch, and waits on the tag-read event
+// whenever nothing was there.
+template <class DrainAll> ThroughputRun RunThroughput(ConnectedReader &reader, DrainAll &&drain)
+{
+    ThroughputRun run;
     auto ignore = [](const TAG_DATA &) {};
-    auto count = [&](const TAG_DATA &tag) { tally.Take(tag, false); };
-    for (auto _ : state) {
-        // Warm up: the stream flowing and the queues at their working size.
-        const auto warm = Clock::now() + 300ms;
-        while (Clock::now() < warm)
-            if (drain(ignore) == 0)
-                RFID_WaitForEvent(reader.Event(), 100);
-        const CpuSnapshot before = TakeCpuSnapshot();
-        const auto start = Clock::now();
-        const auto end = start + 3s;
-        while (Clock::now() < end)
-            if (drain(count) == 0)
-                RFID_WaitForEvent(reader.Event(), 100);
-        seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        cpu = CpuBetween(before, TakeCpuSnapshot());
-    }
+    auto count = [&](const TAG_DATA &tag) { run.tally.Take(tag, false); };
+    // Warm up: the stream flowing and the queues at their working size.
+    const auto warm = Clock::now() + kWarmUp;
+    while (Clock::now() < warm)
+        if (drain(ignore) == 0)
+            RFID_WaitForEvent(reader.Event(), 100);
+    const bench::TaskTable before = bench::ReadTasks();
+    const auto start = Clock::now();
+    const auto end = start + kMeasured;
+    while (Clock::now() < end)
+        if (drain(count) == 0)
+            RFID_WaitForEvent(reader.Event(), 100);
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    run.cpu = bench::CpuBetween(before, bench::ReadTasks());
     reader.StopInventory();
-    state.counters["tags_per_second"] = static_cast<double>(tally.tags) / seconds;
-    state.counters["library_cores"] = cpu.librarySeconds / seconds;
-    state.counters["emulator_cores"] = cpu.emulatorSeconds / seconds;
-    state.counters["tags_per_library_core_second"] =
-        cpu.librarySeconds > 0 ? static_cast<double>(tally.tags) / cpu.librarySeconds : 0;
-    state.counters["tags_missing"] = static_cast<double>(tally.missing);
+    return run;
+}
+
+double TagsPerLibraryCoreSecond(const ThroughputRun &run)
+{
+    return run.cpu.librarySeconds > 0 ? static_cast<double>(run.tally.tags) / run.cpu.librarySeconds : 0;
+}
+
+template <class DrainAll>
+void MeasureThroughput(benchmark::State &state, ConnectedReader &reader, double aim, DrainAll &&drain)
+{
+    ThroughputRun run;
+    for (auto _ : state)
+        run = RunThroughput(reader, drain);
+    state.counters["tags_per_second"] = static_cast<double>(run.tally.tags) / run.seconds;
+    state.counters["library_cores"] = run.cpu.librarySeconds / run.seconds;
+    state.counters["emulator_cores"] = run.cpu.emulatorSeconds / run.seconds;
+    state.counters["tags_per_library_core_second"] = TagsPerLibraryCoreSecond(run);
+    state.counters["tags_missing"] = static_cast<double>(run.tally.missing);
     state.counters["aim_tags_per_library_core_second"] = aim;
 }
 
@@ -402,68 +253,5 @@ void BM_HeapPerQueuedTag(benchmark::State &state)
     state.counters["aim_bytes_beyond_record"] = 64;
 }
 BENCHMARK(BM_HeapPerQueuedTag)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// --- 64 readers -------------------------------------------------------------
-
-// 64 readers at 2,000 tags per second each, one application thread waiting on
-// all 64 tag-read events and draining whichever is signalled.
-void BM_SixtyFourReaders(benchmark::State &state)
-{
-    PrintAim("64 readers at 2,000 tags/s each: library_cores < 0.25");
-    constexpr std::size_t kReaders = 64;
-    constexpr uint32_t kRate = 2000;
-    const auto tagsPerReport = static_cast<uint32_t>(state.range(0));
-    std::vector<std::unique_ptr<ConnectedReader>> readers;
-    std::vector<RFID_EVENT_HANDLE> events;
-    for (std::size_t i = 0; i < kReaders; ++i) {
-        readers.push_back(std::make_unique<ConnectedReader>(tagsPerReport, kRate, true));
-        if (!readers.back()->Ok() || !readers.back()->StartInventory()) {
-            state.SkipWithError("connect or inventory failed");
-            return;
-        }
-        events.push_back(readers.back()->Event());
-    }
-    std::vector<StreamTally> tallies(kReaders);
-    double seconds = 0;
-    CpuSplit cpu;
-    auto pass = [&](Clock::duration length, bool counted) {
-        const auto end = Clock::now() + length;
-        while (Clock::now() < end) {
-            const uint32_t woke =
-                RFID_WaitForMultipleEvents(static_cast<uint32_t>(kReaders), events.data(), FALSE, 100);
-            if (woke >= RFID_WAIT_OBJECT_0 + kReaders)
-                continue;
-            const std::size_t i = woke - RFID_WAIT_OBJECT_0;
-            readers[i]->Drain([&](const TAG_DATA &tag) {
-                if (counted)
-                    tallies[i].Take(tag, true);
-            });
-        }
-    };
-    for (auto _ : state) {
-        pass(500ms, false);
-        const CpuSnapshot before = TakeCpuSnapshot();
-        const auto start = Clock::now();
-        pass(5s, true);
-        seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        cpu = CpuBetween(before, TakeCpuSnapshot());
-    }
-    StreamTally all;
-    for (StreamTally &t : tallies) {
-        all.tags += t.tags;
-        all.missing += t.missing;
-        all.latencyNs.insert(all.latencyNs.end(), t.latencyNs.begin(), t.latencyNs.end());
-    }
-    for (auto &reader : readers)
-        reader->StopInventory();
-    state.counters["tags_per_second"] = static_cast<double>(all.tags) / seconds;
-    state.counters["tags_missing"] = static_cast<double>(all.missing);
-    state.counters["library_cores"] = cpu.librarySeconds / seconds;
-    state.counters["emulator_cores"] = cpu.emulatorSeconds / seconds;
-    state.counters["p50_us"] = all.PercentileUs(0.50);
-    state.counters["p99_us"] = all.PercentileUs(0.99);
-    state.counters["aim_library_cores"] = 0.25;
-}
-BENCHMARK(BM_SixtyFourReaders)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
