@@ -1,7 +1,9 @@
 // Inventory end to end, one reader: the reader emulator in this process
 // streams RO_ACCESS_REPORTs over loopback TCP and the library, reached
 // through its public C API only, carries every tag to an application thread
-// draining with RFID_GetReadTag. Many readers: inventory_readers_bench.cpp.
+// draining with RFID_GetReadTag. Beside it, the bare loop: the same stream
+// read by a raw client and decoded with our codec, no session, which is what
+// the library's path is held against. Many readers: inventory_readers_bench.cpp.
 //
 // Aims, printed beside the figures:
 //  - one reader, one thread calling RFID_GetReadTag: at least 2,000,000 tags
@@ -9,6 +11,8 @@
 //    with 10 (tags_per_library_core_second);
 //  - one reader, rfid_GetReadTags in batches of 256: at least 5,000,000 tags
 //    per second of library core time;
+//  - the full path (100 tags per report, RFID_GetReadTag) costs at most twice
+//    the bare loop per tag (full_cost_over_bare_loop);
 //  - report-to-caller latency under 200 us at the 99th percentile at
 //    100,000 tags per second;
 //  - at most 64 bytes of heap per queued tag beyond the record itself (the
@@ -16,12 +20,15 @@
 //
 // Library time is the CPU time of every thread of this process except the
 // emulator's and the benchmark's helpers' (thread_usage.h), so it includes
-// the application's draining thread. Latency runs from the moment the emulator made the report (a
+// the application's draining thread. The bare loop's time is its own
+// thread's. Latency runs from the moment the emulator made the report (a
 // steady-clock stamp in each tag ID) to the tag's arrival at the caller.
 // Heap is glibc's count of bytes in use (mallinfo2) before and after a known
 // number of tags was queued and left undrained, chunk headers included.
 #include "e2e_reader.h"
+#include "llrp/codec/codec.h"
 #include "print_aim.h"
+#include "raw_llrp_reader.h"
 #include "sim/reader_emulator.h"
 #include "sim/tag_population.h"
 #include "thread_usage.h"
@@ -35,6 +42,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -253,5 +262,95 @@ void BM_HeapPerQueuedTag(benchmark::State &state)
     state.counters["aim_bytes_beyond_record"] = 64;
 }
 BENCHMARK(BM_HeapPerQueuedTag)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- the bare loop ----------------------------------------------------------
+
+double ThreadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+struct BareLoopRun {
+    StreamTally tally;
+    uint64_t undecoded = 0; // frames the codec refused
+    double seconds = 0;
+    double cpuSeconds = 0;
+    bool ok = false;
+};
+
+// The same stream as the full path's, taken by a raw client on this thread:
+// every frame decoded into one reused Message and every tag's EPC read (its
+// stamp checked), for a warm-up and then a measured stretch.
+BareLoopRun RunBareLoop(uint32_t tagsPerReport)
+{
+    BareLoopRun run;
+    StreamingEmulator stream(tagsPerReport, 0, true);
+    bench::RawReader reader(stream.PortIfStarted());
+    if (!stream.started || !reader.StartInventory())
+        return run;
+    llrp::Message message;
+    bool counted = false;
+    auto take = [&](std::span<const uint8_t> frame, const llrp::FrameHeader &) {
+        if (!llrp::Decode(frame, message).ok()) {
+            ++run.undecoded;
+            return;
+        }
+        if (!counted || !message.Is(llrp::Msg::RO_ACCESS_REPORT))
+            return;
+        for (const llrp::Element &tag : message.Children(llrp::Param::TagReportData)) {
+            const llrp::Element *epc = tag.Child(llrp::Param::EPC_96);
+            if (epc == nullptr)
+                epc = tag.Child(llrp::Param::EPCData);
+            run.tally.Take(epc != nullptr ? epc->Bytes(llrp::Field::EPC) : std::span<const uint8_t>(), false);
+        }
+    };
+    run.ok = reader.Read(Clock::now() + kWarmUp, take);
+    counted = true;
+    const double cpu0 = ThreadCpuSeconds();
+    const auto start = Clock::now();
+    run.ok = run.ok && reader.Read(start + kMeasured, take);
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    run.cpuSeconds = ThreadCpuSeconds() - cpu0;
+    return run;
+}
+
+// The bare loop and then the full path (one thread calling RFID_GetReadTag)
+// on the same stream, back to back, and what a tag costs on the full path
+// against the bare loop.
+void BM_BareLoopAgainstFullPath(benchmark::State &state)
+{
+    PrintAim("full path against the bare loop, 100 tags per report: full_cost_over_bare_loop <= 2");
+    const auto tagsPerReport = static_cast<uint32_t>(state.range(0));
+    BareLoopRun bare;
+    ThroughputRun full;
+    for (auto _ : state) {
+        bare = RunBareLoop(tagsPerReport);
+        if (!bare.ok) {
+            state.SkipWithError("the bare loop's stream failed");
+            return;
+        }
+        ConnectedReader reader(tagsPerReport, 0, true);
+        if (!reader.Ok() || !reader.StartInventory()) {
+            state.SkipWithError("connect or inventory failed");
+            return;
+        }
+        full = RunThroughput(reader, [&](auto &&take) { return reader.Drain(take); });
+    }
+    const double bareRate = bare.cpuSeconds > 0 ? static_cast<double>(bare.tally.tags) / bare.cpuSeconds : 0;
+    const double fullRate = TagsPerLibraryCoreSecond(full);
+    state.counters["bare_tags_per_second"] = static_cast<double>(bare.tally.tags) / bare.seconds;
+    state.counters["bare_tags_per_cpu_second"] = bareRate;
+    state.counters["bare_tags_missing"] = static_cast<double>(bare.tally.missing);
+    state.counters["bare_frames_undecoded"] = static_cast<double>(bare.undecoded);
+    state.counters["full_tags_per_second"] = static_cast<double>(full.tally.tags) / full.seconds;
+    state.counters["full_tags_per_library_core_second"] = fullRate;
+    state.counters["full_tags_missing"] = static_cast<double>(full.tally.missing);
+    // Cost per tag is the inverse of tags per CPU second.
+    state.counters["full_cost_over_bare_loop"] = fullRate > 0 ? bareRate / fullRate : 0;
+    state.counters["aim_full_cost_over_bare_loop"] = 2;
+}
+BENCHMARK(BM_BareLoopAgainstFullPath)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
