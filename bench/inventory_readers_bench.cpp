@@ -53,6 +53,7 @@ constexpr uint32_t kTagsPerSecond = 2000;
 constexpr uint32_t kTagsPerReport = 10;
 // As many serving loops as the emulator's own benchmark shows are enough.
 constexpr std::size_t kEmulatorThreads = 4;
+constexpr int kEventsPerWait = 256;
 
 // The readers' tag-read events waited on at once by their descriptors in one
 // epoll set (a multiple wait takes 64 events at most, and favours the first).
@@ -84,8 +85,8 @@ public:
     // handing take(reader, tag) each tag; the tags taken.
     template <class Take> uint64_t Once(Take &&take)
     {
-        epoll_event ready[256];
-        const int n = epoll_wait(m_epoll, ready, 256, 100);
+        epoll_event ready[kEventsPerWait];
+        const int n = epoll_wait(m_epoll, ready, kEventsPerWait, 100);
         uint64_t taken = 0;
         for (int k = 0; k < n; ++k) {
             const auto i = static_cast<std::size_t>(ready[k].data.u64);
@@ -103,7 +104,7 @@ public:
             Once(take);
     }
     // Once while `control` runs on a thread of its own; false when it failed.
-    template <class Take> bool While(const std::function<bool()> &control, Take &&take)
+    template <class Take> bool During(const std::function<bool()> &control, Take &&take)
     {
         std::atomic<bool> done{false};
         bool ok = false;
@@ -160,19 +161,24 @@ void BM_ManyReaders(benchmark::State &state)
         return;
     }
     std::vector<StreamTally> tallies(count);
+    for (StreamTally &t : tallies)
+        t.latencyNs.reserve(kTagsPerSecond * 6); // the measured stretch's, with room
     bool timed = false;
     auto take = [&](std::size_t i, const TAG_DATA &tag) { tallies[i].Take(tag, timed); };
     // Every reader from its stream's first tag: the inventories are started
     // (and later stopped) one by one on a helper while this thread drains.
-    auto eachReader = [&](bool (*act)(ReaderClient &)) {
-        return [&readers, act] {
-            bool ok = true;
-            for (auto &reader : readers)
-                ok = act(*reader) && ok;
-            return ok;
-        };
+    auto startAll = [&] {
+        bool ok = true;
+        for (auto &reader : readers)
+            ok = reader->StartInventory() && ok;
+        return ok;
     };
-    if (!pump.While(eachReader([](ReaderClient &r) { return r.StartInventory(); }), take)) {
+    auto stopAll = [&] {
+        for (auto &reader : readers)
+            reader->StopInventory();
+        return true;
+    };
+    if (!pump.During(startAll, take)) {
         state.SkipWithError("inventory failed");
         return;
     }
@@ -199,11 +205,7 @@ void BM_ManyReaders(benchmark::State &state)
             windowTags += t.tags;
         windowTags -= tagsBefore;
     }
-    pump.While(eachReader([](ReaderClient &r) {
-                   r.StopInventory();
-                   return true;
-               }),
-               take);
+    pump.During(stopAll, take);
     pump.UntilQuiet(take);
     StreamTally all;
     uint64_t lost = 0;
