@@ -297,7 +297,9 @@ uint32_t ReportProcessor::processAccessResults(const Element &tagReportData, uin
             return nullptr;
         TAG_DATA *tag = tags->AllocateTagMemory();
         if (tag != nullptr)
-            populateTagDataFromTagReport(tagReportData, eventType, eventTime, *tag);
+            populateTagDataFromTagReport(tagReportData,
+                                         TagReportParts::Of(tagReportData, m_reportSettings.tagFieldMask),
+                                         eventType, eventTime, *tag);
         return tag;
     };
     bool failed = false;

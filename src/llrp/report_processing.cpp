@@ -7,6 +7,7 @@
 
 #include "llrp/session_trace.h"
 #include "llrp/tag_report_fields.h"
+#include "llrp/tag_report_parts.h"
 #include "llrp/vendor_types.h"
 
 #include <algorithm>
@@ -101,14 +102,15 @@ void ReportProcessor::processTagReportData(const Message &report)
         if (discardTag(static_cast<uint32_t>(m_reportTagCount)))
             break;
         ++reported;
-        const Element *epc = EpcParameterOf(tagReportData);
+        const TagReportParts parts = TagReportParts::Of(tagReportData, m_reportSettings.tagFieldMask);
+        const Element *epc = parts.epcData ? parts.epcData : parts.epc96;
         if (epc == nullptr) {
             LLRP_WARNING("processTagReportData", "Ignoring tag with No EPC-Params");
             continue;
         }
         if (EpcOf(*epc).empty())
             LLRP_WARNING("processTagReportData", "Received tag with No EPC-Data");
-        queued += processOneTagReportData(tagReportData);
+        queued += processOneTagReportData(tagReportData, parts);
     }
     flushReportTags();
     LLRP_INFO("processTagReportData", "Tags reported = %u, Tags Queued = %u", reported, queued);
@@ -129,36 +131,37 @@ void ReportProcessor::flushReportTags()
     m_reportTagCount = 0;
 }
 
-uint32_t ReportProcessor::processOneTagReportData(const Element &tagReportData)
+uint32_t ReportProcessor::processOneTagReportData(const Element &tagReportData, const TagReportParts &parts)
 {
     uint32_t eventType = TAG_EVENT_NONE;
     uint64_t eventTime = 0;
-    const Element *accessSpecId = tagReportData.Child(Param::AccessSpecID);
+    const Element *accessSpecId = parts.accessSpecId;
     if (m_pLogger->IsTracing(log::kTraceVerbose))
         LogTagDataFromTagReport(tagReportData, accessSpecId);
 
-    bool ok = processOneTagAccessReportAndPopulateStats(tagReportData) != 0;
+    bool ok = processOneTagAccessReportAndPopulateStats(tagReportData, accessSpecId) != 0;
     const auto mode = static_cast<ReportMode>(m_pGlobalData->reportMode.load());
-    vendor::ForEachCustom(tagReportData, [&](const Element &custom) {
-        for (const VendorResultKind &kind : kVendorResults) {
-            if (!custom.Is(*kind.type))
-                continue;
-            const bool succeeded = custom.Get<uint8_t>(VF::Result) == 0;
-            if (!succeeded && kind.failureFailsTag)
-                ok = false;
-            if (mode == ReportMode::AccessSequence)
-                LLRP_INFO("processOneTagReportData", "%s", succeeded ? kind.succeeded : kind.failed);
-        }
-        if (custom.Is(VP::QuonTagEventList)) {
-            const Element *last = nullptr;
-            for (const Element &entry : custom.Children(VP::QuonTagEventEntry))
-                last = &entry;
-            if (last != nullptr) {
-                eventType = TagEventOf(last->Get<uint8_t>(VF::EventType));
-                eventTime = last->Get<uint64_t>(VF::Microseconds);
+    if (parts.hasCustom)
+        vendor::ForEachCustom(tagReportData, [&](const Element &custom) {
+            for (const VendorResultKind &kind : kVendorResults) {
+                if (!custom.Is(*kind.type))
+                    continue;
+                const bool succeeded = custom.Get<uint8_t>(VF::Result) == 0;
+                if (!succeeded && kind.failureFailsTag)
+                    ok = false;
+                if (mode == ReportMode::AccessSequence)
+                    LLRP_INFO("processOneTagReportData", "%s", succeeded ? kind.succeeded : kind.failed);
             }
-        }
-    });
+            if (custom.Is(VP::QuonTagEventList)) {
+                const Element *last = nullptr;
+                for (const Element &entry : custom.Children(VP::QuonTagEventEntry))
+                    last = &entry;
+                if (last != nullptr) {
+                    eventType = TagEventOf(last->Get<uint8_t>(VF::EventType));
+                    eventTime = last->Get<uint64_t>(VF::Microseconds);
+                }
+            }
+        });
 
     if (!ok && !m_reportSettings.reportAccessResults &&
         (mode == ReportMode::FilteredInventory || mode == ReportMode::AccessSequence)) {
@@ -180,7 +183,7 @@ uint32_t ReportProcessor::processOneTagReportData(const Element &tagReportData)
         TAG_DATA *tag = tags != nullptr ? tags->AllocateTagMemory() : nullptr;
         if (tag == nullptr)
             return 0;
-        populateTagDataFromTagReport(tagReportData, eventType, eventTime, *tag);
+        populateTagDataFromTagReport(tagReportData, parts, eventType, eventTime, *tag);
         queueReportTag(tag);
         return 1;
     }
@@ -191,9 +194,10 @@ uint32_t ReportProcessor::processOneTagReportData(const Element &tagReportData)
     return 0;
 }
 
-uint32_t ReportProcessor::processOneTagAccessReportAndPopulateStats(const Element &tagReportData)
+uint32_t ReportProcessor::processOneTagAccessReportAndPopulateStats(const Element &tagReportData,
+                                                                    const Element *accessSpecId)
 {
-    if (!HasAccessSpec(tagReportData.Child(Param::AccessSpecID)))
+    if (!HasAccessSpec(accessSpecId))
         return 1;
     const bool sequence =
         m_pGlobalData->reportMode.load() == static_cast<uint32_t>(ReportMode::AccessSequence);
@@ -214,8 +218,8 @@ uint32_t ReportProcessor::processOneTagAccessReportAndPopulateStats(const Elemen
     return allSucceeded;
 }
 
-void ReportProcessor::populateTagDataFromTagReport(const Element &tagReportData, uint32_t eventType,
-                                                   uint64_t eventTime, TAG_DATA &tag)
+void ReportProcessor::populateTagDataFromTagReport(const Element &tagReportData, const TagReportParts &parts,
+                                                   uint32_t eventType, uint64_t eventTime, TAG_DATA &tag)
 {
     const uint16_t mask = m_reportSettings.tagFieldMask;
     tag.accessOperation = ACCESS_OPERATION_NONE;
@@ -223,69 +227,63 @@ void ReportProcessor::populateTagDataFromTagReport(const Element &tagReportData,
     tag.memoryDataLength = 0;
     tag.memoryBank = MEMORY_BANK_EPC;
     tag.tagEvent = eventType;
-    tag.tagEventTime =
-        eventType == TAG_EVENT_NONE ? SYSTEMTIME{} : CalendarTimeFromUtcMicroseconds(eventTime);
+    tag.tagEventTime = eventType == TAG_EVENT_NONE ? SYSTEMTIME{} : m_calendar.FromUtcMicroseconds(eventTime);
 
-    if (const Element *epc = EpcParameterOf(tagReportData))
+    if (const Element *epc = parts.epcData ? parts.epcData : parts.epc96)
         tag.epcLength = CopyBounded(EpcOf(*epc), tag.epc, tag.epcCapacity);
-
-    auto field = [&](uint16_t bit, Param type) {
-        return (mask & bit) != 0 ? tagReportData.Child(type) : nullptr;
-    };
-    if (const Element *pc = field(TAG_FIELD_PC, Param::C1G2_PC))
-        if (const auto bits = pc->Get<uint16_t>(Field::PC_Bits); bits != 0)
+    if (parts.pc != nullptr)
+        if (const auto bits = parts.pc->Get<uint16_t>(Field::PC_Bits); bits != 0)
             tag.pc = bits;
-    if (const Element *crc = field(TAG_FIELD_CRC, Param::C1G2_CRC))
-        if (const auto value = crc->Get<uint16_t>(Field::CRC); value != 0)
+    if (parts.crc != nullptr)
+        if (const auto value = parts.crc->Get<uint16_t>(Field::CRC); value != 0)
             tag.crc = value;
 
     events::CTagMemoryManager *tags = m_globalData.TagMemoryManager();
-    vendor::ForEachCustom(tagReportData, [&](const Element &custom) {
-        if (custom.Is(VP::QuonC1G2ExtendedPC)) {
-            if ((mask & TAG_FIELD_XPC) != 0)
-                tag.xpc = ExtendedPc(custom.U16s(VF::XPC));
-        } else if (custom.Is(VP::QuonLocationResult)) {
-            if (LOCATION_INFO *location = tags ? tags->AttachLocation(&tag) : nullptr)
-                location->relativeDistance = custom.Get<int16_t>(VF::RelativeDistance);
-        } else if (custom.Is(VP::QuonPortalDirectionalityEventList)) {
-            const ChildRange entries = custom.Children(VP::QuonPortalDirectionalityEventEntry);
-            const auto count = static_cast<uint16_t>(std::min(entries.size(), kMaxPortalEventsPerTag));
-            PORTAL_EVENTS *portal = tags ? tags->AttachPortalEvents(&tag, count) : nullptr;
-            if (portal == nullptr)
-                return;
-            uint16_t at = 0;
-            for (auto entry = entries.begin(); entry != entries.end() && at < count; ++entry, ++at) {
-                PORTAL_EVENT_ENTRY &out = portal->entries[at];
-                out.eventTime = CalendarTimeFromUtcMicroseconds(entry->Get<uint64_t>(VF::Microseconds));
-                out.sourceId = entry->Get<uint16_t>(VF::SourceID);
-                out.confidence = entry->Get<uint8_t>(VF::Confidence);
+    if (parts.hasCustom)
+        vendor::ForEachCustom(tagReportData, [&](const Element &custom) {
+            if (custom.Is(VP::QuonC1G2ExtendedPC)) {
+                if ((mask & TAG_FIELD_XPC) != 0)
+                    tag.xpc = ExtendedPc(custom.U16s(VF::XPC));
+            } else if (custom.Is(VP::QuonLocationResult)) {
+                if (LOCATION_INFO *location = tags ? tags->AttachLocation(&tag) : nullptr)
+                    location->relativeDistance = custom.Get<int16_t>(VF::RelativeDistance);
+            } else if (custom.Is(VP::QuonPortalDirectionalityEventList)) {
+                const ChildRange entries = custom.Children(VP::QuonPortalDirectionalityEventEntry);
+                const auto count = static_cast<uint16_t>(std::min(entries.size(), kMaxPortalEventsPerTag));
+                PORTAL_EVENTS *portal = tags ? tags->AttachPortalEvents(&tag, count) : nullptr;
+                if (portal == nullptr)
+                    return;
+                uint16_t at = 0;
+                for (auto entry = entries.begin(); entry != entries.end() && at < count; ++entry, ++at) {
+                    PORTAL_EVENT_ENTRY &out = portal->entries[at];
+                    out.eventTime = CalendarTimeFromUtcMicroseconds(entry->Get<uint64_t>(VF::Microseconds));
+                    out.sourceId = entry->Get<uint16_t>(VF::SourceID);
+                    out.confidence = entry->Get<uint8_t>(VF::Confidence);
+                }
             }
-        }
-    });
+        });
 
-    if (const Element *antenna = field(TAG_FIELD_ANTENNA_ID, Param::AntennaID))
-        tag.antennaId = antenna->Get<uint16_t>(Field::AntennaID);
+    if (parts.antenna != nullptr)
+        tag.antennaId = parts.antenna->Get<uint16_t>(Field::AntennaID);
     // A reader without a UTC clock stamps tags with its uptime only.
     const bool utc = m_pGlobalData->caps.utcClockSupported;
-    auto seen = [&](uint16_t bit, Param utcType, Param uptimeType, TAG_TIME &out) {
-        if (const Element *time = field(bit, utc ? utcType : uptimeType)) {
+    auto seen = [&](const Element *utcTime, const Element *uptime, TAG_TIME &out) {
+        if (const Element *time = utc ? utcTime : uptime) {
             const auto microseconds = time->Get<uint64_t>(Field::Microseconds);
             if (utc)
-                out.utcTime = CalendarTimeFromUtcMicroseconds(microseconds);
+                out.utcTime = m_calendar.FromUtcMicroseconds(microseconds);
             else
                 out.uptimeMicroseconds = microseconds;
         }
     };
-    seen(TAG_FIELD_FIRST_SEEN_TIME_STAMP, Param::FirstSeenTimestampUTC, Param::FirstSeenTimestampUptime,
-         tag.firstSeen);
-    seen(TAG_FIELD_LAST_SEEN_TIME_STAMP, Param::LastSeenTimestampUTC, Param::LastSeenTimestampUptime,
-         tag.lastSeen);
-    if (const Element *rssi = field(TAG_FIELD_PEAK_RSSI, Param::PeakRSSI))
-        tag.peakRssi = rssi->Get<int8_t>(Field::PeakRSSI);
-    if (const Element *channel = field(TAG_FIELD_CHANNEL_INDEX, Param::ChannelIndex))
-        tag.channelIndex = channel->Get<uint16_t>(Field::ChannelIndex);
-    if (const Element *count = field(TAG_FIELD_TAG_SEEN_COUNT, Param::TagSeenCount))
-        tag.tagSeenCount = count->Get<uint16_t>(Field::TagCount);
+    seen(parts.firstSeenUtc, parts.firstSeenUptime, tag.firstSeen);
+    seen(parts.lastSeenUtc, parts.lastSeenUptime, tag.lastSeen);
+    if (parts.rssi != nullptr)
+        tag.peakRssi = parts.rssi->Get<int8_t>(Field::PeakRSSI);
+    if (parts.channel != nullptr)
+        tag.channelIndex = parts.channel->Get<uint16_t>(Field::ChannelIndex);
+    if (parts.seenCount != nullptr)
+        tag.tagSeenCount = parts.seenCount->Get<uint16_t>(Field::TagCount);
 }
 
 void ReportProcessor::LogTagDataFromTagReport(const Element &tagReportData, const Element *accessSpecId)

@@ -12,6 +12,8 @@
 
 #include "llrp/reader_data.h"
 #include "llrp/session_ops.h"
+#include "llrp/tag_report_fields.h"
+#include "llrp/tag_report_parts.h"
 
 #include <rfidlink/tag_data.h>
 
@@ -37,14 +39,15 @@ public:
 
 private:
     // One tag: 1 when a tag record was queued.
-    uint32_t processOneTagReportData(const Element &tagReportData);
+    uint32_t processOneTagReportData(const Element &tagReportData, const TagReportParts &parts);
     // A record of the report being processed; the report's records reach
     // the tag queue together (flushReportTags), in order.
     void queueReportTag(TAG_DATA *tag);
     void flushReportTags();
     // 1 when the tag has no AccessSpecID (or 0) or all its LLRP OpSpec results
     // succeeded; counts each result in the statistics.
-    uint32_t processOneTagAccessReportAndPopulateStats(const Element &tagReportData);
+    uint32_t processOneTagAccessReportAndPopulateStats(const Element &tagReportData,
+                                                       const Element *accessSpecId);
     // A tag of an access operation (report modes 3 to 5): 1 when a record was queued.
     uint32_t processAccessResults(const Element &tagReportData, uint32_t eventType, uint64_t eventTime);
     // One LLRP OpSpec result, or one vendor OpSpec result, into `tag` (may
@@ -57,8 +60,10 @@ private:
     bool processCustomOpSpecResult(const Element &result, TAG_DATA *tag,
                                    const AccessOperationRecords *current = nullptr);
     // Fills a new record from the tag's report as the tag storage settings ask.
-    void populateTagDataFromTagReport(const Element &tagReportData, uint32_t eventType, uint64_t eventTime,
-                                      TAG_DATA &tag);
+    // `parts`: the report's parameters as TagReportParts::Of found them under
+    // the report's tag field mask.
+    void populateTagDataFromTagReport(const Element &tagReportData, const TagReportParts &parts,
+                                      uint32_t eventType, uint64_t eventTime, TAG_DATA &tag);
     // The verbose trace of one tag; `accessSpecId` NULL when the tag has none.
     void LogTagDataFromTagReport(const Element &tagReportData, const Element *accessSpecId);
 
@@ -74,6 +79,7 @@ private:
     // taking tags meets that lock once per report rather than once per tag.
     std::array<TAG_DATA *, 64> m_reportTags{};
     std::size_t m_reportTagCount = 0;
+    CalendarCache m_calendar;
     std::atomic<uint64_t> m_reportsProcessed{0};
 };
 

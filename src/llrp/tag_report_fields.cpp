@@ -20,6 +20,21 @@ SYSTEMTIME CalendarTimeFromUtcMicroseconds(uint64_t microseconds)
     return platform::ToSystemTime(seconds, milliseconds);
 }
 
+SYSTEMTIME CalendarCache::FromUtcMicroseconds(uint64_t microseconds)
+{
+    const auto seconds = static_cast<std::time_t>(microseconds / 1000000u);
+    const auto milliseconds = static_cast<uint16_t>((microseconds % 1000000u) / 1000u);
+    if (seconds != m_seconds) {
+        m_date = platform::ToSystemTime(seconds, 0);
+        m_seconds = seconds;
+    }
+    SYSTEMTIME result = m_date;
+    if (result.wYear == 0)
+        return result; // beyond what SYSTEMTIME holds: all zero
+    result.wMilliseconds = milliseconds > 999 ? 999 : milliseconds;
+    return result;
+}
+
 std::span<const uint8_t> EpcBytes(std::span<const uint8_t> bytes, uint32_t bitCount)
 {
     const std::size_t wanted = (static_cast<std::size_t>(bitCount) + 7u) / 8u;

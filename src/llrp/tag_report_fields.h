@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <span>
 #include <string>
 
@@ -30,6 +31,17 @@ inline constexpr std::size_t kMaxTracedEpcBytes = 64;
 // Microseconds since 1970-01-01 UTC as a UTC calendar time; all zero for a
 // time beyond what SYSTEMTIME holds.
 SYSTEMTIME CalendarTimeFromUtcMicroseconds(uint64_t microseconds);
+
+// The same, for one thread that converts many times of the same second (the
+// tags of a report): the calendar date is worked out once per second.
+class CalendarCache {
+public:
+    SYSTEMTIME FromUtcMicroseconds(uint64_t microseconds);
+
+private:
+    std::time_t m_seconds = -1;
+    SYSTEMTIME m_date{};
+};
 
 // The bytes of an EPC of `bitCount` bits held in `bytes` (padded to whole
 // bytes): (bitCount + 7) / 8 of them, never more than `bytes` holds.
