@@ -23,8 +23,8 @@ extern "C" {
  * @defgroup rfidlink_event_data Event notification
  * @brief Event types, their records, and registering events with a reader.
  *
- * The library signals registered events from its own receive thread; the
- * calls here may be made from any thread.
+ * The library signals registered events from its own threads (a few shared
+ * by every reader of the process); the calls here may be made from any thread.
  * @{
  */
 
