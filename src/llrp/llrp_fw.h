@@ -9,9 +9,9 @@
 //                        link watch (LinkWatch), the transaction channel
 //                        (TransactionChannel) and the one road of a request
 //   MessageQueue         reports and notifications for the processing thread
-//   ProcessingLoop       the processing thread: works through the queue
-//   ReceiveLoop          the receive thread: reads and sorts every message
-//   KeepAliveMonitor     the keep-alive thread: acknowledgements, silence
+//   ProcessingLoop       the processing: works through the queue on a shared worker
+//   ReceiveLoop          the receive side: reads and sorts every message on a shared reactor
+//   KeepAliveMonitor     the keep-alive watch: acknowledgements, silence, on the shared timer
 //   ReceiveRouter        where each message goes, on those threads
 //   ReportProcessor      reports into tags and access results
 //   ReaderEventHandlers  reader event notifications into the caller's events
@@ -24,10 +24,13 @@
 //   RoSpecOps            ROSpecs, with InventoryCommands and TriggerPorts
 //   AccessSpecOps        AccessSpecs and their OpSpecs, the single access result
 //
-// Threads: the receive and processing threads run from the first socket
-// open of the session until disconnect; the keep-alive thread from
-// keep-alive registration until disconnect. updateConnectionState(Closing)
-// is their one owner: it stops and joins all three (the destructor calls it).
+// Threads: the session has none of its own; its receive side, processing
+// and keep-alive watch run on the threads every session of the process
+// shares (SessionThreads), one at a time each. The receive side and the
+// processing run from the first socket open of the session until
+// disconnect; the keep-alive watch from keep-alive registration until
+// disconnect. updateConnectionState(Closing) stops all three and returns
+// once none of them runs (the destructor calls it).
 //
 // Locks, in the order they may be taken: the connect lock (opening,
 // adopting and closing, one at a time) -> the transaction lock -> the send
