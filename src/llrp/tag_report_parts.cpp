@@ -32,12 +32,13 @@ constexpr std::array kWanted{
     Wanted{Param::TagSeenCount, TAG_FIELD_TAG_SEEN_COUNT, &TagReportParts::seenCount},
 };
 
-// The entry of kWanted by type number (all below 256), -1 for the others.
-constexpr std::array<int8_t, 256> kWantedByNumber = [] {
-    std::array<int8_t, 256> byNumber{};
-    byNumber.fill(-1);
+// The entry of kWanted by type number (all below 256), kNotWanted for the others.
+constexpr uint8_t kNotWanted = 0xFF;
+constexpr std::array<uint8_t, 256> kWantedByNumber = [] {
+    std::array<uint8_t, 256> byNumber{};
+    byNumber.fill(kNotWanted);
     for (std::size_t i = 0; i < kWanted.size(); ++i)
-        byNumber[static_cast<uint16_t>(kWanted[i].type)] = static_cast<int8_t>(i);
+        byNumber[static_cast<uint16_t>(kWanted[i].type)] = static_cast<uint8_t>(i);
     return byNumber;
 }();
 } // namespace
@@ -51,10 +52,11 @@ TagReportParts TagReportParts::Of(const Element &tagReportData, uint16_t mask)
             continue;
         }
         const uint16_t number = child.Def().typeNum;
-        if (number >= kWantedByNumber.size() || kWantedByNumber[number] < 0 ||
-            !child.Is(kWanted[static_cast<std::size_t>(kWantedByNumber[number])].type))
+        if (number >= kWantedByNumber.size() || kWantedByNumber[number] == kNotWanted)
             continue;
-        const Wanted &wanted = kWanted[static_cast<std::size_t>(kWantedByNumber[number])];
+        const Wanted &wanted = kWanted[kWantedByNumber[number]];
+        if (!child.Is(wanted.type))
+            continue; // a vendor's or a message's type of the same number
         const Element *&slot = parts.*wanted.slot;
         if (slot == nullptr && (wanted.maskBit == 0 || (mask & wanted.maskBit) != 0))
             slot = &child;
