@@ -11,6 +11,7 @@
 #include "events_api/events_api_fixture.h"
 
 #include "sim/reader_fleet.h"
+#include "support/stalling_relay.h"
 
 #include <algorithm>
 #include <array>
@@ -37,7 +38,8 @@ constexpr uint32_t kBatch = 256;
 constexpr std::size_t kCallThreads = 4;
 constexpr uint32_t kEpcBytes = 12;
 // A wait that only a fault exhausts, however slow the machine.
-constexpr auto kGenerous = std::chrono::seconds(60);
+constexpr uint32_t kGenerousMs = 60000;
+constexpr std::chrono::milliseconds kGenerous{kGenerousMs};
 
 // What one reader delivered: its tags, the stream number expected next, and
 // the tags that were not that one. With gaps allowed (a reader whose full
@@ -85,6 +87,7 @@ sim::EmulatorOptions FleetOptions()
 
 class ManyReadersTest : public ::testing::Test {
 protected:
+    // A started fleet of `readers` emulated readers, none connected yet.
     void MakeFleet(std::size_t readers)
     {
         m_fleet = std::make_unique<sim::ReaderFleet>(readers, FleetOptions());
@@ -93,6 +96,9 @@ protected:
         // Half the readers of each fleet are drained in bulk, half one by one.
         for (std::size_t i = 0; i < readers; ++i)
             m_delivered[i].bulk = i % 2 == 0;
+        std::string error;
+        ASSERT_TRUE(m_fleet->Start(&error)) << error;
+        m_ports = m_fleet->Ports();
     }
     sim::ReaderEmulator &Reader(std::size_t i) { return (*m_fleet)[i]; }
     std::size_t Readers() const { return m_handles.size(); }
@@ -128,18 +134,22 @@ protected:
             EXPECT_EQ(statuses[i], RFID_API_SUCCESS) << what << ", reader " << i;
     }
 
-    // Starts the fleet, connects to every reader, has the shared tag event
+    // Connects to reader i at its port (the emulator's unless a test put
+    // another in front of it).
+    RFID_STATUS Connect(std::size_t i)
+    {
+        CONNECTION_INFO info{};
+        info.version = 1;
+        return RFID_ConnectW(&m_handles[i], L"127.0.0.1", m_ports[i], 0, &info);
+    }
+
+    // Connects to every reader not connected yet, has the shared events
     // signalled for each and starts an inventory on each.
     void ConnectAndStartInventories()
     {
-        std::string error;
-        ASSERT_TRUE(m_fleet->Start(&error)) << error;
-        ExpectAllSucceeded(OnEveryReader([&](std::size_t i) {
-                               CONNECTION_INFO info{};
-                               info.version = 1;
-                               return RFID_ConnectW(&m_handles[i], L"127.0.0.1", Reader(i).Port(), 0, &info);
-                           }),
-                           "connect");
+        ExpectAllSucceeded(
+            OnEveryReader([&](std::size_t i) { return m_handles[i] == 0 ? Connect(i) : RFID_API_SUCCESS; }),
+            "connect");
         ASSERT_FALSE(HasFailure());
         for (std::size_t i = 0; i < Readers(); ++i) {
             if (!m_delivered[i].bulk) {
@@ -269,6 +279,7 @@ protected:
     }
 
     std::unique_ptr<sim::ReaderFleet> m_fleet;
+    std::vector<uint16_t> m_ports;
     std::vector<RFID_HANDLE32> m_handles;
     std::vector<Delivery> m_delivered;
     Event m_tagRead = MakeEvent();
@@ -284,10 +295,11 @@ uint64_t Elapsed(Clock::time_point since)
 // ---------------------------------------------------------------------------
 
 constexpr std::size_t kFleetReaders = 256;
-constexpr std::size_t kBurstReports = 12;
+// Enough that the longest streams take more than one bulk call.
+constexpr std::size_t kBurstReports = 40;
 
-// Each reader sends a stream of its own length, so that a tag handed to the
-// wrong reader shows as one too many there.
+// Each reader sends a stream of its own length (40 to 320 tags), so that a
+// tag handed to the wrong reader shows as one too many there.
 uint32_t TagsPerReport(std::size_t reader)
 {
     return static_cast<uint32_t>(1 + reader % 8);
@@ -295,7 +307,7 @@ uint32_t TagsPerReport(std::size_t reader)
 
 TEST_F(ManyReadersTest, EveryTagOfEveryReaderArrivesInItsOrderAndEveryReaderDisconnects)
 {
-    MakeFleet(kFleetReaders);
+    ASSERT_NO_FATAL_FAILURE(MakeFleet(kFleetReaders));
     ASSERT_NO_FATAL_FAILURE(ConnectAndStartInventories());
     ASSERT_FALSE(HasFailure());
 
@@ -327,7 +339,7 @@ constexpr uint64_t kTagsAfter = 20;
 TEST_F(ManyReadersTest, ADeadReaderIsReportedByItsKeepAliveWatchWhileTheOthersGoOn)
 {
     SessionTimeoutsScope timeouts([](core::SessionTimeouts &t) { t.keepAlivePeriodMs = kKeepAlivePeriodMs; });
-    MakeFleet(kWatchedReaders);
+    ASSERT_NO_FATAL_FAILURE(MakeFleet(kWatchedReaders));
     for (std::size_t i = 0; i < Readers(); ++i)
         Reader(i).SetThroughput(kPacedTagsPerReport, kPacedTagsPerSecond);
     ASSERT_NO_FATAL_FAILURE(ConnectAndStartInventories());
@@ -372,21 +384,34 @@ constexpr std::size_t kNeighbours = 32;
 constexpr std::size_t kBadReader = 0;
 constexpr uint32_t kFloodTagsPerReport = 100;
 
-// Reader 0 misbehaves once every inventory runs (`misbehave`); then each of
-// the others sends its stream, and every tag of it must arrive, in order.
-// `settle` ends the misbehaviour before the readers are disconnected.
+// What the bad reader does, and when: `prepare` before the others are
+// connected (it may connect the bad reader itself), `misbehave` once every
+// inventory runs, `settle` once the others' tags all came, to end it.
+struct BadReader {
+    std::function<void()> prepare = [] {};
+    std::function<void()> misbehave;
+    std::function<void()> settle;
+    // Its tags are taken one by one: the bulk transfer waits for the
+    // reader's other calls, as every export but RFID_GetReadTag does, so a
+    // call waiting on the bad reader would hold up the drain of the others.
+    bool drainedOneByOne = false;
+    // Its inventory is still running when the readers are disconnected.
+    bool stillRunning = false;
+};
+
+// While reader 0 misbehaves each of the others sends its stream, and every
+// tag of it must arrive, in order, with no other reader lost.
 class NeighbourTest : public ManyReadersTest {
 protected:
-    void ExpectTheOthersUnhindered(const std::function<void()> &misbehave,
-                                   const std::function<void()> &settle)
+    void ExpectTheOthersUnhindered(const BadReader &bad)
     {
-        MakeFleet(kNeighbours);
+        ASSERT_NO_FATAL_FAILURE(MakeFleet(kNeighbours));
         m_delivered[kBadReader].gapsAllowed = true;
-        if (m_stallDrainedOneByOne)
-            m_delivered[kBadReader].bulk = false;
+        m_delivered[kBadReader].bulk = !bad.drainedOneByOne;
+        ASSERT_NO_FATAL_FAILURE(bad.prepare());
         ASSERT_NO_FATAL_FAILURE(ConnectAndStartInventories());
         ASSERT_FALSE(HasFailure());
-        ASSERT_NO_FATAL_FAILURE(misbehave());
+        ASSERT_NO_FATAL_FAILURE(bad.misbehave());
 
         std::vector<uint64_t> wanted(Readers(), 0);
         for (std::size_t i = 0; i < Readers(); ++i) {
@@ -403,65 +428,133 @@ protected:
             EXPECT_EQ(m_delivered[i].tags, wanted[i]) << "reader " << i;
             EXPECT_EQ(Disconnection(i), std::nullopt) << "reader " << i << " was lost";
         }
-        settle();
+        ASSERT_NO_FATAL_FAILURE(bad.settle());
+        std::vector<bool> running(Readers(), true);
+        running[kBadReader] = bad.stillRunning;
+        DisconnectAll(running);
     }
 
-    bool m_stallDrainedOneByOne = false;
+    // The bad reader's connection ends: reported lost, its waiting call (if any) back.
+    void ExpectBadReaderLost()
+    {
+        ASSERT_TRUE(Signalled(m_lost, kGenerousMs));
+        EXPECT_EQ(Disconnection(kBadReader), DISCONNECTION_REASON_CONNECTION_LOST);
+        if (m_blocked.joinable())
+            m_blocked.join();
+    }
+
+    void StartBlockedCall()
+    {
+        m_blocked = std::thread([this] {
+            m_blockedStatus = RFID_RegisterEventNotification(m_handles[kBadReader], GPI_EVENT, m_gpi.get());
+        });
+    }
+
+    void TearDown() override
+    {
+        if (m_relay)
+            m_relay->Close();
+        if (m_blocked.joinable()) {
+            Reader(kBadReader).CloseSocket();
+            m_blocked.join();
+        }
+        ManyReadersTest::TearDown();
+    }
+
+    // An application thread waiting in a call on the bad reader, and what it returned.
+    std::thread m_blocked;
+    std::atomic<RFID_STATUS> m_blockedStatus{RFID_API_SUCCESS};
+    Event m_gpi = MakeEvent();
+    std::unique_ptr<rfidlink::testing::StallingRelay> m_relay;
 };
 
 TEST_F(NeighbourTest, AFloodingReaderHoldsUpNoOtherReadersTags)
 {
-    ExpectTheOthersUnhindered(
-        [&] {
-            // As fast as the socket takes them, far more than its tag queue holds.
-            Reader(kBadReader).SetThroughput(kFloodTagsPerReport);
-            ASSERT_TRUE(
-                DrainUntil([&] { return m_delivered[kBadReader].tags >= kFloodTagsPerReport; }, kGenerous))
-                << "the flood did not start";
-        },
-        [&] { DisconnectAll(std::vector<bool>(Readers(), true)); });
+    ExpectTheOthersUnhindered({
+        .misbehave =
+            [&] {
+                // As fast as the socket takes them, far more than its tag queue holds.
+                Reader(kBadReader).SetThroughput(kFloodTagsPerReport);
+                ASSERT_TRUE(DrainUntil([&] { return m_delivered[kBadReader].tags >= kFloodTagsPerReport; },
+                                       kGenerous))
+                    << "the flood did not start";
+            },
+        .settle = [] {},
+        .stillRunning = true,
+    });
 }
 
-TEST_F(NeighbourTest, AStalledReaderHoldsUpNoOtherReadersTags)
+TEST_F(NeighbourTest, AReaderStalledMidFrameHoldsUpNoOtherReadersTags)
 {
-    std::thread blocked;
-    std::atomic<RFID_STATUS> blockedStatus{RFID_API_SUCCESS};
-    Event gpi = MakeEvent();
-    // The bulk transfer waits for the reader's other calls, as every export
-    // but RFID_GetReadTag does: the stalled reader's tags are taken one by
-    // one, so that the call waiting on it cannot hold up the others' drain.
-    m_stallDrainedOneByOne = true;
-    ExpectTheOthersUnhindered(
-        [&] {
-            // It stops answering and sending in the middle of a frame, while
-            // an application thread waits in a call on it.
-            const std::vector<uint8_t> frame =
-                NotificationFrame([](llrp::Element &data) { AddGpi(data, 1, true); });
-            const std::size_t requests = Reader(kBadReader).CountReceived(llrp::Msg::SET_READER_CONFIG);
-            Reader(kBadReader).SetSilent(true);
-            ASSERT_TRUE(Reader(kBadReader)
-                            .Server()
-                            .SendRaw(std::vector<uint8_t>(frame.begin(), frame.begin() + frame.size() / 2)));
-            blocked = std::thread([&] {
-                blockedStatus = RFID_RegisterEventNotification(m_handles[kBadReader], GPI_EVENT, gpi.get());
-            });
-            ASSERT_TRUE(
-                Reader(kBadReader).WaitForMessage(llrp::Msg::SET_READER_CONFIG, kGenerous, requests + 1));
-        },
-        [&] {
-            // The reader's socket goes: the waiting call ends, and so does the connection.
-            ASSERT_TRUE(Reader(kBadReader).CloseSocket());
-            blocked.join();
-            EXPECT_NE(blockedStatus.load(), RFID_API_SUCCESS);
-            EXPECT_EQ(Disconnection(kBadReader), DISCONNECTION_REASON_CONNECTION_LOST);
-            std::vector<bool> running(Readers(), true);
-            running[kBadReader] = false;
-            DisconnectAll(running);
-        });
-    if (blocked.joinable()) {
-        Reader(kBadReader).CloseSocket();
-        blocked.join();
-    }
+    ExpectTheOthersUnhindered({
+        .misbehave =
+            [&] {
+                // It stops answering and sending in the middle of a frame,
+                // while an application thread waits in a call on it.
+                const std::vector<uint8_t> frame =
+                    NotificationFrame([](llrp::Element &data) { AddGpi(data, 1, true); });
+                const std::size_t requests = Reader(kBadReader).CountReceived(llrp::Msg::SET_READER_CONFIG);
+                Reader(kBadReader).SetSilent(true);
+                ASSERT_TRUE(
+                    Reader(kBadReader)
+                        .Server()
+                        .SendRaw(std::vector<uint8_t>(frame.begin(), frame.begin() + frame.size() / 2)));
+                StartBlockedCall();
+                ASSERT_TRUE(
+                    Reader(kBadReader).WaitForMessage(llrp::Msg::SET_READER_CONFIG, kGenerous, requests + 1));
+            },
+        .settle =
+            [&] {
+                EXPECT_TRUE(NotSignalled(m_lost)) << "the stall was taken for a loss";
+                // Its socket goes: the waiting call ends, and so does the connection.
+                ASSERT_TRUE(Reader(kBadReader).CloseSocket());
+                ExpectBadReaderLost();
+                EXPECT_NE(m_blockedStatus.load(), RFID_API_SUCCESS);
+            },
+        .drainedOneByOne = true,
+    });
+}
+
+// KEEPALIVEs a reader floods while it reads nothing: the library takes every
+// one and acknowledges those it counts, into a socket that nobody reads.
+constexpr std::size_t kFloodKeepAlives = 100000;
+
+TEST_F(NeighbourTest, AReaderThatReadsNothingAndFloodsKeepAlivesHoldsUpNoOtherReadersTags)
+{
+    ExpectTheOthersUnhindered({
+        .prepare =
+            [&] {
+                m_relay = std::make_unique<rfidlink::testing::StallingRelay>(m_ports[kBadReader]);
+                ASSERT_NE(m_relay->Port(), 0);
+                m_ports[kBadReader] = m_relay->Port();
+                // Long time-outs for this reader (the others get the
+                // library's own): neither an acknowledgement it leaves
+                // unread nor its silence may end it while the others are read.
+                SessionTimeoutsScope timeouts([](core::SessionTimeouts &t) {
+                    t.responseTimeoutMs = kGenerousMs;
+                    t.keepAlivePeriodMs = kGenerousMs;
+                });
+                ASSERT_EQ(Connect(kBadReader), RFID_API_SUCCESS);
+            },
+        .misbehave =
+            [&] {
+                m_relay->StopReadingClient();
+                std::vector<uint8_t> flood;
+                for (std::size_t n = 0; n < kFloodKeepAlives; ++n) {
+                    std::vector<uint8_t> frame;
+                    const llrp::Message keepAlive(llrp::Msg::KEEPALIVE, static_cast<uint32_t>(n));
+                    ASSERT_TRUE(llrp::Encode(keepAlive, frame).ok());
+                    flood.insert(flood.end(), frame.begin(), frame.end());
+                }
+                ASSERT_TRUE(Reader(kBadReader).Server().SendRaw(std::move(flood)));
+            },
+        .settle =
+            [&] {
+                EXPECT_TRUE(NotSignalled(m_lost)) << "the reader was given up while the others were read";
+                m_relay->Close();
+                ExpectBadReaderLost();
+            },
+    });
 }
 
 } // namespace
