@@ -6,7 +6,7 @@
 //
 // Each reader's tags carry their number in the reader's stream (the
 // emulator's numbered tags: an empty field, the number in the EPC's last
-// word), so one look at a tag tells whether it came next. Every wait is an
+// two words), so one look at a tag tells whether it came next. Every wait is an
 // event wait bounded by a generous limit; reaching one is the failure.
 #include "events_api/events_api_fixture.h"
 
@@ -103,8 +103,12 @@ protected:
     sim::ReaderEmulator &Reader(std::size_t i) { return (*m_fleet)[i]; }
     std::size_t Readers() const { return m_handles.size(); }
 
+    // After a failure: readers made silent answer again, so that the
+    // disconnects below do not wait out their time-outs.
     void TearDown() override
     {
+        for (std::size_t i = 0; m_fleet && i < m_fleet->Size(); ++i)
+            Reader(i).SetSilent(false);
         for (std::size_t i = 0; i < m_handles.size(); ++i)
             if (m_handles[i] != 0) {
                 if (m_delivered[i].record != nullptr)
@@ -237,13 +241,13 @@ protected:
             const bool more = Sweep();
             if (done())
                 return true;
-            if (more)
-                continue;
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0)
                 return false;
-            RFID_WaitForMultipleEvents(static_cast<uint32_t>(events.size()), events.data(), FALSE,
-                                       static_cast<uint32_t>(left.count()));
+            // A reader that gave a whole batch may have more: no wait before the next sweep.
+            if (!more)
+                RFID_WaitForMultipleEvents(static_cast<uint32_t>(events.size()), events.data(), FALSE,
+                                           static_cast<uint32_t>(left.count()));
         }
     }
 
@@ -255,12 +259,13 @@ protected:
         return true;
     }
 
-    // The tags each reader delivered, beside what it was expected to.
+    // Every tag of reader i came next in its stream (or, with gaps allowed, later).
     void ExpectInOrder(std::size_t i) const
     {
         const Delivery &d = m_delivered[i];
         EXPECT_EQ(d.outOfOrder, 0u) << "reader " << i << ": " << d.firstFault;
     }
+    // Each reader delivered exactly its stream, in order.
     void ExpectExactly(const std::vector<uint64_t> &wanted) const
     {
         for (std::size_t i = 0; i < wanted.size(); ++i) {
