@@ -37,6 +37,12 @@ constexpr uint32_t kBatch = 256;
 // Application threads that connect, start, stop and disconnect the readers.
 constexpr std::size_t kCallThreads = 4;
 constexpr uint32_t kEpcBytes = 12;
+// Descriptors each reader takes in this process: about a dozen of the
+// library's (its socket and its event objects) and the emulator's two; and
+// those of everything else. A default limit of 1024 holds fewer than 100
+// readers, and the library gives up the whole process where one is missing.
+constexpr std::size_t kDescriptorsPerReader = 14;
+constexpr std::size_t kDescriptorsBeside = 128;
 // A wait that only a fault exhausts, however slow the machine.
 constexpr uint32_t kGenerousMs = 60000;
 constexpr std::chrono::milliseconds kGenerous{kGenerousMs};
@@ -90,6 +96,8 @@ protected:
     // A started fleet of `readers` emulated readers, none connected yet.
     void MakeFleet(std::size_t readers)
     {
+        ASSERT_TRUE(sim::EnsureDescriptorLimit(readers * kDescriptorsPerReader + kDescriptorsBeside))
+            << "the hard limit of open descriptors is too low for " << readers << " readers";
         m_fleet = std::make_unique<sim::ReaderFleet>(readers, FleetOptions());
         m_handles.assign(readers, 0);
         m_delivered.assign(readers, Delivery{});
