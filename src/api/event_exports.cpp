@@ -1,8 +1,9 @@
 // The event and tag exports: event registration and event data, the tag
 // storage settings, tag records and the tag fetch, the bulk tag transfer
 // of companion components, and the prefilters that select the tags read. Every one runs in the reader frame
-// except RFID_GetReadTag, which takes no reader lock and writes no ENTER or EXIT line, so that an application
-// thread can drain tags while another thread's call holds the reader.
+// except the tag fetches: RFID_GetReadTag, rfid_GetReadTags and rfid_DeallocateTags take no reader lock (the
+// tag queue has its own), so that an application thread can drain tags while another thread's call holds
+// the reader, and RFID_GetReadTag, called once per tag, writes no ENTER or EXIT line.
 #include "api/export_frame.h"
 
 #include <rfidlink/event_data.h>
@@ -16,6 +17,7 @@ namespace rfidlink::api {
 namespace {
 
 constexpr FrameOptions kTagDrainFrame{.lock = false, .trace = false};
+constexpr FrameOptions kBulkTagFrame{.lock = false, .trace = true};
 
 } // namespace
 
@@ -97,14 +99,15 @@ RFIDLINK_API RFID_STATUS RFID_GetReadTag(RFID_HANDLE32 hReader, TAG_DATA *lpTagD
 RFIDLINK_API RFID_STATUS rfid_GetReadTags(RFID_HANDLE32 hReader, uint32_t tagCountRequested,
                                           TAG_DATA **lpTagDataArray, uint32_t *tagCountReturned)
 {
-    return ReaderExport(RFIDLINK_SITE("rfid_GetReadTags"), hReader,
-                        {{tagCountRequested != 0, "tagCountRequested is 0"},
-                         {tagCountReturned != nullptr, "tagCountReturned is NULL"},
-                         {lpTagDataArray != nullptr, "lpTagDataArray is NULL"}},
-                        [&](ReaderCall &call) {
-                            return call.reader.GetReadTags(tagCountRequested, lpTagDataArray,
-                                                           tagCountReturned);
-                        });
+    return ReaderExport(
+        RFIDLINK_SITE("rfid_GetReadTags"), hReader,
+        {{tagCountRequested != 0, "tagCountRequested is 0"},
+         {tagCountReturned != nullptr, "tagCountReturned is NULL"},
+         {lpTagDataArray != nullptr, "lpTagDataArray is NULL"}},
+        [&](ReaderCall &call) {
+            return call.reader.GetReadTags(tagCountRequested, lpTagDataArray, tagCountReturned);
+        },
+        api::kBulkTagFrame);
 }
 
 RFIDLINK_API RFID_STATUS rfid_DeallocateTags(RFID_HANDLE32 hReader, TAG_DATA **lpTagDataArray,
@@ -113,7 +116,8 @@ RFIDLINK_API RFID_STATUS rfid_DeallocateTags(RFID_HANDLE32 hReader, TAG_DATA **l
     return ReaderExport(
         RFIDLINK_SITE("rfid_DeallocateTags"), hReader,
         {{tagCount != 0, "tagCount is 0"}, {lpTagDataArray != nullptr, "lpTagDataArray is NULL"}},
-        [&](ReaderCall &call) { return call.reader.DeallocateTags(lpTagDataArray, tagCount); });
+        [&](ReaderCall &call) { return call.reader.DeallocateTags(lpTagDataArray, tagCount); },
+        api::kBulkTagFrame);
 }
 
 RFIDLINK_API RFID_STATUS RFID_AddPreFilter(RFID_HANDLE32 hReader, uint16_t antennaID, PRE_FILTER *pPreFilter,

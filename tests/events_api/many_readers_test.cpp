@@ -404,10 +404,6 @@ struct BadReader {
     std::function<void()> prepare = [] {};
     std::function<void()> misbehave;
     std::function<void()> settle;
-    // Its tags are taken one by one: the bulk transfer waits for the
-    // reader's other calls, as every export but RFID_GetReadTag does, so a
-    // call waiting on the bad reader would hold up the drain of the others.
-    bool drainedOneByOne = false;
     // Its inventory is still running when the readers are disconnected.
     bool stillRunning = false;
 };
@@ -420,7 +416,9 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(MakeFleet(kNeighbours));
         m_delivered[kBadReader].gapsAllowed = true;
-        m_delivered[kBadReader].bulk = !bad.drainedOneByOne;
+        // In bulk, whatever call of the application waits on it meanwhile:
+        // taking tags never waits for the reader's other calls.
+        m_delivered[kBadReader].bulk = true;
         ASSERT_NO_FATAL_FAILURE(bad.prepare());
         ASSERT_NO_FATAL_FAILURE(ConnectAndStartInventories());
         ASSERT_FALSE(HasFailure());
@@ -524,7 +522,6 @@ TEST_F(NeighbourTest, AReaderStalledMidFrameHoldsUpNoOtherReadersTags)
                 ExpectBadReaderLost();
                 EXPECT_NE(m_blockedStatus.load(), RFID_API_SUCCESS);
             },
-        .drainedOneByOne = true,
     });
 }
 
