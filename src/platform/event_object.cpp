@@ -1,6 +1,8 @@
 // Event objects over eventfd, their waits, and the table of application handles.
 #include "platform/event_object.h"
 
+#include <new>
+
 #include "platform/epoll_wait_set.h"
 
 #include <algorithm>
@@ -118,11 +120,11 @@ std::shared_ptr<EventObject> EventObject::Create(bool manualReset, bool initialS
     }
 }
 
-std::shared_ptr<EventObject> EventObject::CreateRequired(bool manualReset) noexcept
+std::shared_ptr<EventObject> EventObject::CreateRequired(bool manualReset)
 {
     std::shared_ptr<EventObject> event = Create(manualReset, false);
     if (!event)
-        std::abort();
+        throw std::bad_alloc();
     return event;
 }
 

@@ -39,9 +39,10 @@ public:
     // nullptr when no descriptor or memory is left.
     static std::shared_ptr<EventObject> Create(bool manualReset, bool initialState) noexcept;
     // As Create, not signalled, for parts that cannot run without their
-    // events at all: with no descriptor left there is no partial mode to
-    // fall back to, so the process ends.
-    static std::shared_ptr<EventObject> CreateRequired(bool manualReset) noexcept;
+    // events at all: with no descriptor or memory left it throws
+    // std::bad_alloc, so that what was being built is not built (a reader
+    // that cannot be made fails its connect) instead of running without.
+    static std::shared_ptr<EventObject> CreateRequired(bool manualReset);
 
     EventObject(Private, int fd, bool manualReset, bool initialState);
     ~EventObject();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <thread>
 #include <vector>
@@ -137,8 +138,17 @@ TEST(Event, CreateFailsCleanlyWhenDescriptorsRunOut)
     none.rlim_cur = static_cast<rlim_t>(next); // no descriptor left
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
     const RFID_EVENT_HANDLE refused = RFID_CreateEvent(FALSE, FALSE);
+    // An event the library cannot run without fails what is being built
+    // (a reader's connect) instead of ending the process.
+    bool requiredThrew = false;
+    try {
+        (void)EventObject::CreateRequired(false);
+    } catch (const std::bad_alloc &) {
+        requiredThrew = true;
+    }
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
     EXPECT_EQ(refused, nullptr);
+    EXPECT_TRUE(requiredThrew);
 
     const RFID_EVENT_HANDLE later = RFID_CreateEvent(FALSE, TRUE);
     ASSERT_NE(later, nullptr);
