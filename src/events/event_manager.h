@@ -96,7 +96,12 @@ public:
     // Whether the queue, with `pending` records its producer has yet to
     // queue, is below maxTagCount; signals the buffer warning and buffer
     // full events as the queue fills.
-    bool HasRoomForTag(uint32_t pending = 0);
+    bool HasRoomForTag(uint32_t pending = 0) { return TagRoom(pending) > 0; }
+    // How many more records the queue takes before maxTagCount, with
+    // `pending` yet to queue: never more than there is room for now (the
+    // caller draining only makes more), so a producer may count down from
+    // it instead of asking for every tag. Signals as HasRoomForTag does.
+    uint32_t TagRoom(uint32_t pending = 0);
     // Copies the oldest tag into the caller's record (one the tag memory
     // manager lists) and releases the queued one: RFID_API_SUCCESS,
     // RFID_API_PARAM_ERROR for a record not from the manager, or

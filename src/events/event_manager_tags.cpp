@@ -85,15 +85,17 @@ void CEventManager::QueueTagBatch(std::span<TAG_DATA *const> tags)
     CheckBufferFill(m_tags.QueuedTagsFrom(WarningThreshold(limit)), limit);
 }
 
-bool CEventManager::HasRoomForTag(uint32_t pending)
+uint32_t CEventManager::TagRoom(uint32_t pending)
 {
     const uint32_t limit = m_maxTagCount.load();
     // Exact wherever an answer turns on it: from the warning threshold and
-    // from where the pending records would fill the queue.
+    // from where the pending records would fill the queue; below, at most
+    // what is queued, so the room given is never too much.
     const uint32_t roomMark = limit > pending ? limit - pending : 0;
     const uint32_t size = m_tags.QueuedTagsFrom(std::min(WarningThreshold(limit), roomMark));
     CheckBufferFill(size, limit);
-    return uint64_t{size} + pending < limit;
+    const uint64_t used = uint64_t{size} + pending;
+    return used < limit ? static_cast<uint32_t>(limit - used) : 0;
 }
 
 void CEventManager::CheckBufferFill(uint32_t size, uint32_t limit)

@@ -95,11 +95,12 @@ void ReportProcessor::processTagReportData(const Message &report)
     LLRP_ENTER_LEAVE("processTagReportData");
     m_reportsProcessed.fetch_add(1);
     m_reportSettings = m_events.TagStorageSettings();
+    m_tagRoomLeft = 0; // the limit may have changed since the last report
     uint32_t reported = 0;
     uint32_t queued = 0;
     for (const Element &tagReportData : report.Children(Param::TagReportData)) {
         // A full tag queue or a stop that drops late tags cuts the report short.
-        if (discardTag(static_cast<uint32_t>(m_reportTagCount)))
+        if (discardTagOfReport(static_cast<uint32_t>(m_reportTagCount)))
             break;
         ++reported;
         const TagReportParts parts = TagReportParts::Of(tagReportData, m_reportSettings.tagFieldMask);
@@ -346,6 +347,19 @@ bool ReportProcessor::discardTag(uint32_t pending)
     if (data.currentOperation.load() == static_cast<uint32_t>(Operation::Access))
         return false;
     return !m_events.HasRoomForTag(pending);
+}
+
+bool ReportProcessor::discardTagOfReport(uint32_t pending)
+{
+    LlrpReaderData &data = *m_pGlobalData;
+    if (data.stopRequested.load() || data.currentOperation.load() == static_cast<uint32_t>(Operation::Access))
+        return discardTag(pending);
+    if (m_tagRoomLeft == 0)
+        m_tagRoomLeft = m_events.TagRoom(pending);
+    if (m_tagRoomLeft == 0)
+        return true;
+    --m_tagRoomLeft;
+    return false;
 }
 
 } // namespace rfidlink::llrp

@@ -38,6 +38,9 @@ public:
     uint64_t reportsProcessed() const { return m_reportsProcessed.load(); }
 
 private:
+    // discardTag for each tag of the report being processed, asking the tag
+    // queue for its room only when the room it gave last is used up.
+    bool discardTagOfReport(uint32_t pending);
     // One tag: 1 when a tag record was queued.
     uint32_t processOneTagReportData(const Element &tagReportData, const TagReportParts &parts);
     // A record of the report being processed; the report's records reach
@@ -79,6 +82,9 @@ private:
     // taking tags meets that lock once per report rather than once per tag.
     std::array<TAG_DATA *, 64> m_reportTags{};
     std::size_t m_reportTagCount = 0;
+    // Tags of the report being processed that the tag queue still takes
+    // before it must be asked again (it only grows as the caller drains).
+    uint32_t m_tagRoomLeft = 0;
     CalendarCache m_calendar;
     std::atomic<uint64_t> m_reportsProcessed{0};
 };
