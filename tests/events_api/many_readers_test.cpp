@@ -338,7 +338,7 @@ TEST_F(ManyReadersTest, EveryTagOfEveryReaderArrivesInItsOrderAndEveryReaderDisc
 
 // ---------------------------------------------------------------------------
 
-constexpr std::size_t kWatchedReaders = 32;
+constexpr std::size_t kWatchedReaders = 256;
 constexpr std::size_t kDeadReader = 13;
 constexpr uint32_t kKeepAlivePeriodMs = 500;
 // A paced stream each: a report of 5 tags every 50 ms.
