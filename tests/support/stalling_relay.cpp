@@ -2,6 +2,8 @@
 // bounded buffers until the client's stop being read.
 #include "support/stalling_relay.h"
 
+#include "support/loopback_listener.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -87,13 +89,9 @@ StallingRelay::StallingRelay(uint16_t serverPort) : m_serverPort(serverPort)
         return;
     // Set before listening, so that the accepted socket has it from the handshake on.
     ::setsockopt(m_listen, SOL_SOCKET, SO_RCVBUF, &kClientReceiveBuffer, sizeof kClientReceiveBuffer);
-    sockaddr_in address = Loopback(0);
-    socklen_t length = sizeof address;
-    if (::bind(m_listen, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-        ::listen(m_listen, 4) != 0 ||
-        ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+    m_port = ListenOnLoopback(m_listen, 4);
+    if (m_port == 0)
         return;
-    m_port = ntohs(address.sin_port);
     m_thread = std::thread([this] { Serve(); });
 }
 
