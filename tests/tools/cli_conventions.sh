@@ -9,7 +9,10 @@ set -euo pipefail
 sim=$1 tool=$2
 work=$(mktemp -d)
 pid=
-trap '[ -n "$pid" ] && { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }; rm -rf "$work"' EXIT
+holder=
+trap '[ -n "$pid" ] && { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
+  [ -n "$holder" ] && { kill "$holder" 2>/dev/null || true; wait "$holder" 2>/dev/null || true; }
+  rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 start_sim() { # PORTFILE [options]: starts the emulator and waits for its port
@@ -21,10 +24,20 @@ start_sim() { # PORTFILE [options]: starts the emulator and waits for its port
   [ -s "$portfile" ] || fail "the emulator did not start"
 }
 
-# A port nobody listens on: the emulator's, once it stopped.
-start_sim "$work/gone"
+# A port nobody listens on, and nobody can while the test runs: bound by a
+# socket that never listens (a port merely freed could go to another
+# test's emulator running beside this one).
+python3 -c '
+import socket, sys, time
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+with open(sys.argv[1], "w") as f:
+    f.write(str(s.getsockname()[1]))
+time.sleep(3600)' "$work/gone" &
+holder=$!
+for _ in $(seq 200); do [ -s "$work/gone" ] && break; sleep 0.05; done
+[ -s "$work/gone" ] || fail "no port could be held"
 gone="127.0.0.1:$(cat "$work/gone")"
-kill "$pid"; wait "$pid" 2>/dev/null || true
 
 start_sim "$work/port" --profile fixed --tags 4
 reader="127.0.0.1:$(cat "$work/port")"
