@@ -17,6 +17,9 @@ namespace rfidlink::platform {
 namespace {
 constexpr uint64_t kWakeIdentity = ~uint64_t{0};
 constexpr int kEventsPerWait = 64;
+// Edge-triggered: a handler that read until nothing was left is called
+// again by the next bytes without a system call to watch it again.
+constexpr uint32_t kWatchedEvents = EPOLLIN | EPOLLRDHUP | EPOLLET;
 
 uint32_t IndexOf(IoReactor::WatchId id)
 {
@@ -79,10 +82,10 @@ IoReactor::Slot *IoReactor::Find(WatchId id)
     return slot.handler != nullptr && slot.generation == GenerationOf(id) ? &slot : nullptr;
 }
 
-void IoReactor::Arm(const Slot &slot, WatchId id)
+void IoReactor::Arm(const Slot &slot, WatchId id, bool watched)
 {
     epoll_event event{};
-    event.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    event.events = watched ? kWatchedEvents : 0;
     event.data.u64 = id;
     ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, slot.fd, &event);
 }
@@ -106,7 +109,7 @@ IoReactor::WatchId IoReactor::Watch(int fd, Handler &handler)
         slot.generation = 1;
     const WatchId id = (uint64_t{slot.generation} << 32) | index;
     epoll_event event{};
-    event.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    event.events = kWatchedEvents;
     event.data.u64 = id;
     if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &event) != 0) {
         m_freeSlots.push_back(index);
@@ -141,7 +144,7 @@ void IoReactor::Rearm(WatchId id)
 {
     std::lock_guard lock(m_lock);
     if (const Slot *slot = Find(id); slot != nullptr && !slot->running)
-        Arm(*slot, id);
+        Arm(*slot, id, true); // readiness is looked at anew: bytes that came meanwhile call it
 }
 
 void IoReactor::Dispatch(WatchId id)
@@ -170,15 +173,16 @@ void IoReactor::Dispatch(WatchId id)
     }
     switch (next.kind) {
     case Next::WatchAgain:
-        Arm(slot, id);
-        break;
+        break; // still watched
     case Next::CallAgain:
         m_callAgain.push_back(id);
         break;
     case Next::PauseThenWatch:
+        Arm(slot, id, false);
         m_timers.ScheduleAfter(std::chrono::milliseconds(next.pauseMs), [this, id] { Rearm(id); });
         break;
     case Next::StopWatching:
+        Arm(slot, id, false);
         break;
     }
 }

@@ -2,12 +2,14 @@
 // handler of each that became readable: the sockets of many sessions are
 // read by a few shared threads instead of a thread each.
 //
-// A watched descriptor is armed once: after its handler ran it is watched
-// again only as the handler's answer says (at once, after a pause through
-// the timer service, or not until Rearm), so a handler is never called for
-// the same descriptor on two threads, and a handler that reads a bounded
-// amount and asks to be watched again at once lets every other descriptor
-// of the reactor have its turn before it is called again.
+// A descriptor belongs to one reactor, whose one thread calls its handler,
+// so a handler never runs on two threads at once. Watches are edge-
+// triggered: a handler that asks to be watched again must have read until
+// nothing was left, and is called when new bytes come; one that stopped at
+// its bound asks to be called again after the others' turns (so a flooding
+// descriptor leaves every other one of the reactor its turn); one that asks
+// for a pause is not watched until the timer service watches it again,
+// which reports bytes that came meanwhile.
 //
 // Unwatch returns once the handler cannot be called any more: when it runs
 // on the reactor's thread at that moment, Unwatch waits for it to end (from
@@ -36,7 +38,7 @@ public:
         enum Kind : uint8_t { WatchAgain, CallAgain, PauseThenWatch, StopWatching };
         Kind kind = WatchAgain;
         uint32_t pauseMs = 0;
-        // Watched again: called when the descriptor is readable.
+        // Still watched (the handler read all there was): called when new bytes come.
         static Next Again() { return {}; }
         // Called again after the other descriptors ready now, readable or not:
         // for a handler that stopped at its bound with bytes of its own left.
@@ -80,7 +82,8 @@ private:
     void Dispatch(WatchId id);
     // Under m_lock: the slot `id` names while it is watched, else NULL.
     Slot *Find(WatchId id);
-    void Arm(const Slot &slot, WatchId id);
+    // Watched (or not) from now; a watch armed anew reports bytes already there.
+    void Arm(const Slot &slot, WatchId id, bool watched);
 
     TimerService &m_timers;
     int m_epoll = -1;
