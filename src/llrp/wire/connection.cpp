@@ -51,11 +51,13 @@ std::string ErrnoText(int err)
 // A point in time by which a call must finish; none means "no limit".
 class Deadline {
 public:
-    explicit Deadline(int timeoutMs)
+    explicit Deadline(int timeoutMs) : m_immediate(timeoutMs == 0)
     {
         if (timeoutMs >= 0)
             m_at = Clock::now() + std::chrono::milliseconds(timeoutMs);
     }
+    // A time-out of 0: take what is there, wait for nothing.
+    bool Immediate() const { return m_immediate; }
     // Milliseconds left for poll(): -1 without limit, 0 once expired.
     int RemainingMs() const
     {
@@ -72,6 +74,7 @@ public:
 
 private:
     std::optional<Clock::time_point> m_at;
+    bool m_immediate = false;
 };
 
 enum class Wait { Ready, Timeout, Woken, Failed };
@@ -364,8 +367,10 @@ ErrorDetails Connection::Impl::ReadSome(const Use &use, const Deadline &deadline
         if (err == EINTR)
             continue;
         if (err == EAGAIN || err == EWOULDBLOCK) {
-            if (deadline.RemainingMs() == 0)
-                return Fail(ResultCode::ReceiveTimeout, "no whole frame within the time-out");
+            // A poll for what arrived (a reactor's turn) taken to the end: a
+            // text short enough to need no heap, since it comes every turn.
+            if (deadline.Immediate())
+                return Fail(ResultCode::ReceiveTimeout, "all taken");
             const Wait w = WaitFor(use.fd, POLLIN, use.wakeFd, deadline);
             if (w == Wait::Ready)
                 continue;
