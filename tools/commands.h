@@ -9,7 +9,9 @@ namespace rfidlink::tool {
 void AddConnectCommand(CLI::App &app, int &exitCode);
 // Registers `caps`: connects to a reader and prints its capabilities (readable or --json).
 void AddCapsCommand(CLI::App &app, int &exitCode);
-// Registers `inventory`: runs an inventory and prints each tag read as it arrives.
+// Registers `reset`: deletes every ROSpec and AccessSpec of a reader.
+void AddResetCommand(CLI::App &app, int &exitCode);
+// Registers `inventory`: runs an inventory on one or more readers and writes what they read.
 void AddInventoryCommand(CLI::App &app, int &exitCode);
 // Registers `read`: reads words of a memory bank of one tag and prints them as hex.
 void AddReadCommand(CLI::App &app, int &exitCode);

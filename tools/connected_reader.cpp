@@ -37,14 +37,26 @@ std::string DescribeStatus(RFID_STATUS status, RFID_HANDLE32 handle)
     return out;
 }
 
+void AddConnectOptions(CLI::App &command, ConnectOptions &options)
+{
+    command.add_option("--timeout", options.timeoutMilliseconds,
+                       "Response time-out in milliseconds (0: 5000; otherwise 2000 to 3600000)");
+    command.add_option("--trace-level", options.traceLevel,
+                       "Trace level mask for the reader's trace file (1 FTL, 2 ERR, 4 WRN, 8 INF, 16 VER)");
+}
+
 void AddReaderArguments(CLI::App &command, ReaderArguments &args)
 {
     command.add_option("reader", args.address, "HOST[:PORT] of the reader (port 5084 by default)")
         ->required();
-    command.add_option("--timeout", args.connect.timeoutMilliseconds,
-                       "Response time-out in milliseconds (0: 5000; otherwise 2000 to 3600000)");
-    command.add_option("--trace-level", args.connect.traceLevel,
-                       "Trace level mask for the reader's trace file (1 FTL, 2 ERR, 4 WRN, 8 INF, 16 VER)");
+    AddConnectOptions(command, args.connect);
+}
+
+int UsageError(const std::string &message, const std::string &command)
+{
+    std::fprintf(stderr, "rfidlink: %s\nTry 'rfidlink %s --help' for more information.\n", message.c_str(),
+                 command.c_str());
+    return 2;
 }
 
 int WithReader(const ReaderArguments &args, const std::function<int(ConnectedReader &)> &body)

@@ -62,8 +62,14 @@ struct ReaderArguments {
     ConnectOptions connect;
 };
 
+// Adds --timeout and --trace-level to a command.
+void AddConnectOptions(CLI::App &command, ConnectOptions &options);
 // Adds the reader's HOST[:PORT] and the connect options to a command.
 void AddReaderArguments(CLI::App &command, ReaderArguments &args);
+
+// Prints a usage error of `command` and the hint to its --help; gives the
+// usage exit code, 2.
+int UsageError(const std::string &message, const std::string &command);
 
 // Connects to the reader the arguments name and runs `body` on it; a bad
 // address (exit code 2) or a failed connect (1) is reported on stderr.

@@ -1,20 +1,23 @@
-// rfidlink inventory HOST[:PORT]: runs an inventory and prints each tag as it
-// arrives, readably or as JSON lines, until a duration passes or a signal.
+// rfidlink inventory HOST[:PORT]...: runs an inventory on one or more
+// readers at once and writes each tag's first sight on each antenna (or
+// rolling counts) and the counts of the run, as text, JSON lines or CSV,
+// until a duration passes or a signal; a summary goes to stderr.
 #include "commands.h"
 #include "connected_reader.h"
-#include "json_output.h"
-
-#include <nlohmann/json.hpp>
+#include "inventory_reader.h"
+#include "inventory_sink.h"
+#include "record_writer.h"
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace rfidlink::tool {
@@ -23,14 +26,20 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct InventoryArguments {
-    ReaderArguments reader;
+    std::vector<std::string> readers;
+    ConnectOptions connect;
+    std::string format = "text";
     bool json = false;
+    std::string output;
     bool unique = false;
+    uint32_t everyMilliseconds = 0;
     uint32_t durationMilliseconds = 0;
     std::vector<uint16_t> antennas;
+    bool reconnect = false;
+    bool quiet = false;
 };
 
-// Set from the signal handler only; the main loop polls it between waits.
+// Set from the signal handler only; the main loop polls it.
 volatile std::sig_atomic_t g_stopRequested = 0;
 
 extern "C" void RequestStop(int)
@@ -39,7 +48,8 @@ extern "C" void RequestStop(int)
 }
 
 // Catches SIGINT and SIGTERM for as long as the inventory runs, so a signal
-// ends it in order (stop, drain, disconnect) instead of killing the process.
+// ends it in order (stop, drain, totals, disconnect) instead of killing the
+// process; a closed pipe becomes a failed write instead of a silent death.
 class StopSignals {
 public:
     StopSignals()
@@ -50,11 +60,16 @@ public:
         sigemptyset(&action.sa_mask);
         sigaction(SIGINT, &action, &m_previousInt);
         sigaction(SIGTERM, &action, &m_previousTerm);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGPIPE, &ignore, &m_previousPipe);
     }
     ~StopSignals()
     {
         sigaction(SIGINT, &m_previousInt, nullptr);
         sigaction(SIGTERM, &m_previousTerm, nullptr);
+        sigaction(SIGPIPE, &m_previousPipe, nullptr);
     }
     StopSignals(const StopSignals &) = delete;
     StopSignals &operator=(const StopSignals &) = delete;
@@ -62,218 +77,137 @@ public:
 private:
     struct sigaction m_previousInt {};
     struct sigaction m_previousTerm {};
+    struct sigaction m_previousPipe {};
 };
 
-struct EventCloser {
-    void operator()(RFID_EVENT_OBJECT *event) const { RFID_CloseEvent(event); }
-};
-using EventPtr = std::unique_ptr<RFID_EVENT_OBJECT, EventCloser>;
-
-// Deregisters before the event is closed, so the library never holds a
-// registration for an event that is gone.
-class EventRegistration {
-public:
-    EventRegistration(RFID_HANDLE32 handle, uint32_t type) : m_handle(handle), m_type(type) {}
-    ~EventRegistration() { RFID_DeregisterEventNotification(m_handle, m_type); }
-    EventRegistration(const EventRegistration &) = delete;
-    EventRegistration &operator=(const EventRegistration &) = delete;
-
-private:
-    RFID_HANDLE32 m_handle;
-    uint32_t m_type;
-};
-
-std::string Hex(const uint8_t *bytes, uint32_t length)
+double SecondsSince(Clock::time_point start)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(std::size_t{length} * 2);
-    for (uint32_t i = 0; i < length; ++i) {
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 0x0F];
-    }
-    return out;
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// UTC as ISO 8601 with milliseconds; a reader without a UTC clock stamps its
-// uptime, shown in microseconds so it is not mistaken for a calendar time.
-std::string SeenTime(const TAG_TIME &time, bool utc)
-{
-    if (!utc)
-        return "uptime+" + std::to_string(time.uptimeMicroseconds) + "us";
-    const SYSTEMTIME &t = time.utcTime;
-    char text[48];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u.%03uZ", unsigned{t.wYear},
-                  unsigned{t.wMonth}, unsigned{t.wDay}, unsigned{t.wHour}, unsigned{t.wMinute},
-                  unsigned{t.wSecond}, unsigned{t.wMilliseconds});
-    return text;
-}
-
-// "N tags, R tags/s", redrawn in place on a terminal; silent otherwise, so
-// redirected stderr holds only real messages.
+// "N reads, R reads/s", redrawn in place on a terminal only, so redirected
+// stderr holds only real messages.
 class Progress {
 public:
-    Progress() : m_enabled(isatty(STDERR_FILENO) == 1), m_start(Clock::now()) {}
+    explicit Progress(Clock::time_point start) : m_enabled(isatty(STDERR_FILENO) == 1), m_start(start) {}
 
-    void Count() { ++m_tags; }
-
-    void Redraw(bool force = false)
+    void Redraw(uint64_t reads)
     {
-        if (!m_enabled)
-            return;
         const Clock::time_point now = Clock::now();
-        if (!force && now - m_lastDrawn < std::chrono::milliseconds(250))
+        if (!m_enabled || now - m_lastDrawn < std::chrono::milliseconds(250))
             return;
         m_lastDrawn = now;
-        std::fprintf(stderr, "\r%llu tags, %.1f tags/s\x1b[K", static_cast<unsigned long long>(m_tags),
-                     Rate(now));
+        const double seconds = SecondsSince(m_start);
+        std::fprintf(stderr, "\r%llu reads, %.1f reads/s\x1b[K", static_cast<unsigned long long>(reads),
+                     seconds > 0 ? static_cast<double>(reads) / seconds : 0.0);
         std::fflush(stderr);
     }
-
-    void Summary(std::size_t distinct)
+    void Clear()
     {
-        if (!m_enabled)
-            return;
-        const Clock::time_point now = Clock::now();
-        const double seconds = std::chrono::duration<double>(now - m_start).count();
-        std::fprintf(stderr, "\r\x1b[K%llu tags (%zu distinct EPCs) in %.1f s, %.1f tags/s\n",
-                     static_cast<unsigned long long>(m_tags), distinct, seconds, Rate(now));
+        if (m_enabled)
+            std::fprintf(stderr, "\r\x1b[K");
     }
 
 private:
-    double Rate(Clock::time_point now) const
-    {
-        const double seconds = std::chrono::duration<double>(now - m_start).count();
-        return seconds > 0 ? static_cast<double>(m_tags) / seconds : 0.0;
-    }
-
     bool m_enabled;
     Clock::time_point m_start;
     Clock::time_point m_lastDrawn{};
-    unsigned long long m_tags = 0;
 };
 
-class TagPrinter {
-public:
-    TagPrinter(const InventoryArguments &args, bool utc, Progress &progress)
-        : m_args(args), m_utc(utc), m_progress(progress)
-    {
-    }
-
-    void Print(const TAG_DATA &tag)
-    {
-        const std::string epc = Hex(tag.epc, std::min(tag.epcLength, tag.epcCapacity));
-        const bool first = m_seen.insert(epc).second;
-        m_progress.Count();
-        if (m_args.unique && !first)
-            return;
-        const std::string seen = SeenTime(tag.firstSeen, m_utc);
-        if (m_args.json) {
-            nlohmann::ordered_json line;
-            line["epc"] = epc;
-            line["antenna"] = tag.antennaId;
-            line["rssi"] = tag.peakRssi;
-            line["first_seen"] = seen;
-            line["count"] = tag.tagSeenCount;
-            PrintJson(line, JsonLayout::Line);
-        } else {
-            std::printf("%s  antenna %u  rssi %d  first seen %s  count %u\n", epc.c_str(),
-                        unsigned{tag.antennaId}, int{tag.peakRssi}, seen.c_str(), unsigned{tag.tagSeenCount});
-        }
-        // Lines go out as they arrive, also through a pipe.
-        std::fflush(stdout);
-    }
-
-    std::size_t Distinct() const { return m_seen.size(); }
-
-private:
-    const InventoryArguments &m_args;
-    bool m_utc;
-    Progress &m_progress;
-    std::set<std::string> m_seen;
-};
-
-void Drain(RFID_HANDLE32 handle, TAG_DATA *tag, TagPrinter &printer)
+void PrintSummary(const TallySummary &summary, double seconds)
 {
-    while (RFID_GetReadTag(handle, tag) == RFID_API_SUCCESS)
-        printer.Print(*tag);
+    std::fprintf(stderr, "%zu unique tags, %llu reads in %.1f s, %.1f reads/s\n", summary.uniqueTags,
+                 static_cast<unsigned long long>(summary.reads), seconds,
+                 seconds > 0 ? static_cast<double>(summary.reads) / seconds : 0.0);
+    for (const TallySummary::Antenna &a : summary.antennas)
+        std::fprintf(stderr, "  %s antenna %u: %zu tags, %llu reads\n", a.reader.c_str(), unsigned{a.antenna},
+                     a.tags, static_cast<unsigned long long>(a.reads));
 }
 
-int Fail(const InventoryArguments &args, const char *what, RFID_STATUS status, RFID_HANDLE32 handle)
+int RunInventory(const InventoryArguments &args)
 {
-    std::fprintf(stderr, "rfidlink: %s on %s: %s\n", what, args.reader.address.c_str(),
-                 DescribeStatus(status, handle).c_str());
-    return 1;
-}
-
-int RunInventory(const InventoryArguments &args, ConnectedReader &reader)
-{
-    const RFID_HANDLE32 handle = reader.Handle();
-    // Seen times are UTC or uptime depending on the reader's clock.
-    READER_CAPS caps{};
-    if (RFID_STATUS status = RFID_GetReaderCapsW(handle, &caps); status != RFID_API_SUCCESS)
-        return Fail(args, "cannot read the capabilities", status, handle);
-
-    EventPtr tagEvent(RFID_CreateEvent(FALSE, FALSE));
-    if (!tagEvent) {
-        std::fprintf(stderr, "rfidlink: cannot create an event object\n");
+    std::vector<InventoryPlan> plans;
+    for (const std::string &name : args.readers) {
+        const std::optional<ReaderAddress> address = ParseReaderAddress(name);
+        if (!address)
+            return UsageError("'" + name + "' is not HOST[:PORT]", "inventory");
+        InventoryPlan plan;
+        plan.address = *address;
+        plan.name = name;
+        plan.connect = args.connect;
+        plan.antennas = args.antennas;
+        plan.reconnect = args.reconnect;
+        plan.backoff = BackoffFromEnvironment();
+        plans.push_back(std::move(plan));
+    }
+    const OutputFormat format = args.json ? OutputFormat::Jsonl : *ParseOutputFormat(args.format);
+    std::string error;
+    const std::unique_ptr<RecordWriter> writer = RecordWriter::Open(format, args.output, error);
+    if (!writer) {
+        std::fprintf(stderr, "rfidlink: %s\n", error.c_str());
         return 1;
     }
-    if (RFID_STATUS status = RFID_RegisterEventNotification(handle, TAG_READ_EVENT, tagEvent.get());
-        status != RFID_API_SUCCESS)
-        return Fail(args, "cannot register for tag reads", status, handle);
-    const EventRegistration registration(handle, TAG_READ_EVENT);
-
-    const TagRecord tag(handle);
-    if (tag.Get() == nullptr) {
-        std::fprintf(stderr, "rfidlink: cannot allocate a tag record\n");
-        return 1;
-    }
-
-    std::vector<uint16_t> antennaList = args.antennas;
-    ANTENNA_INFO antennaInfo{};
-    antennaInfo.pAntennaList = antennaList.data();
-    antennaInfo.length = static_cast<uint32_t>(antennaList.size());
+    SinkMode mode;
+    mode.firstSights = args.everyMilliseconds == 0;
+    mode.intervals = args.everyMilliseconds != 0;
+    mode.totals = !args.unique;
+    InventorySink sink(*writer, mode);
 
     const StopSignals signals;
-    if (RFID_STATUS status =
-            RFID_PerformInventory(handle, nullptr, antennaList.empty() ? nullptr : &antennaInfo, nullptr);
-        status != RFID_API_SUCCESS)
-        return Fail(args, "cannot start the inventory", status, handle);
+    const Clock::time_point start = Clock::now();
+    std::atomic<bool> stop{false};
+    std::vector<std::unique_ptr<InventoryReader>> readers;
+    for (InventoryPlan &plan : plans)
+        readers.push_back(std::make_unique<InventoryReader>(std::move(plan), sink, stop));
+    for (auto &reader : readers)
+        reader->Start();
 
-    Progress progress;
-    TagPrinter printer(args, caps.utcClockSupported != 0, progress);
     const std::optional<Clock::time_point> deadline =
         args.durationMilliseconds != 0
-            ? std::optional(Clock::now() + std::chrono::milliseconds(args.durationMilliseconds))
+            ? std::optional(start + std::chrono::milliseconds(args.durationMilliseconds))
             : std::nullopt;
-    // Short waits so a signal or the deadline is noticed promptly.
-    constexpr auto kPoll = std::chrono::milliseconds(100);
-    while (g_stopRequested == 0) {
-        auto wait = kPoll;
-        if (deadline) {
-            const Clock::time_point now = Clock::now();
-            if (now >= *deadline)
-                break;
-            wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(*deadline - now));
-        }
-        const uint32_t result = RFID_WaitForEvent(tagEvent.get(), static_cast<uint32_t>(wait.count()));
-        if (result == RFID_WAIT_FAILED) {
-            std::fprintf(stderr, "rfidlink: waiting for tags failed\n");
+    const auto every = std::chrono::milliseconds(args.everyMilliseconds);
+    Clock::time_point nextInterval = start + every;
+    Progress progress(start);
+    // One reader's failure ends the run: the counts so far are still written.
+    auto anyFailed = [&] {
+        for (const auto &reader : readers)
+            if (reader->Done() && reader->Result() != 0)
+                return true;
+        return false;
+    };
+    auto allDone = [&] {
+        for (const auto &reader : readers)
+            if (!reader->Done())
+                return false;
+        return true;
+    };
+    while (g_stopRequested == 0 && !sink.Failed() && !anyFailed() && !allDone()) {
+        const Clock::time_point now = Clock::now();
+        if (deadline && now >= *deadline)
             break;
+        if (args.everyMilliseconds != 0 && now >= nextInterval) {
+            sink.EndInterval();
+            nextInterval += every;
         }
-        Drain(handle, tag.Get(), printer);
-        progress.Redraw();
+        progress.Redraw(sink.Reads());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-
-    const RFID_STATUS stopStatus = RFID_StopInventory(handle);
-    // Tags reported up to the stop are still queued; they belong to the run.
-    Drain(handle, tag.Get(), printer);
-    progress.Redraw(true);
-    progress.Summary(printer.Distinct());
-    if (stopStatus != RFID_API_SUCCESS && stopStatus != RFID_API_NO_INVENTORY_IN_PROGRESS)
-        return Fail(args, "cannot stop the inventory", stopStatus, handle);
-    return 0;
+    stop = true;
+    int exitCode = 0;
+    for (auto &reader : readers) {
+        reader->Join();
+        exitCode = std::max(exitCode, reader->Result());
+    }
+    const bool written = sink.Finish();
+    progress.Clear();
+    if (!written) {
+        std::fprintf(stderr, "rfidlink: %s\n", sink.Error().c_str());
+        exitCode = 1;
+    }
+    if (!args.quiet)
+        PrintSummary(sink.Summary(), SecondsSince(start));
+    return exitCode;
 }
 
 } // namespace
@@ -282,9 +216,14 @@ void AddInventoryCommand(CLI::App &app, int &exitCode)
 {
     auto args = std::make_shared<InventoryArguments>();
     CLI::App *command = app.add_subcommand(
-        "inventory", "Run an inventory and print each tag read (until Ctrl-C or --duration)");
-    AddReaderArguments(*command, args->reader);
-    command->add_flag("--json", args->json, "Print one JSON object per tag line");
+        "inventory", "Run an inventory on one or more readers (until Ctrl-C or --duration)");
+    command->add_option("readers", args->readers, "HOST[:PORT] of each reader (port 5084 by default)")
+        ->required();
+    AddConnectOptions(*command, args->connect);
+    command->add_option("--format", args->format, "Output format: text, jsonl or csv (with a header line)")
+        ->check(CLI::IsMember({"text", "jsonl", "csv"}));
+    command->add_flag("--json", args->json, "The same as --format jsonl");
+    command->add_option("--output", args->output, "Append the records to FILE instead of standard output");
     command->add_option("--duration", args->durationMilliseconds,
                         "Stop after this many milliseconds (0: run until SIGINT or SIGTERM)");
     command
@@ -292,11 +231,17 @@ void AddInventoryCommand(CLI::App &app, int &exitCode)
                      "Antennas to read with, 1-based, comma-separated (default: all)")
         ->delimiter(',')
         ->check(CLI::Range(1, 65535));
-    command->add_flag("--unique", args->unique, "Print each EPC only the first time it is read");
-    command->callback([args, &exitCode] {
-        exitCode =
-            WithReader(args->reader, [&](ConnectedReader &reader) { return RunInventory(*args, reader); });
-    });
+    CLI::Option *unique = command->add_flag(
+        "--unique", args->unique, "Only the first sight of each tag on each antenna, without the totals");
+    command
+        ->add_option("--every", args->everyMilliseconds,
+                     "Instead of first sights, the counts of each interval of this many milliseconds")
+        ->check(CLI::Range(1u, 86400000u))
+        ->excludes(unique);
+    command->add_flag("--reconnect", args->reconnect,
+                      "Connect again to a reader that was lost (or could not be reached), and go on");
+    command->add_flag("-q,--quiet", args->quiet, "No summary on standard error at the end");
+    command->callback([args, &exitCode] { exitCode = RunInventory(*args); });
 }
 
 } // namespace rfidlink::tool

@@ -17,6 +17,7 @@ int main(int argc, char **argv)
     rfidlink::tool::AddConnectCommand(app, exitCode);
     rfidlink::tool::AddCapsCommand(app, exitCode);
     rfidlink::tool::AddInventoryCommand(app, exitCode);
+    rfidlink::tool::AddResetCommand(app, exitCode);
     rfidlink::tool::AddReadCommand(app, exitCode);
     rfidlink::tool::AddWriteCommand(app, exitCode);
     rfidlink::tool::AddLockCommand(app, exitCode);

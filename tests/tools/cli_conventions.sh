@@ -50,7 +50,7 @@ cases=(
   "caps object caps --json $reader"
   "config object config --json $reader"
   "config_set object config --json $reader set gpo.1=1 antenna.0.session=1"
-  "inventory lines inventory --json --duration 300 $reader"
+  "inventory lines inventory --json -q --duration 300 $reader"
   "read object read --json $reader --epc $epc --bank epc --count 2"
 )
 for case in "${cases[@]}"; do
