@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace rfidlink::tool {
 namespace {
@@ -77,8 +78,13 @@ ordered_json ToJson(const READER_CAPS &wide, const READER_CAPSA &caps)
     };
     out["receive_sensitivity"] = list(View(caps.receiveSensitivityTable.pReceiveSensitivityValueList,
                                            caps.receiveSensitivityTable.numValues));
-    out["transmit_power"] =
-        list(View(caps.transmitPowerLevelTable.pPowerValueList, caps.transmitPowerLevelTable.numValues));
+    const auto power =
+        View(caps.transmitPowerLevelTable.pPowerValueList, caps.transmitPowerLevelTable.numValues);
+    out["transmit_power"] = list(power);
+    ordered_json dbm = ordered_json::array();
+    for (int16_t value : power)
+        dbm.push_back(value / 100.0);
+    out["transmit_power_dbm"] = std::move(dbm);
     ordered_json modes = ordered_json::array();
     for (const RF_MODE_TABLE &table : View(caps.rfModes.pUHFTables, caps.rfModes.numTables)) {
         ordered_json entries = ordered_json::array();
@@ -116,6 +122,30 @@ ordered_json ToJson(const READER_CAPS &wide, const READER_CAPSA &caps)
     return out;
 }
 
+// The power table in dBm by index; a long table of even steps (the usual
+// kind, a hundred entries and more) as its range and step.
+std::string PowerTable(const ordered_json &table)
+{
+    std::vector<int32_t> values;
+    for (const ordered_json &value : table)
+        values.push_back(value.get<int32_t>());
+    auto dbm = [](int32_t value) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%.2f", value / 100.0);
+        return std::string(text);
+    };
+    bool even = values.size() > 8;
+    for (std::size_t i = 2; even && i < values.size(); ++i)
+        even = values[i] - values[i - 1] == values[1] - values[0];
+    if (even)
+        return dbm(values.front()) + " to " + dbm(values.back()) + " in steps of " +
+               dbm(values[1] - values[0]) + " (index 0 to " + std::to_string(values.size() - 1) + ")";
+    std::string out;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        out += (i == 0 ? "" : "  ") + std::to_string(i) + ": " + dbm(values[i]);
+    return out.empty() ? "-" : out;
+}
+
 // Readable form: one line per scalar, one per table. Labels and values
 // carry the reader's own texts (identifier, versions, module names), so
 // both are printed with their control characters escaped.
@@ -146,7 +176,7 @@ void Print(const ordered_json &caps)
     line("Supports", supported.empty() ? "-" : supported);
     line("Does not support", unsupported.empty() ? "-" : unsupported);
     line("Receive sensitivity table (dB)", text(caps["receive_sensitivity"]));
-    line("Transmit power table (0.01 dBm)", text(caps["transmit_power"]));
+    line("Transmit power table (dBm)", PowerTable(caps["transmit_power"]));
     std::size_t index = 0;
     for (const ordered_json &table : caps["rf_mode_tables"]) {
         line("RF mode table " + std::to_string(index++), std::to_string(table["entries"].size()) + " modes");

@@ -3,6 +3,8 @@
 // reader's tables is the library's check, made against the capabilities.
 #include "config_args.h"
 
+#include "power_table.h"
+
 #include <charconv>
 #include <limits>
 #include <optional>
@@ -62,6 +64,13 @@ std::optional<std::string> ParseValue(ConfigSetting &setting, std::string_view v
     };
     switch (setting.key) {
     case SettingKey::AntennaPower:
+        if (value.size() > 3 && (value.ends_with("dBm") || value.ends_with("dbm"))) {
+            setting.centiDbm = ParseDbm(value);
+            if (!setting.centiDbm)
+                return std::string("a power from -100dBm to 100dBm with at most two decimals (30dBm)");
+            return std::nullopt;
+        }
+        return take(0, kU16, "a table index from 0 to 65535, or a power in dBm (30dBm)");
     case SettingKey::AntennaSensitivity:
     case SettingKey::AntennaFrequency:
     case SettingKey::DutyCycle:
@@ -99,7 +108,7 @@ std::optional<std::string> ParseValue(ConfigSetting &setting, std::string_view v
 
 const char *ConfigSettingKeys()
 {
-    return "antenna.N.power=INDEX, antenna.N.sensitivity=INDEX, antenna.N.frequency=INDEX, "
+    return "antenna.N.power=INDEX|DBMdBm, antenna.N.sensitivity=INDEX, antenna.N.frequency=INDEX, "
            "antenna.N.rfmode=INDEX[:TARI], antenna.N.session=0..3, antenna.N.population=N, "
            "gpo.N=0|1, gpi.N.enabled=0|1, dutycycle=INDEX, radio=on|off (antenna 0: every antenna)";
 }

@@ -5,13 +5,14 @@
 #include "tag_access_args.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace rfidlink::tool {
 
 enum class SettingKey {
-    AntennaPower,       // antenna.N.power=INDEX
+    AntennaPower,       // antenna.N.power=INDEX or antenna.N.power=DBMdBm
     AntennaSensitivity, // antenna.N.sensitivity=INDEX
     AntennaFrequency,   // antenna.N.frequency=INDEX
     AntennaRfMode,      // antenna.N.rfmode=INDEX[:TARI]
@@ -28,7 +29,10 @@ struct ConfigSetting {
     uint16_t port = 0;  // the antenna (0: every antenna) or the GPIO port (from 1)
     uint32_t value = 0; // an index, session or population; 1/0 for on/off
     uint32_t tari = 0;  // RF mode only; 0 keeps the mode's own
-    std::string text;   // as typed, to name the setting in messages
+    // Power only: the power asked for in hundredths of a dBm, in place of an
+    // index; the reader's table decides the index.
+    std::optional<int32_t> centiDbm;
+    std::string text; // as typed, to name the setting in messages
 };
 
 // One KEY=VALUE; the message quotes the argument and says what was expected.

@@ -6,7 +6,11 @@
 #include "connected_reader.h"
 #include "inventory_reader.h"
 #include "inventory_sink.h"
+#include "power_table.h"
+#include "reader_settings.h"
 #include "record_writer.h"
+
+#include "log/printable_text.h"
 
 #include <unistd.h>
 
@@ -37,7 +41,71 @@ struct InventoryArguments {
     std::vector<uint16_t> antennas;
     bool reconnect = false;
     bool quiet = false;
+    std::string power; // in dBm, as typed
+    std::optional<uint32_t> session;
+    std::optional<uint32_t> population;
 };
+
+// The settings the options ask for, on the antennas of the run (0: every
+// antenna), applied at each connect: a reader that came back may have lost them.
+std::vector<ConfigSetting> RequestedSettings(const InventoryArguments &args, int32_t centiDbm)
+{
+    std::vector<uint16_t> antennas = args.antennas;
+    if (antennas.empty())
+        antennas.push_back(0);
+    std::vector<ConfigSetting> settings;
+    for (uint16_t antenna : antennas) {
+        ConfigSetting setting;
+        setting.port = antenna;
+        if (!args.power.empty()) {
+            setting.key = SettingKey::AntennaPower;
+            setting.centiDbm = centiDbm;
+            setting.text = "--power " + args.power;
+            settings.push_back(setting);
+        }
+        if (args.session) {
+            setting.key = SettingKey::AntennaSession;
+            setting.value = *args.session;
+            setting.text = "--session " + std::to_string(*args.session);
+            settings.push_back(setting);
+        }
+        if (args.population) {
+            setting.key = SettingKey::AntennaPopulation;
+            setting.value = *args.population;
+            setting.text = "--population " + std::to_string(*args.population);
+            settings.push_back(setting);
+        }
+    }
+    return settings;
+}
+
+// Applies the settings once connected; the power entry chosen is said once per connect.
+int ApplySettings(const std::vector<ConfigSetting> &settings, RFID_HANDLE32 handle, const std::string &name)
+{
+    if (settings.empty())
+        return 0;
+    READER_CAPSA caps{};
+    if (RFID_STATUS status = RFID_GetReaderCapsA(handle, &caps); status != RFID_API_SUCCESS) {
+        std::fprintf(stderr, "rfidlink: cannot read the capabilities of %s: %s\n", name.c_str(),
+                     DescribeStatus(status, handle).c_str());
+        return 1;
+    }
+    std::string said;
+    for (const ConfigSetting &setting : settings) {
+        std::string chosen;
+        if (const std::optional<std::string> error = ApplySetting(setting, handle, caps, chosen)) {
+            std::fprintf(stderr, "rfidlink: cannot apply %s on %s: %s\n", setting.text.c_str(), name.c_str(),
+                         log::Printable(*error).c_str());
+            return 1;
+        }
+        if (!chosen.empty() && said != setting.text) {
+            std::fprintf(stderr, "rfidlink: %s on %s: %s\n", setting.text.c_str(), name.c_str(),
+                         chosen.c_str());
+            said = setting.text;
+        }
+    }
+    return 0;
+}
 
 // Set from the signal handler only; the main loop polls it.
 volatile std::sig_atomic_t g_stopRequested = 0;
@@ -126,6 +194,12 @@ void PrintSummary(const TallySummary &summary, double seconds)
 
 int RunInventory(const InventoryArguments &args)
 {
+    std::optional<int32_t> centiDbm;
+    if (!args.power.empty() && !(centiDbm = ParseDbm(args.power)))
+        return UsageError("--power " + args.power +
+                              " is not a power from -100 to 100 dBm (30, 29.5 or 30dBm)",
+                          "inventory");
+    const std::vector<ConfigSetting> settings = RequestedSettings(args, centiDbm.value_or(0));
     std::vector<InventoryPlan> plans;
     for (const std::string &name : args.readers) {
         const std::optional<ReaderAddress> address = ParseReaderAddress(name);
@@ -138,6 +212,9 @@ int RunInventory(const InventoryArguments &args)
         plan.antennas = args.antennas;
         plan.reconnect = args.reconnect;
         plan.backoff = BackoffFromEnvironment();
+        plan.setup = [settings](RFID_HANDLE32 handle, const std::string &reader) {
+            return ApplySettings(settings, handle, reader);
+        };
         plans.push_back(std::move(plan));
     }
     const OutputFormat format = args.json ? OutputFormat::Jsonl : *ParseOutputFormat(args.format);
@@ -162,10 +239,10 @@ int RunInventory(const InventoryArguments &args)
     for (auto &reader : readers)
         reader->Start();
 
-    const std::optional<Clock::time_point> deadline =
-        args.durationMilliseconds != 0
-            ? std::optional(start + std::chrono::milliseconds(args.durationMilliseconds))
-            : std::nullopt;
+    // No duration: no deadline (the time-point's end is never reached).
+    const Clock::time_point deadline = args.durationMilliseconds != 0
+                                           ? start + std::chrono::milliseconds(args.durationMilliseconds)
+                                           : Clock::time_point::max();
     const auto every = std::chrono::milliseconds(args.everyMilliseconds);
     Clock::time_point nextInterval = start + every;
     Progress progress(start);
@@ -184,7 +261,7 @@ int RunInventory(const InventoryArguments &args)
     };
     while (g_stopRequested == 0 && !sink.Failed() && !anyFailed() && !allDone()) {
         const Clock::time_point now = Clock::now();
-        if (deadline && now >= *deadline)
+        if (now >= deadline)
             break;
         if (args.everyMilliseconds != 0 && now >= nextInterval) {
             sink.EndInterval();
@@ -240,6 +317,12 @@ void AddInventoryCommand(CLI::App &app, int &exitCode)
         ->excludes(unique);
     command->add_flag("--reconnect", args->reconnect,
                       "Connect again to a reader that was lost (or could not be reached), and go on");
+    command->add_option("--power", args->power,
+                        "Transmit power in dBm; the nearest entry of the reader's table is taken and said");
+    command->add_option("--session", args->session, "Gen2 session of the inventory, 0 to 3")
+        ->check(CLI::Range(0u, 3u));
+    command->add_option("--population", args->population, "Tags expected in the field, 0 to 65535")
+        ->check(CLI::Range(0u, 65535u));
     command->add_flag("-q,--quiet", args->quiet, "No summary on standard error at the end");
     command->callback([args, &exitCode] { exitCode = RunInventory(*args); });
 }

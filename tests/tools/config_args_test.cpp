@@ -48,7 +48,13 @@ TEST(ConfigArgs, GoodSettings)
         EXPECT_EQ(parsed.value->value, c.value) << c.text;
         EXPECT_EQ(parsed.value->tari, c.tari) << c.text;
         EXPECT_EQ(parsed.value->text, c.text);
+        EXPECT_FALSE(parsed.value->centiDbm) << c.text;
     }
+    // A power in dBm, beside the index: the reader's table picks the index.
+    const auto dbm = ParseConfigSetting("antenna.2.power=29.5dBm");
+    ASSERT_TRUE(dbm) << dbm.error;
+    EXPECT_EQ(dbm.value->port, 2);
+    EXPECT_EQ(dbm.value->centiDbm, 2950);
 }
 
 TEST(ConfigArgs, BadSettingsSayWhatIsWrong)

@@ -9,7 +9,7 @@ sim=$1 tool=$2
 work=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 # A reader keeps its settings from one client to the next.
-"$sim" --port 0 --port-file "$work/port" --profile fixed --keep-state 2>"$work/sim.log" &
+"$sim" --port 0 --port-file "$work/port" --profile fixed --keep-state --verbose 2>"$work/sim.log" &
 pid=$!
 for _ in $(seq 200); do [ -s "$work/port" ] && break; sleep 0.05; done
 reader="127.0.0.1:$(cat "$work/port")"
@@ -48,6 +48,28 @@ assert out["antennas"][0]["transmit_power"]["index"] == 2, out["antennas"][0]
 assert out["gpos"][0]["port"] == 1 and out["gpos"][0]["state"] is True, out["gpos"]
 PY
 
+# Power in dBm: the nearest entry of the table (10, 15, 20, 25, 30 dBm; of
+# two as near the lower), said; `inventory` takes it with the session and
+# population, and `caps` shows the table in dBm.
+expect 0 dbm config "$reader" set antenna.1.power=22dBm antenna.3.power=17.5dBm
+grep -qx "set antenna.1.power=22dBm (the nearest power of the reader's table: 20.00 dBm, index 2)" "$work/dbm.out" ||
+  { cat "$work/dbm.out"; exit 1; }
+expect 0 inventory inventory "$reader" --power 26 --session 2 --population 4 --antennas 2 --duration 200 -q
+grep -qx "rfidlink: --power 26 on $reader: the nearest power of the reader's table: 25.00 dBm, index 3" \
+  "$work/inventory.err" || { cat "$work/inventory.err"; exit 1; }
+expect 0 dbm_after config "$reader" --json
+python3 - "$work/dbm_after.out" <<'PY'
+import json, sys
+a = json.load(open(sys.argv[1], encoding="utf-8"))["antennas"]
+assert [x["transmit_power"]["index"] for x in a] == [2, 3, 1, 4], a
+PY
+# Session and population go with the inventory's spec (the reader keeps no singulation).
+grep -A40 'received ADD_ROSPEC' "$work/sim.log" | grep -q 'Session=2' || { cat "$work/sim.log"; exit 1; }
+grep -A40 'received ADD_ROSPEC' "$work/sim.log" | grep -q 'TagPopulation=4' || { cat "$work/sim.log"; exit 1; }
+expect 0 caps caps "$reader"
+grep -qx "Transmit power table (dBm)  *0: 10.00  1: 15.00  2: 20.00  3: 25.00  4: 30.00" "$work/caps.out" ||
+  { grep -i power "$work/caps.out"; exit 1; }
+
 # Outside the power table: the library's refusal and its detail, and the
 # setting after it is still tried.
 expect 1 bad_index config "$reader" set antenna.1.power=99 gpo.1=0
@@ -64,4 +86,5 @@ done <<EOF_CASES
 no_equals|'antenna.1.power' is not KEY=VALUE|antenna.1.power
 unknown|unknown key 'antenna.1.gain'|gpo.1=1 antenna.1.gain=3
 value|'radio=maybe' has a bad value: expected on or off|radio=maybe
+dbm|'antenna.1.power=3x.5dBm' has a bad value: expected a power from -100dBm to 100dBm|antenna.1.power=3x.5dBm
 EOF_CASES

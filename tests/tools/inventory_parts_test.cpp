@@ -1,6 +1,7 @@
 // The parts of `inventory` that hold no reader: the reconnect back-off, the
 // seen times, and the counts per reader, EPC and antenna.
 #include "backoff.h"
+#include "power_table.h"
 #include "tag_tally.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,41 @@ TEST(TagTally, CountsPerReaderEpcAndAntenna)
     EXPECT_EQ(summary.reads, 7u);
     ASSERT_EQ(summary.antennas.size(), 3u);
     EXPECT_EQ(summary.antennas[0].reads, 5u);
+}
+
+} // namespace
+} // namespace rfidlink::tool
+
+namespace rfidlink::tool {
+namespace {
+
+TEST(Power, DbmAsWrittenAndTheNearestEntryOfTheTable)
+{
+    const struct {
+        const char *text;
+        std::optional<int32_t> centiDbm;
+    } texts[] = {{"30", 3000},         {"29.5", 2950},           {"30dBm", 3000},
+                 {"30 dBm", 3000},     {"-3.25", -325},          {"0.05", 5},
+                 {"100", 10000},       {"100.01", std::nullopt}, {"", std::nullopt},
+                 {"3.", std::nullopt}, {"3.125", std::nullopt},  {"x", std::nullopt},
+                 {"+3", std::nullopt}, {"1e2", std::nullopt}};
+    for (const auto &t : texts)
+        EXPECT_EQ(ParseDbm(t.text), t.centiDbm) << t.text;
+    EXPECT_EQ(DbmText(2970), "29.70 dBm");
+    EXPECT_EQ(DbmText(-5), "-0.05 dBm");
+
+    const int16_t table[] = {1000, 1500, 2000, 2500, 3000};
+    const struct {
+        int32_t asked;
+        uint16_t index;
+    } picks[] = {{3000, 4}, {9999, 4}, {-500, 0}, {2200, 2}, {1750, 1} /* a tie: the lower */, {1751, 2}};
+    for (const auto &p : picks) {
+        const std::optional<PowerEntry> entry = NearestPower(table, p.asked);
+        ASSERT_TRUE(entry) << p.asked;
+        EXPECT_EQ(entry->index, p.index) << p.asked;
+        EXPECT_EQ(entry->centiDbm, table[p.index]) << p.asked;
+    }
+    EXPECT_FALSE(NearestPower({}, 3000));
 }
 
 } // namespace
