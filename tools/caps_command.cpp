@@ -2,6 +2,7 @@
 // as readable text or as one JSON object.
 #include "commands.h"
 #include "connected_reader.h"
+#include "diagnostics.h"
 #include "json_output.h"
 
 #include "log/printable_text.h"
@@ -203,8 +204,8 @@ int RunCaps(const CapsArguments &args, ConnectedReader &reader)
     for (RFID_STATUS status :
          {RFID_GetReaderCapsW(reader.Handle(), &wide), RFID_GetReaderCapsA(reader.Handle(), &caps)}) {
         if (status != RFID_API_SUCCESS) {
-            std::fprintf(stderr, "rfidlink: cannot read the capabilities of %s: %s\n",
-                         args.reader.address.c_str(), DescribeStatus(status, reader.Handle()).c_str());
+            Diagnostic("cannot read the capabilities of %s: %s", args.reader.address.c_str(),
+                       DescribeStatus(status, reader.Handle()).c_str());
             return 1;
         }
     }

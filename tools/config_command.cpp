@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "config_args.h"
 #include "connected_reader.h"
+#include "diagnostics.h"
 #include "json_output.h"
 #include "reader_settings.h"
 
@@ -257,8 +258,8 @@ bool ReadCaps(const ConfigArguments &args, RFID_HANDLE32 handle, READER_CAPSA &c
     const RFID_STATUS status = RFID_GetReaderCapsA(handle, &caps);
     if (status == RFID_API_SUCCESS)
         return true;
-    std::fprintf(stderr, "rfidlink: cannot read the capabilities of %s: %s\n", args.reader.address.c_str(),
-                 DescribeStatus(status, handle).c_str());
+    Diagnostic("cannot read the capabilities of %s: %s", args.reader.address.c_str(),
+               DescribeStatus(status, handle).c_str());
     return false;
 }
 
@@ -288,8 +289,8 @@ int RunSet(const ConfigArguments &args, const std::vector<ConfigSetting> &settin
         std::string chosen;
         const std::optional<std::string> error = ApplySetting(setting, reader.Handle(), caps, chosen);
         if (error) {
-            std::fprintf(stderr, "rfidlink: cannot set %s on %s: %s\n", name.c_str(),
-                         args.reader.address.c_str(), log::Printable(*error).c_str());
+            Diagnostic("cannot set %s on %s: %s", name.c_str(), args.reader.address.c_str(),
+                       log::Printable(*error).c_str());
             exitCode = 1;
         } else if (!args.json) {
             std::printf("set %s%s\n", name.c_str(), chosen.empty() ? "" : (" (" + chosen + ")").c_str());
@@ -334,7 +335,7 @@ void AddConfigCommand(CLI::App &app, int &exitCode)
         for (const std::string &text : args->settings) {
             Parsed<ConfigSetting> parsed = ParseConfigSetting(text);
             if (!parsed) {
-                std::fprintf(stderr, "rfidlink: %s\n", log::Printable(parsed.error).c_str());
+                UsageError(log::Printable(parsed.error), "config");
                 bad = true;
             } else {
                 settings.push_back(std::move(*parsed.value));

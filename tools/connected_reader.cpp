@@ -1,13 +1,22 @@
 // Connecting and disconnecting around a command; status texts for the user.
 #include "connected_reader.h"
+#include "diagnostics.h"
 
+#include "connect_probe.h"
 #include "log/printable_text.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace rfidlink::tool {
 
+namespace {
+// The lowest port the library connects to.
+constexpr uint32_t kLowestReaderPort = 1024;
+} // namespace
+
 ConnectedReader::ConnectedReader(const ReaderAddress &address, const ConnectOptions &options)
+    : m_address(address), m_options(options)
 {
     m_connectStatus =
         RFID_ConnectA(&m_handle, address.host.c_str(), address.port, options.timeoutMilliseconds, nullptr);
@@ -25,8 +34,19 @@ ConnectedReader::~ConnectedReader()
         RFID_Disconnect(m_handle);
 }
 
+std::string ConnectedReader::ConnectFailure(const std::string &name) const
+{
+    std::string out = "cannot connect to " + name + ": " + DescribeStatus(m_connectStatus);
+    if (m_connectStatus == RFID_API_OPEN_CONNECTION_FAILED)
+        if (const std::string reason = ConnectFailureReason(m_address, m_options.timeoutMilliseconds);
+            !reason.empty())
+            out += ": " + reason;
+    return out;
+}
+
 std::string DescribeStatus(RFID_STATUS status, RFID_HANDLE32 handle)
 {
+    NoteStatus(status);
     const char *text = RFID_GetErrorDescriptionA(status);
     std::string out = text != nullptr && *text != '\0' ? text : "Unknown status";
     out += " (" + std::to_string(status) + ")";
@@ -39,10 +59,42 @@ std::string DescribeStatus(RFID_STATUS status, RFID_HANDLE32 handle)
 
 void AddConnectOptions(CLI::App &command, ConnectOptions &options)
 {
-    command.add_option("--timeout", options.timeoutMilliseconds,
-                       "Response time-out in milliseconds (0: 5000; otherwise 2000 to 3600000)");
+    // The library refuses other time-outs; refused here, they are usage errors.
+    const CLI::Validator timeoutRange(
+        [](std::string &text) -> std::string {
+            uint64_t value = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            const bool number = !text.empty() && error == std::errc() && end == text.data() + text.size();
+            if (number && (value == 0 || (value >= RFID_MIN_TIMEOUT_MS && value <= RFID_MAX_TIMEOUT_MS)))
+                return {};
+            return "--timeout " + text + " is out of range: 0 (5000 ms) or " +
+                   std::to_string(RFID_MIN_TIMEOUT_MS) + " to " + std::to_string(RFID_MAX_TIMEOUT_MS) + " ms";
+        },
+        "MS");
+    command
+        .add_option("--timeout", options.timeoutMilliseconds,
+                    "Response time-out in milliseconds (0: 5000; otherwise 2000 to 3600000)")
+        ->check(timeoutRange);
     command.add_option("--trace-level", options.traceLevel,
                        "Trace level mask for the reader's trace file (1 FTL, 2 ERR, 4 WRN, 8 INF, 16 VER)");
+}
+
+std::optional<ReaderAddress> CheckedAddress(const std::string &text, const std::string &command)
+{
+    const std::optional<ReaderAddress> address = ParseReaderAddress(text);
+    if (!address) {
+        UsageError("'" + text + "' is not HOST[:PORT] (a port from " + std::to_string(kLowestReaderPort) +
+                       " to 65535)",
+                   command);
+        return std::nullopt;
+    }
+    if (address->port != 0 && address->port < kLowestReaderPort) {
+        UsageError("port " + std::to_string(address->port) + " of '" + text +
+                       "' is out of range: " + std::to_string(kLowestReaderPort) + " to 65535",
+                   command);
+        return std::nullopt;
+    }
+    return address;
 }
 
 void AddReaderArguments(CLI::App &command, ReaderArguments &args)
@@ -50,26 +102,23 @@ void AddReaderArguments(CLI::App &command, ReaderArguments &args)
     command.add_option("reader", args.address, "HOST[:PORT] of the reader (port 5084 by default)")
         ->required();
     AddConnectOptions(command, args.connect);
+    args.command = command.get_name();
 }
 
 int UsageError(const std::string &message, const std::string &command)
 {
-    std::fprintf(stderr, "rfidlink: %s\nTry 'rfidlink %s --help' for more information.\n", message.c_str(),
-                 command.c_str());
+    Diagnostic("%s\nTry 'rfidlink %s --help' for more information.", message.c_str(), command.c_str());
     return 2;
 }
 
 int WithReader(const ReaderArguments &args, const std::function<int(ConnectedReader &)> &body)
 {
-    const std::optional<ReaderAddress> address = ParseReaderAddress(args.address);
-    if (!address) {
-        std::fprintf(stderr, "rfidlink: '%s' is not HOST[:PORT]\n", args.address.c_str());
+    const std::optional<ReaderAddress> address = CheckedAddress(args.address, args.command);
+    if (!address)
         return 2;
-    }
     ConnectedReader reader(*address, args.connect);
     if (!reader.Connected()) {
-        std::fprintf(stderr, "rfidlink: cannot connect to %s: %s\n", args.address.c_str(),
-                     DescribeStatus(reader.ConnectStatus()).c_str());
+        Diagnostic("%s", reader.ConnectFailure(args.address).c_str());
         return 1;
     }
     return body(reader);

@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace rfidlink::tool {
@@ -27,9 +28,14 @@ public:
 
     bool Connected() const { return m_handle != 0; }
     RFID_STATUS ConnectStatus() const { return m_connectStatus; }
+    // "cannot connect to HOST:PORT: text (code)", with the system's reason
+    // when the connection could not be opened.
+    std::string ConnectFailure(const std::string &name) const;
     RFID_HANDLE32 Handle() const { return m_handle; }
 
 private:
+    ReaderAddress m_address;
+    ConnectOptions m_options;
     RFID_HANDLE32 m_handle = 0;
     RFID_STATUS m_connectStatus = RFID_API_SUCCESS;
 };
@@ -60,7 +66,12 @@ std::string DescribeStatus(RFID_STATUS status, RFID_HANDLE32 handle = 0);
 struct ReaderArguments {
     std::string address;
     ConnectOptions connect;
+    std::string command; // "connect", ...: the usage hint names its --help
 };
+
+// The address of the text, or nullopt after a usage error on stderr (not
+// HOST[:PORT], or a port below 1024, which the library does not connect to).
+std::optional<ReaderAddress> CheckedAddress(const std::string &text, const std::string &command);
 
 // Adds --timeout and --trace-level to a command.
 void AddConnectOptions(CLI::App &command, ConnectOptions &options);

@@ -4,6 +4,7 @@
 // until a duration passes or a signal; a summary goes to stderr.
 #include "commands.h"
 #include "connected_reader.h"
+#include "diagnostics.h"
 #include "inventory_reader.h"
 #include "inventory_sink.h"
 #include "power_table.h"
@@ -86,21 +87,20 @@ int ApplySettings(const std::vector<ConfigSetting> &settings, RFID_HANDLE32 hand
         return 0;
     READER_CAPSA caps{};
     if (RFID_STATUS status = RFID_GetReaderCapsA(handle, &caps); status != RFID_API_SUCCESS) {
-        std::fprintf(stderr, "rfidlink: cannot read the capabilities of %s: %s\n", name.c_str(),
-                     DescribeStatus(status, handle).c_str());
+        Diagnostic("cannot read the capabilities of %s: %s", name.c_str(),
+                   DescribeStatus(status, handle).c_str());
         return 1;
     }
     std::string said;
     for (const ConfigSetting &setting : settings) {
         std::string chosen;
         if (const std::optional<std::string> error = ApplySetting(setting, handle, caps, chosen)) {
-            std::fprintf(stderr, "rfidlink: cannot apply %s on %s: %s\n", setting.text.c_str(), name.c_str(),
-                         log::Printable(*error).c_str());
+            Diagnostic("cannot apply %s on %s: %s", setting.text.c_str(), name.c_str(),
+                       log::Printable(*error).c_str());
             return 1;
         }
         if (!chosen.empty() && said != setting.text) {
-            std::fprintf(stderr, "rfidlink: %s on %s: %s\n", setting.text.c_str(), name.c_str(),
-                         chosen.c_str());
+            Diagnostic("%s on %s: %s", setting.text.c_str(), name.c_str(), chosen.c_str());
             said = setting.text;
         }
     }
@@ -117,7 +117,7 @@ extern "C" void RequestStop(int)
 
 // Catches SIGINT and SIGTERM for as long as the inventory runs, so a signal
 // ends it in order (stop, drain, totals, disconnect) instead of killing the
-// process; a closed pipe becomes a failed write instead of a silent death.
+// process.
 class StopSignals {
 public:
     StopSignals()
@@ -128,16 +128,11 @@ public:
         sigemptyset(&action.sa_mask);
         sigaction(SIGINT, &action, &m_previousInt);
         sigaction(SIGTERM, &action, &m_previousTerm);
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGPIPE, &ignore, &m_previousPipe);
     }
     ~StopSignals()
     {
         sigaction(SIGINT, &m_previousInt, nullptr);
         sigaction(SIGTERM, &m_previousTerm, nullptr);
-        sigaction(SIGPIPE, &m_previousPipe, nullptr);
     }
     StopSignals(const StopSignals &) = delete;
     StopSignals &operator=(const StopSignals &) = delete;
@@ -145,7 +140,6 @@ public:
 private:
     struct sigaction m_previousInt {};
     struct sigaction m_previousTerm {};
-    struct sigaction m_previousPipe {};
 };
 
 double SecondsSince(Clock::time_point start)
@@ -202,9 +196,9 @@ int RunInventory(const InventoryArguments &args)
     const std::vector<ConfigSetting> settings = RequestedSettings(args, centiDbm.value_or(0));
     std::vector<InventoryPlan> plans;
     for (const std::string &name : args.readers) {
-        const std::optional<ReaderAddress> address = ParseReaderAddress(name);
+        const std::optional<ReaderAddress> address = CheckedAddress(name, "inventory");
         if (!address)
-            return UsageError("'" + name + "' is not HOST[:PORT]", "inventory");
+            return 2;
         InventoryPlan plan;
         plan.address = *address;
         plan.name = name;
@@ -221,7 +215,7 @@ int RunInventory(const InventoryArguments &args)
     std::string error;
     const std::unique_ptr<RecordWriter> writer = RecordWriter::Open(format, args.output, error);
     if (!writer) {
-        std::fprintf(stderr, "rfidlink: %s\n", error.c_str());
+        Diagnostic("%s", error.c_str());
         return 1;
     }
     SinkMode mode;
@@ -279,7 +273,7 @@ int RunInventory(const InventoryArguments &args)
     const bool written = sink.Finish();
     progress.Clear();
     if (!written) {
-        std::fprintf(stderr, "rfidlink: %s\n", sink.Error().c_str());
+        Diagnostic("%s", sink.Error().c_str());
         exitCode = 1;
     }
     if (!args.quiet)

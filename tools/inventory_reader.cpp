@@ -1,5 +1,6 @@
 // One reader's part of an inventory run (see inventory_reader.h).
 #include "inventory_reader.h"
+#include "diagnostics.h"
 
 #include <rfidlink/rfidlink.h>
 
@@ -33,7 +34,7 @@ private:
 // One whole line, so lines of several readers' threads do not mix.
 void Say(const std::string &line)
 {
-    std::fprintf(stderr, "rfidlink: %s\n", line.c_str());
+    Diagnostic("%s", line.c_str());
 }
 
 std::string Seconds(std::chrono::milliseconds pause)
@@ -124,7 +125,7 @@ InventoryReader::Ending InventoryReader::Session(std::string &lostWhy, bool &con
     const std::string &name = m_plan.name;
     ConnectedReader reader(m_plan.address, m_plan.connect);
     if (!reader.Connected()) {
-        lostWhy = "cannot connect to " + name + ": " + DescribeStatus(reader.ConnectStatus());
+        lostWhy = reader.ConnectFailure(name);
         if (!m_plan.reconnect)
             Say(lostWhy);
         return Ending::Lost;

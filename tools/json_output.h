@@ -22,4 +22,7 @@ std::string JsonText(const nlohmann::ordered_json &value, JsonLayout layout);
 // Writes the document and a newline to stdout, and flushes it (streams are read as they come).
 void PrintJson(const nlohmann::ordered_json &value, JsonLayout layout = JsonLayout::Indented);
 
+// Whether PrintJson wrote anything in this process.
+bool JsonPrinted();
+
 } // namespace rfidlink::tool

@@ -19,10 +19,10 @@ int RunKill(const KillArguments &args)
     std::string error;
     const std::optional<TagTarget> target = ParseTarget(args.tag, error);
     if (!target)
-        return BadArgument(error);
+        return BadArgument(args.tag, error);
     const auto killPassword = ParsePassword(args.killPassword, "--kill-password");
     if (!killPassword)
-        return BadArgument(killPassword.error);
+        return BadArgument(args.tag, killPassword.error);
     KILL_ACCESS_PARAMS params{};
     params.killPassword = *killPassword.value;
 

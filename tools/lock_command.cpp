@@ -20,22 +20,22 @@ int RunLock(const LockArguments &args)
     std::string error;
     const std::optional<TagTarget> target = ParseTarget(args.tag, error);
     if (!target)
-        return BadArgument(error);
+        return BadArgument(args.tag, error);
     // Pairs by position: the n-th --action applies to the n-th --field.
     if (args.fields.size() != args.actions.size())
-        return BadArgument("give one --action for each --field");
+        return BadArgument(args.tag, "give one --action for each --field");
     LOCK_ACCESS_PARAMS params{};
     nlohmann::ordered_json changed = nlohmann::ordered_json::object();
     for (std::size_t i = 0; i < args.fields.size(); ++i) {
         const std::optional<uint32_t> field = ParseLockField(args.fields[i]);
         if (!field)
-            return BadArgument("--field must be kill, access, epc, tid or user");
+            return BadArgument(args.tag, "--field must be kill, access, epc, tid or user");
         const std::optional<LOCK_PRIVILEGE> action = ParseLockAction(args.actions[i]);
         if (!action)
-            return BadArgument("--action must be read-write, permalock, permaunlock or unlock");
+            return BadArgument(args.tag, "--action must be read-write, permalock, permaunlock or unlock");
         // Two actions for one field would leave which one holds to chance.
         if (params.privilege[*field] != LOCK_PRIVILEGE_NONE)
-            return BadArgument("--field " + args.fields[i] + " is given twice");
+            return BadArgument(args.tag, "--field " + args.fields[i] + " is given twice");
         params.privilege[*field] = *action;
         changed[args.fields[i]] = args.actions[i];
     }
@@ -47,7 +47,11 @@ int RunLock(const LockArguments &args)
             RFID_Lock(handle, epc.data(), static_cast<uint32_t>(epc.size()), &params, nullptr, nullptr);
         outcome.fields["locks"] = changed;
         outcome.fields["status"] = outcome.status;
-        outcome.text = "locked";
+        // Says what was done: every field unlocked, every field locked, or some of each.
+        bool anyUnlock = false, anyLock = false;
+        for (const std::string &action : args.actions)
+            (action == "unlock" ? anyUnlock : anyLock) = true;
+        outcome.text = anyUnlock && anyLock ? "locks changed" : anyUnlock ? "unlocked" : "locked";
         return outcome;
     });
 }

@@ -4,6 +4,7 @@
 // always logs out.
 #include "commands.h"
 #include "connected_reader.h"
+#include "diagnostics.h"
 #include "mgmt_args.h"
 #include "mgmt_run.h"
 #include "mgmt_secret.h"
@@ -25,11 +26,10 @@ namespace {
 constexpr const char *kPasswordVariable = "RFIDLINK_RM_PASSWORD";
 constexpr const char *kFtpPasswordVariable = "RFIDLINK_FTP_PASSWORD";
 
-// A usage error: one line, exit code 2.
+// A usage error: one line and the hint, exit code 2.
 int Usage(const std::string &message)
 {
-    std::fprintf(stderr, "rfidlink: %s\n", log::Printable(message).c_str());
-    return 2;
+    return UsageError(log::Printable(message), "mgmt");
 }
 
 // Asks for a password; a usage error when there is none to be had.
@@ -155,8 +155,8 @@ int RunMgmt(const Subcommands &sub, const MgmtArguments &args)
     const RFID_STATUS status = RFID_LoginA(&handle, &login, *family, args.https ? 1 : 0);
     WipeBytes(&login, sizeof login);
     if (status != RFID_API_SUCCESS) {
-        std::fprintf(stderr, "rfidlink: cannot log in to %s: %s\n", log::Printable(args.host).c_str(),
-                     DescribeStatus(status).c_str());
+        Diagnostic("cannot log in to %s: %s", log::Printable(args.host).c_str(),
+                   DescribeStatus(status).c_str());
         return 1;
     }
     Session session(handle, args);
@@ -228,7 +228,7 @@ void AddMgmtCommand(CLI::App &app, int &exitCode)
 
     command->callback([command, args, sub, &exitCode] {
         if (const std::vector<std::string> extra = command->remaining(true); !extra.empty()) {
-            exitCode = Usage("mgmt: unexpected '" + extra.front() + "' (see rfidlink mgmt --help)");
+            exitCode = Usage("mgmt: unexpected '" + extra.front() + "'");
             return;
         }
         exitCode = RunMgmt(*sub, *args);

@@ -1,6 +1,7 @@
 // The management subcommands: each calls the library on the session and
 // shows the result, readable or as one JSON object.
 #include "mgmt_run.h"
+#include "diagnostics.h"
 
 #include "log/printable_text.h"
 
@@ -285,7 +286,7 @@ int RunUpdate(Session &session, const SecretText &ftpPassword)
         last = now;
         seen = true;
         if (second >= kMaxUpdateWaitSeconds) {
-            std::fprintf(stderr, "rfidlink: the update still runs after %d seconds\n", kMaxUpdateWaitSeconds);
+            Diagnostic("the update still runs after %d seconds", kMaxUpdateWaitSeconds);
             return 1;
         }
         std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -1,5 +1,6 @@
 // The session of a management subcommand and the tool's output of results.
 #include "mgmt_session.h"
+#include "diagnostics.h"
 
 #include "connected_reader.h"
 #include "log/printable_text.h"
@@ -18,7 +19,7 @@ Session::~Session()
 
 int Session::Fail(RFID_STATUS status) const
 {
-    std::fprintf(stderr, "rfidlink: %s\n", DescribeStatus(status, m_handle).c_str());
+    Diagnostic("%s", DescribeStatus(status, m_handle).c_str());
     return 1;
 }
 

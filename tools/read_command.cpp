@@ -22,16 +22,16 @@ int RunRead(const ReadArguments &args)
     std::string error;
     const std::optional<TagTarget> target = ParseTarget(args.tag, error);
     if (!target)
-        return BadArgument(error);
+        return BadArgument(args.tag, error);
     const std::optional<MEMORY_BANK> bank = ParseBank(args.bank);
     if (!bank)
-        return BadArgument("--bank must be epc, tid, user or reserved");
+        return BadArgument(args.tag, "--bank must be epc, tid, user or reserved");
     const auto offset = ParseWordsAsBytes(args.offset, "--offset");
     if (!offset)
-        return BadArgument(offset.error);
+        return BadArgument(args.tag, offset.error);
     const auto count = ParseWordsAsBytes(args.count, "--count");
     if (!count)
-        return BadArgument(count.error);
+        return BadArgument(args.tag, count.error);
 
     const uint16_t offsetWords = *offset.value / 2;
     return RunOnTag(args.tag, *target, "read", [&](RFID_HANDLE32 handle, std::span<const uint8_t> epc) {
@@ -71,8 +71,12 @@ void AddReadCommand(CLI::App &app, int &exitCode)
     CLI::App *command = app.add_subcommand("read", "Read words of a memory bank of one tag");
     AddTagAccessArguments(*command, args->tag);
     command->add_option("--bank", args->bank, "Memory bank: epc, tid, user or reserved")->required();
-    command->add_option("--offset", args->offset, "First word to read (16-bit words, default 0)");
-    command->add_option("--count", args->count, "Words to read (0, the default: the rest of the bank)");
+    command->add_option("--offset", args->offset, "First word to read (16-bit words, default 0)")
+        ->type_name("WORDS")
+        ->check(CLI::Range(0, 32767));
+    command->add_option("--count", args->count, "Words to read (0, the default: the rest of the bank)")
+        ->type_name("WORDS")
+        ->check(CLI::Range(0, 32767));
     command->callback([args, &exitCode] { exitCode = RunRead(*args); });
 }
 

@@ -2,6 +2,7 @@
 // makes one: the tool's users and scripts see one shape of success and one
 // of failure whichever operation it was.
 #include "tag_access_run.h"
+#include "diagnostics.h"
 
 #include "json_output.h"
 #include "log/printable_text.h"
@@ -37,12 +38,13 @@ std::string LastErrorDetail(RFID_STATUS status, RFID_HANDLE32 handle)
 int Fail(const TagAccessArguments &args, const std::string &epc, const std::string &line, RFID_STATUS status,
          RFID_HANDLE32 handle)
 {
-    std::fprintf(stderr, "rfidlink: %s\n", line.c_str());
+    Diagnostic("%s", line.c_str());
     if (args.json) {
         // JSON carries the reader's text as it came; its escaping keeps it
         // inert, as `caps --json` does.
         ordered_json out;
         out["epc"] = epc;
+        out["error"] = line;
         out["status"] = status;
         out["status_text"] = StatusText(status);
         if (const std::string detail = LastErrorDetail(status, handle); !detail.empty())
@@ -62,10 +64,9 @@ void AddTagAccessArguments(CLI::App &command, TagAccessArguments &args)
     command.add_flag("--json", args.json, "Print the outcome as one JSON object");
 }
 
-int BadArgument(const std::string &message)
+int BadArgument(const TagAccessArguments &args, const std::string &message)
 {
-    std::fprintf(stderr, "rfidlink: %s\n", message.c_str());
-    return 2;
+    return UsageError(message, args.reader.command);
 }
 
 std::optional<TagTarget> ParseTarget(const TagAccessArguments &args, std::string &error)
@@ -92,15 +93,12 @@ int RunOnTag(const TagAccessArguments &args, const TagTarget &target, const std:
              const TagOperation &operation)
 {
     const std::string epc = HexString(target.epc.data(), target.epc.size());
-    const std::optional<ReaderAddress> address = ParseReaderAddress(args.reader.address);
+    const std::optional<ReaderAddress> address = CheckedAddress(args.reader.address, args.reader.command);
     if (!address)
-        return BadArgument("'" + args.reader.address + "' is not HOST[:PORT]");
+        return 2;
     ConnectedReader reader(*address, args.reader.connect);
     if (!reader.Connected())
-        return Fail(args, epc,
-                    "cannot connect to " + args.reader.address + ": " +
-                        DescribeStatus(reader.ConnectStatus()),
-                    reader.ConnectStatus(), 0);
+        return Fail(args, epc, reader.ConnectFailure(args.reader.address), reader.ConnectStatus(), 0);
     const RFID_HANDLE32 handle = reader.Handle();
     TagOutcome outcome = operation(handle, target.epc);
     if (outcome.status == RFID_API_TAG_NOT_FOUND)

@@ -35,8 +35,9 @@ struct TagTarget {
 // Adds HOST[:PORT], the connect options, --epc, --password and --json.
 void AddTagAccessArguments(CLI::App &command, TagAccessArguments &args);
 
-// Prints a refused argument and gives the bad-arguments exit code.
-int BadArgument(const std::string &message);
+// Prints a refused argument with the hint to the command's --help and
+// gives the usage exit code.
+int BadArgument(const TagAccessArguments &args, const std::string &message);
 
 // The common options parsed, or the message that refuses them.
 std::optional<TagTarget> ParseTarget(const TagAccessArguments &args, std::string &error);

@@ -21,21 +21,21 @@ int RunWrite(const WriteArguments &args)
     std::string error;
     const std::optional<TagTarget> target = ParseTarget(args.tag, error);
     if (!target)
-        return BadArgument(error);
+        return BadArgument(args.tag, error);
     const std::optional<MEMORY_BANK> bank = ParseBank(args.bank);
     if (!bank)
-        return BadArgument("--bank must be epc, tid, user or reserved");
+        return BadArgument(args.tag, "--bank must be epc, tid, user or reserved");
     const auto offset = ParseWordsAsBytes(args.offset, "--offset");
     if (!offset)
-        return BadArgument(offset.error);
+        return BadArgument(args.tag, offset.error);
     auto data = ParseHexBytes(args.data, "--data");
     if (!data)
-        return BadArgument(data.error);
+        return BadArgument(args.tag, data.error);
     // Tags store 16-bit words; half a word cannot be written.
     if (data.value->size() % 2 != 0)
-        return BadArgument("--data must be whole 16-bit words (4 hex digits each)");
+        return BadArgument(args.tag, "--data must be whole 16-bit words (4 hex digits each)");
     if (data.value->size() > 0xFFFE)
-        return BadArgument("--data is longer than one write can carry");
+        return BadArgument(args.tag, "--data is longer than one write can carry");
 
     std::vector<uint8_t> bytes = std::move(*data.value);
     return RunOnTag(args.tag, *target, "write", [&](RFID_HANDLE32 handle, std::span<const uint8_t> epc) {
@@ -65,7 +65,9 @@ void AddWriteCommand(CLI::App &app, int &exitCode)
     CLI::App *command = app.add_subcommand("write", "Write words into a memory bank of one tag");
     AddTagAccessArguments(*command, args->tag);
     command->add_option("--bank", args->bank, "Memory bank: epc, tid, user or reserved")->required();
-    command->add_option("--offset", args->offset, "First word to write (16-bit words, default 0)");
+    command->add_option("--offset", args->offset, "First word to write (16-bit words, default 0)")
+        ->type_name("WORDS")
+        ->check(CLI::Range(0, 32767));
     command->add_option("--data", args->data, "Words to write, in hex (4 digits per word)")->required();
     command->callback([args, &exitCode] { exitCode = RunWrite(*args); });
 }

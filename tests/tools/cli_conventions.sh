@@ -72,31 +72,59 @@ done
 python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert d["connected"] is True and d["reader"]==sys.argv[2], d' \
   "$work/connect.out" "$reader" || fail "connect --json"
 
-# Failures: exit 1 and the library's status text (and number) on stderr. On
-# stdout nothing, except that a tag command with --json reports its outcome,
-# the failure too, as its one object.
-for args in "connect --json $gone" "caps --json $gone" "inventory --json --duration 100 $gone" \
-    "read --json $gone --epc $epc --bank epc"; do
+# Failures: exit 1 with the library's status text and number and the
+# system's reason on stderr; with --json also one JSON object on stdout
+# saying so (a tag command's carries its EPC), for every command.
+for args in "connect --json $gone" "caps --json $gone" "config --json $gone" "reset --json $gone" \
+    "inventory --json --duration 100 $gone" "inventory --format jsonl --duration 100 $gone" \
+    "read --json $gone --epc $epc --bank epc" "config --json $gone set gpo.1=1" "connect $gone"; do
   status=0
   # shellcheck disable=SC2086
   "$tool" $args >"$work/fail.out" 2>"$work/fail.err" || status=$?
   [ "$status" = 1 ] || fail "'$args' exited $status"
-  grep -qF "Unable to open connection to reader (100)" "$work/fail.err" || { cat "$work/fail.err"; fail "'$args' text"; }
+  grep -qF "Unable to open connection to reader (100): Connection refused" "$work/fail.err" ||
+    { cat "$work/fail.err"; fail "'$args' text"; }
   case $args in
-    read*) python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert d["status"]==100 and d["status_text"], d' \
-             "$work/fail.out" || fail "'$args' outcome" ;;
+    *json*) python3 - "$work/fail.out" <<'PY' || fail "'$args' JSON failure"
+import json, sys
+lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
+assert len(lines) == 1, lines
+d = json.loads(lines[0])
+assert d["status"] == 100 and d["status_text"] and "Connection refused" in d["error"], d
+PY
+      ;;
     *) [ -s "$work/fail.out" ] && { cat "$work/fail.out"; fail "'$args' wrote on stdout"; } ;;
   esac
 done
 
-# Usage errors: exit 2, the message and the hint on stderr, nothing on stdout.
-for args in "" "connect" "nosuchcommand" "connect --nosuchoption $reader" "inventory --duration x $reader"; do
+# Usage errors: exit 2, one line naming what is wrong and the hint to the
+# --help of the command concerned, nothing on stdout.
+while IFS='|' read -r hint message args; do
   status=0
   # shellcheck disable=SC2086
   "$tool" $args >"$work/usage.out" 2>"$work/usage.err" || status=$?
-  [ "$status" = 2 ] || fail "'$args' exited $status"
-  [ "$(wc -l <"$work/usage.err")" -le 2 ] || { cat "$work/usage.err"; fail "'$args' message is long"; }
-  grep -qF -- "--help" "$work/usage.err" || { cat "$work/usage.err"; fail "'$args' gives no hint"; }
+  [ "$status" = 2 ] || { cat "$work/usage.err"; fail "'$args' exited $status"; }
+  [ "$(wc -l <"$work/usage.err")" = 2 ] || { cat "$work/usage.err"; fail "'$args' message is not one line and a hint"; }
+  grep -qF -- "$message" "$work/usage.err" || { cat "$work/usage.err"; fail "'$args' does not say '$message'"; }
+  grep -qxF -- "Try '$hint --help' for more information." "$work/usage.err" ||
+    { cat "$work/usage.err"; fail "'$args' gives no hint to '$hint --help'"; }
   [ -s "$work/usage.out" ] && fail "'$args' wrote on stdout"
-done
+done <<EOF_CASES
+rfidlink|A subcommand is required|
+rfidlink|'nosuchcommand' is not a command|nosuchcommand $reader
+rfidlink connect|reader is required|connect
+rfidlink connect|--nosuchoption|connect --nosuchoption $reader
+rfidlink inventory|--duration|inventory --duration x $reader
+rfidlink connect|port 80 of '127.0.0.1:80' is out of range: 1024 to 65535|connect 127.0.0.1:80
+rfidlink inventory|port 1 of '127.0.0.1:1' is out of range: 1024 to 65535|inventory $reader 127.0.0.1:1
+rfidlink caps|--timeout 100 is out of range: 0 (5000 ms) or 2000 to 3600000 ms|caps --timeout 100 $reader
+rfidlink read|--timeout 3600001 is out of range|read --timeout 3600001 $reader --epc $epc --bank epc
+rfidlink read|--count: Value x not in range|read $reader --epc $epc --bank epc --count x
+rfidlink inventory|--session: Value 4 not in range 0 to 3|inventory --session 4 $reader
+rfidlink inventory|--power x is not a power|inventory --power x $reader
+rfidlink inventory|--format: x not in {text,jsonl,csv}|inventory --format x $reader
+rfidlink config|'gpo.x=1' names no port|config $reader set gpo.x=1
+rfidlink mgmt time set|time is required|mgmt $reader time set
+EOF_CASES
+[ "$("$tool" lock --help | head -n 1)" != "" ] || fail "no help"
 echo ok

@@ -5,7 +5,7 @@
 # control characters of a reader's texts escaped. Both programs tell their version.
 set -euo pipefail
 sim=$1 tool=$2
-[ "$("$tool" --version)" = "rfidlink 5.2.0.10" ] || { "$tool" --version; exit 1; }
+[ "$("$tool" --version)" = "rfidlink 5.2.0 (librfidlink 5.2.0.10)" ] || { "$tool" --version; exit 1; }
 [ "$("$sim" --version)" = "rfidlink-sim 5.2.0.10" ] || { "$sim" --version; exit 1; }
 work=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT

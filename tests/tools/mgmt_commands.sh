@@ -85,13 +85,16 @@ out = json.load(open(sys.argv[1], encoding="utf-8"))
 assert out["port"] == 6000 and out["mode"] == "server", out
 PY
 
-# Usage errors: exit 2 with a one-line hint, before any login (no reader at the address).
+# Usage errors: exit 2, one line and the hint to mgmt's --help, before any
+# login (no reader at the address).
 nowhere=127.0.0.1:1
 while IFS='|' read -r name message args; do
   # shellcheck disable=SC2086
   expect 2 "usage_$name" mgmt $nowhere $args
   grep -q -- "$message" "$work/usage_$name.err" || { echo "usage_$name:"; cat "$work/usage_$name.err"; exit 1; }
-  [ "$(wc -l <"$work/usage_$name.err")" = 1 ] || { cat "$work/usage_$name.err"; exit 1; }
+  [ "$(wc -l <"$work/usage_$name.err")" = 2 ] || { cat "$work/usage_$name.err"; exit 1; }
+  grep -qx "Try 'rfidlink mgmt --help' for more information." "$work/usage_$name.err" ||
+    { cat "$work/usage_$name.err"; exit 1; }
 done <<EOF_CASES
 time|'2031-02-30T00:00:00' is not a time|time set 2031-02-30T00:00:00
 family|unknown reader family 'usb'|--family usb login

@@ -63,6 +63,10 @@ PY
 expect 0 secured_write write "$reader" --epc "$guarded" --password "$guarded_password" --bank user --data BEEF
 expect 0 secured_read read "$reader" --epc "$guarded" --password "$guarded_password" --bank user --count 1
 [ "$(cat "$work/secured_read.out")" = BEEF ] || { cat "$work/secured_read.out"; exit 1; }
+# Unlocking says so; the memory is then writable in the open state.
+expect 0 unlock lock "$reader" --epc "$guarded" --password "$guarded_password" --field user --action unlock
+[ "$(cat "$work/unlock.out")" = unlocked ] || { cat "$work/unlock.out"; exit 1; }
+expect 0 open_write write "$reader" --epc "$guarded" --bank user --data CAFE
 
 # A tag that is not in the field.
 expect 1 absent read "$reader" --epc 0BADC0FFEE00 --bank epc --offset 2 --count 1 --json
@@ -94,7 +98,8 @@ hex_data|--data has a character that is not a hex digit|write $nowhere --epc $ep
 half_word|--data must be whole 16-bit words|write $nowhere --epc $epc --bank user --data 12
 odd_epc|--epc has an odd number|read $nowhere --epc ABC --bank user
 bank|--bank must be|read $nowhere --epc $epc --bank flash
-offset|--offset must be a number of 16-bit words|read $nowhere --epc $epc --bank user --offset x
+offset|--offset: Value x not in range 0 to 32767|read $nowhere --epc $epc --bank user --offset x
+count|--count: Value -1 not in range 0 to 32767|read $nowhere --epc $epc --bank user --count -1
 password|--password must be 1 to 8 hex digits|read $nowhere --epc $epc --bank user --password zz99
 pairs|one --action for each --field|lock $nowhere --epc $epc --field user --field epc --action unlock
 kill_password|--kill-password must be 1 to 8 hex digits|kill $nowhere --epc $epc --kill-password 123456789
