@@ -106,8 +106,26 @@ int main(int argc, char **argv)
         ->excludes(configOption);
     app.add_option("--tags", tagCount, "generate N tags, visible on every antenna");
     app.add_flag("--verbose", server.verbose, "log every message received, as text");
-    app.add_flag("--keep-state", server.keepState,
-                 "keep configuration, ROSpecs and AccessSpecs from one client to the next, as a reader does");
+    // A reader keeps its configuration and specs between clients; so does the emulator unless told not to.
+    server.keepState = true;
+    bool resetPerClient = false;
+    CLI::Option *keepStateOption = app.add_flag("--keep-state", server.keepState,
+                 "keep configuration, ROSpecs and AccessSpecs from one client to the next, as a reader does "
+                 "(the default)");
+    app.add_flag("--reset-per-client", resetPerClient,
+                 "start every client with the reader's initial configuration and no specs")
+        ->excludes(keepStateOption);
+    // A kill password of 0 would let any client kill a generated tag.
+    std::string killPasswordText = "4B494C4C";
+    app.add_option(
+           "--kill-password", killPasswordText,
+           "kill password of the generated tags, 1 to 8 hex digits (default 4B494C4C, \"KILL\"; 0: none)")
+        ->check([](const std::string &text) {
+            return !text.empty() && text.size() <= 8 &&
+                           text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos
+                       ? std::string()
+                       : std::string("1 to 8 hex digits");
+        });
     app.add_option(
            "--throughput", throughput,
            "while a ROSpec runs, stream RO_ACCESS_REPORTs of this many tags as fast as the client takes them")
@@ -150,6 +168,8 @@ int main(int argc, char **argv)
                    "the folder an FTP server serves as the reader's FTP root (read by processResponseFile)")
         ->check(CLI::ExistingDirectory);
     CLI11_PARSE(app, argc, argv);
+    if (resetPerClient)
+        server.keepState = false;
     if (!rmPasswordEnv.empty()) {
         const char *password = std::getenv(rmPasswordEnv.c_str());
         if (password == nullptr) {
@@ -256,7 +276,8 @@ int main(int argc, char **argv)
         auto &tags = *fields.emplace_back(std::make_unique<TagPopulation>());
         std::vector<Gen2Tag> all = config.tags;
         for (Gen2Tag &tag :
-             TagPopulation::Generate(tagCount, server.capabilities.antennas, static_cast<uint32_t>(7 + i)))
+             TagPopulation::Generate(tagCount, server.capabilities.antennas, static_cast<uint32_t>(7 + i),
+                                     static_cast<uint32_t>(std::stoul(killPasswordText, nullptr, 16))))
             all.push_back(std::move(tag));
         tags.Set(std::move(all));
         auto &reader = *readerServers.emplace_back(std::make_unique<ReaderServer>(std::move(own), tags));

@@ -61,7 +61,8 @@ void TagPopulation::ForEach(const std::function<void(Gen2Tag &)> &fn)
     generation_.fetch_add(1, std::memory_order_release);
 }
 
-std::vector<Gen2Tag> TagPopulation::Generate(std::size_t n, uint16_t antennaCount, uint32_t seed)
+std::vector<Gen2Tag> TagPopulation::Generate(std::size_t n, uint16_t antennaCount, uint32_t seed,
+                                             uint32_t killPassword)
 {
     std::vector<Gen2Tag> tags;
     tags.reserve(n);
@@ -76,6 +77,7 @@ std::vector<Gen2Tag> TagPopulation::Generate(std::size_t n, uint16_t antennaCoun
     for (std::size_t i = 0; i < n; ++i) {
         const auto serial = static_cast<uint32_t>(i + 1);
         Gen2Tag::Options options;
+        options.killPassword = killPassword;
         options.epc = {0x3000, static_cast<uint16_t>(seed >> 16),   static_cast<uint16_t>(seed),
                        0x0000, static_cast<uint16_t>(serial >> 16), static_cast<uint16_t>(serial)};
         options.tid = {

@@ -54,9 +54,10 @@ public:
     void ForEach(const std::function<void(Gen2Tag &)> &fn);
 
     // n tags with distinct 96-bit EPCs derived from the seed, each visible on
-    // antennas 1..antennaCount with RSSI between -70 and -40 dBm, a 6-word TID
-    // and 32 words of user memory.
-    static std::vector<Gen2Tag> Generate(std::size_t n, uint16_t antennaCount, uint32_t seed = 1);
+    // antennas 1..antennaCount with RSSI between -70 and -40 dBm, a 6-word TID,
+    // 32 words of user memory and `killPassword` in the reserved bank.
+    static std::vector<Gen2Tag> Generate(std::size_t n, uint16_t antennaCount, uint32_t seed = 1,
+                                         uint32_t killPassword = 0);
 
 private:
     mutable std::mutex tagsLock_; // guards tags_

@@ -7,7 +7,8 @@
 set -euo pipefail
 sim=$1 tool=$2
 work=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+pids=()
+trap 'kill "$pid" "${pids[@]}" 2>/dev/null || true; wait "$pid" "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 # A reader keeps its settings from one client to the next.
 "$sim" --port 0 --port-file "$work/port" --profile fixed --keep-state --verbose 2>"$work/sim.log" &
 pid=$!
@@ -88,3 +89,23 @@ unknown|unknown key 'antenna.1.gain'|gpo.1=1 antenna.1.gain=3
 value|'radio=maybe' has a bad value: expected on or off|radio=maybe
 dbm|'antenna.1.power=3x.5dBm' has a bad value: expected a power from -100dBm to 100dBm|antenna.1.power=3x.5dBm
 EOF_CASES
+
+# The emulator as the README starts it keeps a setting for the next client,
+# as a reader does; with --reset-per-client each client finds the initial one.
+for mode in kept reset; do
+  extra=(); [ "$mode" = reset ] && extra=(--reset-per-client)
+  "$sim" --port 0 --port-file "$work/$mode.port" --profile fixed --tags 1 "${extra[@]}" 2>"$work/$mode.sim.log" &
+  pids+=($!)
+  for _ in $(seq 200); do [ -s "$work/$mode.port" ] && break; sleep 0.05; done
+  plain="127.0.0.1:$(cat "$work/$mode.port")"
+  expect 0 "${mode}_set" config "$plain" set antenna.1.power=1
+  expect 0 "${mode}_show" config "$plain" --json
+  python3 - "$work/${mode}_show.out" "$mode" <<'PY'
+import json, sys
+a = json.load(open(sys.argv[1], encoding="utf-8"))["antennas"][0]
+assert a["transmit_power"]["index"] == (1 if sys.argv[2] == "kept" else 4), a
+PY
+done
+# Its generated tags have a kill password (not 0), read from the reserved bank.
+expect 0 kill_password read "$plain" --epc 300000000007000000000001 --bank reserved --count 2
+[ "$(cat "$work/kill_password.out")" = 4B494C4C ] || { cat "$work/kill_password.out"; exit 1; }
