@@ -4,6 +4,7 @@
 
 #include "connect_probe.h"
 #include "log/printable_text.h"
+#include "trace_capture.h"
 
 #include <charconv>
 #include <cstdio>
@@ -18,20 +19,28 @@ constexpr uint32_t kLowestReaderPort = 1024;
 ConnectedReader::ConnectedReader(const ReaderAddress &address, const ConnectOptions &options)
     : m_address(address), m_options(options)
 {
+    const std::string name = address.host + ":" + std::to_string(address.port != 0 ? address.port : 5084);
+    Step("connecting to " + name);
     m_connectStatus =
         RFID_ConnectA(&m_handle, address.host.c_str(), address.port, options.timeoutMilliseconds, nullptr);
     if (m_connectStatus != RFID_API_SUCCESS) {
+        Step("the connect to " + name + " failed with status " + std::to_string(m_connectStatus));
         m_handle = 0;
         return;
     }
-    if (options.traceLevel != 0)
-        RFID_SetTraceLevel(m_handle, options.traceLevel);
+    Step("connected to " + name);
+    // With --trace and no mask, every level.
+    const uint32_t level = options.traceLevel != 0 ? options.traceLevel : TraceCaptured() ? 31u : 0u;
+    if (level != 0)
+        RFID_SetTraceLevel(m_handle, level);
 }
 
 ConnectedReader::~ConnectedReader()
 {
-    if (m_handle != 0)
+    if (m_handle != 0) {
         RFID_Disconnect(m_handle);
+        Step("disconnected from " + m_address.host);
+    }
 }
 
 std::string ConnectedReader::ConnectFailure(const std::string &name) const
@@ -77,6 +86,11 @@ void AddConnectOptions(CLI::App &command, ConnectOptions &options)
         ->check(timeoutRange);
     command.add_option("--trace-level", options.traceLevel,
                        "Trace level mask for the reader's trace file (1 FTL, 2 ERR, 4 WRN, 8 INF, 16 VER)");
+    command.add_option_function<std::string>(
+        "--trace", [](const std::string &file) { CaptureTraceInto(file); },
+        "Append the library's trace of the readers (every level unless --trace-level) to FILE at the end");
+    command.add_flag_callback(
+        "-v,--verbose", [] { SetVerbose(true); }, "Say each step on stderr, with its time");
 }
 
 std::optional<ReaderAddress> CheckedAddress(const std::string &text, const std::string &command)

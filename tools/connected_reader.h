@@ -15,7 +15,7 @@ namespace rfidlink::tool {
 
 struct ConnectOptions {
     uint32_t timeoutMilliseconds = 0; // 0: the library's default
-    uint32_t traceLevel = 0;
+    uint32_t traceLevel = 0;          // 0: none, or every level with --trace
 };
 
 // Connects on construction and disconnects on destruction.

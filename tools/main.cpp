@@ -2,6 +2,7 @@
 #include "commands.h"
 #include "diagnostics.h"
 #include "json_output.h"
+#include "trace_capture.h"
 
 #include <rfidlink/rfidlink.h>
 
@@ -94,6 +95,8 @@ int main(int argc, char **argv)
         std::cerr << "rfidlink: " << message << "\nTry '" << command << " --help' for more information.\n";
         return 2;
     }
+    if (!rfidlink::tool::FinishTraceCapture() && exitCode == 0)
+        exitCode = 1;
     // A failure with --json is also one JSON object on stdout, unless the
     // command already printed its own.
     if (exitCode == 1 && JsonAsked(app) && !rfidlink::tool::JsonPrinted()) {

@@ -15,6 +15,13 @@ for _ in $(seq 200); do [ -s "$work/port" ] && break; sleep 0.05; done
 port=$(cat "$work/port")
 out=$("$tool" connect "127.0.0.1:$port")
 [ "$out" = "Connected to 127.0.0.1:$port" ] || { echo "unexpected: $out"; exit 1; }
+# -v says each step with its ISO 8601 time; --trace gathers the library's
+# trace into the file named (appended), leaving no trace file in the current folder.
+(cd "$work" && "$tool" connect -v --trace "$work/run.trace" "127.0.0.1:$port" >/dev/null 2>"$work/verbose.err")
+grep -qE "^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]{12}Z rfidlink: connected to 127.0.0.1:$port$" "$work/verbose.err" ||
+  { cat "$work/verbose.err"; exit 1; }
+grep -q "RFID_Disconnect" "$work/run.trace" || { cat "$work/run.trace"; exit 1; }
+if ls "$work"/*.txt >/dev/null 2>&1; then ls "$work"; echo "a trace file was left in the current folder"; exit 1; fi
 if "$tool" connect nosuchhost.invalid 2>"$work/err"; then echo "connect to a missing host succeeded"; exit 1; fi
 grep -q "Unable to resolve IP or Host Name (102)" "$work/err" || { cat "$work/err"; exit 1; }
 
