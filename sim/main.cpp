@@ -109,9 +109,10 @@ int main(int argc, char **argv)
     // A reader keeps its configuration and specs between clients; so does the emulator unless told not to.
     server.keepState = true;
     bool resetPerClient = false;
-    CLI::Option *keepStateOption = app.add_flag("--keep-state", server.keepState,
-                 "keep configuration, ROSpecs and AccessSpecs from one client to the next, as a reader does "
-                 "(the default)");
+    CLI::Option *keepStateOption = app.add_flag(
+        "--keep-state", server.keepState,
+        "keep configuration, ROSpecs and AccessSpecs from one client to the next, as a reader does "
+        "(the default)");
     app.add_flag("--reset-per-client", resetPerClient,
                  "start every client with the reader's initial configuration and no specs")
         ->excludes(keepStateOption);

@@ -86,9 +86,11 @@ void AddConnectOptions(CLI::App &command, ConnectOptions &options)
         ->check(timeoutRange);
     command.add_option("--trace-level", options.traceLevel,
                        "Trace level mask for the reader's trace file (1 FTL, 2 ERR, 4 WRN, 8 INF, 16 VER)");
-    command.add_option_function<std::string>(
-        "--trace", [](const std::string &file) { CaptureTraceInto(file); },
-        "Append the library's trace of the readers (every level unless --trace-level) to FILE at the end");
+    command
+        .add_option_function<std::string>(
+            "--trace", [](const std::string &file) { CaptureTraceInto(file); },
+            "Append the library's trace of the readers (every level unless --trace-level) to FILE at the end")
+        ->type_name("FILE");
     command.add_flag_callback(
         "-v,--verbose", [] { SetVerbose(true); }, "Say each step on stderr, with its time");
 }

@@ -294,7 +294,8 @@ void AddInventoryCommand(CLI::App &app, int &exitCode)
     command->add_option("--format", args->format, "Output format: text, jsonl or csv (with a header line)")
         ->check(CLI::IsMember({"text", "jsonl", "csv"}));
     command->add_flag("--json", args->json, "The same as --format jsonl");
-    command->add_option("--output", args->output, "Append the records to FILE instead of standard output");
+    command->add_option("--output", args->output, "Append the records to FILE instead of standard output")
+        ->type_name("FILE");
     command->add_option("--duration", args->durationMilliseconds,
                         "Stop after this many milliseconds (0: run until SIGINT or SIGTERM)");
     command
@@ -311,8 +312,10 @@ void AddInventoryCommand(CLI::App &app, int &exitCode)
         ->excludes(unique);
     command->add_flag("--reconnect", args->reconnect,
                       "Connect again to a reader that was lost (or could not be reached), and go on");
-    command->add_option("--power", args->power,
-                        "Transmit power in dBm; the nearest entry of the reader's table is taken and said");
+    command
+        ->add_option("--power", args->power,
+                     "Transmit power in dBm; the nearest entry of the reader's table is taken and said")
+        ->type_name("DBM");
     command->add_option("--session", args->session, "Gen2 session of the inventory, 0 to 3")
         ->check(CLI::Range(0u, 3u));
     command->add_option("--population", args->population, "Tags expected in the field, 0 to 65535")
