@@ -132,8 +132,17 @@ InventoryReader::Ending InventoryReader::Session(std::string &lostWhy, bool &con
     }
     connected = true;
     const RFID_HANDLE32 handle = reader.Handle();
+    // A call that failed because the link went is a loss (reconnected with
+    // --reconnect); any other failure ends this reader's part of the run.
     auto fail = [&](const std::string &what, RFID_STATUS status) {
-        Say(what + " on " + name + ": " + DescribeStatus(status, handle));
+        const std::string line = what + " on " + name + ": " + DescribeStatus(status, handle);
+        const bool linkFailed = status == RFID_API_COMMAND_TIMEOUT || status == RFID_API_SEND_FAILED ||
+                                status == RFID_API_RECEIVE_FAILED || status == RFID_API_NO_CONNECTION;
+        if (m_plan.reconnect && linkFailed) {
+            lostWhy = line;
+            return Ending::Lost;
+        }
+        Say(line);
         return Ending::Failed;
     };
     // Seen times are UTC or uptime depending on the reader's clock.
