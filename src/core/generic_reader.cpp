@@ -2,19 +2,38 @@
 // preparation of a connection, tracing and the last-error record.
 #include "core/generic_reader.h"
 
+#include "llrp/session_context.h"
 #include "platform/event_object.h"
 #include "platform/text.h"
 
 #include <rfidlink/status.h>
 
+#include <cstdlib>
 #include <utility>
 
 namespace rfidlink::core {
 
 namespace {
 
+// The keep-alive period asked of readers when RFIDLINK_KEEPALIVE_PERIOD_MS
+// names one (100 ms to a day), else 0: derived from the response time-out.
+// A site (or a test) that must notice a silent reader sooner than three
+// periods of the shortest time-out sets it.
+uint32_t ConfiguredKeepAlivePeriodMs()
+{
+    const char *text = std::getenv("RFIDLINK_KEEPALIVE_PERIOD_MS");
+    if (text == nullptr || *text == '\0')
+        return 0;
+    char *end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (*end != '\0' || value < 100 || value > llrp::kMaxKeepAlivePeriodMs)
+        return 0;
+    return static_cast<uint32_t>(value);
+}
+
 // Built on first use, so that objects built at load time may already ask for it.
 struct EnvironmentStore {
+    EnvironmentStore() { environment.timeouts.keepAlivePeriodMs = ConfiguredKeepAlivePeriodMs(); }
     std::mutex lock; // guards environment
     ReaderEnvironment environment;
 };

@@ -2,8 +2,7 @@
 # `inventory` against a reader that goes away: without --reconnect it ends
 # with exit 1 and says which reader was lost, both when the reader's end of
 # the link closes and when the reader falls silent (stopped, link open: the
-# keep-alive watch notices within three keep-alive periods, 20 s at the
-# shortest time-out). With --reconnect it says so, connects again once the
+# keep-alive watch notices within three keep-alive periods, here of 300 ms). With --reconnect it says so, connects again once the
 # reader is back and goes on: the tags of the second reader come out, and
 # the run still ends in order with exit 0. `reset` empties a busy reader.
 set -euo pipefail
@@ -12,6 +11,8 @@ work=$(mktemp -d)
 . "$(dirname "$0")/emulator_helpers.sh"
 # Short pauses between attempts, so the test waits on the reconnect, not on back-off.
 export RFIDLINK_RECONNECT_BACKOFF_MS=50,200
+# A short keep-alive period, so that a silent reader is noticed in about a second.
+export RFIDLINK_KEEPALIVE_PERIOD_MS=300
 
 # run_lost NAME SIGNAL: a run that loses its reader to SIGNAL.
 run_lost() {
