@@ -49,11 +49,31 @@ private:
     uint16_t m_port = 0;
 };
 
-uint16_t ClosedPort()
-{
-    MuteListener listener;
-    return listener.port(); // nothing listens once it is gone
-}
+// A loopback port that refuses connections for as long as it is kept: bound
+// by a socket that never listens, so that no emulator of a test running
+// beside this one can take it, as it could a port merely freed.
+class RefusingPort {
+public:
+    RefusingPort()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~RefusingPort() { ::close(m_fd); }
+    RefusingPort(const RefusingPort &) = delete;
+    RefusingPort &operator=(const RefusingPort &) = delete;
+    uint16_t port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    uint16_t m_port = 0;
+};
 
 Message Greeting(ConnectionAttemptStatusType status, std::optional<uint8_t> failureCode)
 {
@@ -178,8 +198,10 @@ TEST_F(SessionTest, ConnectFailuresReportTheirStatus)
     using S = ConnectionAttemptStatusType;
     const FailureCase cases[] = {
         {"nothing listening", RFID_API_OPEN_CONNECTION_FAILED,
-         [](auto &) {
-             return std::pair<std::string, uint16_t>{"127.0.0.1", ClosedPort()};
+         [](auto &keep) {
+             auto refusing = std::make_shared<RefusingPort>();
+             keep.push_back(refusing);
+             return std::pair<std::string, uint16_t>{"127.0.0.1", refusing->port()};
          }},
         {"unresolvable host", RFID_API_RESOLVE_HOST_FAILED,
          [](auto &) {
