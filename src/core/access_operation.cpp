@@ -7,6 +7,7 @@
 
 #include <rfidlink/status.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -51,10 +52,14 @@ struct SingleTagFilter {
 
     SingleTagFilter(const uint8_t *tagId, uint32_t length)
     {
-        pattern = {static_cast<uint8_t>((length / 2) * 8), 0};
-        pattern.insert(pattern.end(), tagId, tagId + length);
-        mask = {0xF8, 0x00};
-        mask.insert(mask.end(), length, 0xFF);
+        // Sized once and filled in place (GCC 12 misreads an insert after
+        // a two-byte start as a write past it).
+        pattern.assign(std::size_t{length} + 2, 0);
+        pattern[0] = static_cast<uint8_t>((length / 2) * 8);
+        std::copy_n(tagId, length, pattern.begin() + 2);
+        mask.assign(std::size_t{length} + 2, 0xFF);
+        mask[0] = 0xF8;
+        mask[1] = 0x00;
         const auto bits = static_cast<uint16_t>((length + 2) * 8);
         tagPattern = {MEMORY_BANK_EPC, 16, pattern.data(), bits, mask.data(), bits};
         filter.lpTagPatternA = &tagPattern;
