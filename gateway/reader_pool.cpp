@@ -1,0 +1,307 @@
+// The reader loop: one thread for every reader's tags and losses.
+#include "reader_pool.h"
+
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace rfidlink::gateway {
+namespace {
+
+constexpr uint64_t kWakeKey = ~uint64_t{0};
+enum Kind : uint64_t { kTags = 0, kNotice = 1, kListen = 2 };
+constexpr uint64_t Key(std::size_t index, Kind kind)
+{
+    return (static_cast<uint64_t>(index) << 2) | kind;
+}
+// Batches one reader is drained of before the others get their turn.
+constexpr int kBatchesPerTurn = 4;
+// The longest the loop sleeps without looking at the clock.
+constexpr int kMaxWaitMs = 1000;
+
+} // namespace
+
+ReaderPool::ReaderPool(std::vector<ReaderSettings> readers, PoolSettings settings, Clock &clock,
+                       ReaderObserver &observer)
+    : m_settings(settings), m_clock(clock), m_observer(observer)
+{
+    uint64_t seed = settings.seed;
+    for (ReaderSettings &reader : readers) {
+        Entry entry{
+            std::move(reader), Backoff(settings.backoff, seed++), Phase::Waiting, {}, nullptr, nullptr, {}};
+        entry.view.name = entry.settings.name;
+        entry.view.reason = "not connected yet";
+        m_entries.push_back(std::move(entry));
+    }
+    for (const Entry &entry : m_entries)
+        m_views.push_back(entry.view);
+}
+
+ReaderPool::~ReaderPool()
+{
+    Stop();
+    if (m_epoll >= 0)
+        ::close(m_epoll);
+    if (m_wake >= 0)
+        ::close(m_wake);
+}
+
+bool ReaderPool::Start(std::string &why)
+{
+    m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_epoll < 0 || m_wake < 0) {
+        why = "cannot make the reader loop's descriptors";
+        return false;
+    }
+    Watch(m_wake, kWakeKey);
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        Entry &entry = m_entries[i];
+        if (!entry.settings.accept)
+            continue;
+        entry.listener = std::make_unique<ListenSocket>();
+        if (!entry.listener->Listen(entry.settings.host, entry.settings.port, why)) {
+            why = "reader " + entry.settings.name + ": " + why;
+            return false;
+        }
+        Watch(entry.listener->Fd(), Key(i, kListen));
+    }
+    m_waker = m_clock.OnAdvance([this] { Wake(); });
+    m_workers = std::make_unique<WorkQueue>(m_settings.connectThreads);
+    m_loop = std::thread([this] { Loop(); });
+    return true;
+}
+
+void ReaderPool::Stop()
+{
+    if (!m_loop.joinable())
+        return;
+    m_stopping = true;
+    Wake();
+    m_loop.join();
+    m_clock.Forget(m_waker);
+}
+
+std::vector<ReaderView> ReaderPool::View() const
+{
+    std::lock_guard<std::mutex> hold(m_viewLock);
+    return m_views;
+}
+
+void ReaderPool::Wake()
+{
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(m_wake, &one, sizeof one);
+}
+
+void ReaderPool::Watch(int fd, uint64_t key)
+{
+    epoll_event watch{};
+    watch.events = EPOLLIN;
+    watch.data.u64 = key;
+    ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &watch);
+}
+
+void ReaderPool::Unwatch(int fd)
+{
+    ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr);
+}
+
+void ReaderPool::Publish(std::size_t index)
+{
+    Entry &entry = m_entries[index];
+    entry.view.online = entry.phase == Phase::Online;
+    entry.view.nextAttempt = entry.phase == Phase::Waiting && !entry.settings.accept
+                                 ? std::optional<TimePoint>(entry.retryAt)
+                                 : std::nullopt;
+    std::lock_guard<std::mutex> hold(m_viewLock);
+    m_views[index] = entry.view;
+}
+
+void ReaderPool::Loop()
+{
+    epoll_event ready[64];
+    while (!m_stopping) {
+        StartDue(m_clock.Now());
+        const int n = ::epoll_wait(m_epoll, ready, 64, WaitMs(m_clock.Now()));
+        for (int k = 0; k < n && !m_stopping; ++k)
+            HandleReady(ready[k].data.u64);
+        HandleOutcomes();
+    }
+    Finish();
+}
+
+void ReaderPool::StartDue(TimePoint now)
+{
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        Entry &entry = m_entries[i];
+        if (entry.settings.accept || entry.phase != Phase::Waiting || now < entry.retryAt)
+            continue;
+        entry.phase = Phase::Connecting;
+        Publish(i);
+        m_workers->Post([this, i, settings = entry.settings] {
+            Outcome outcome;
+            outcome.index = i;
+            outcome.session = ReaderSession::Connect(settings, outcome.why);
+            std::lock_guard<std::mutex> hold(m_outcomeLock);
+            m_outcomes.push_back(std::move(outcome));
+            Wake();
+        });
+    }
+}
+
+int ReaderPool::WaitMs(TimePoint now) const
+{
+    int wait = kMaxWaitMs;
+    for (const Entry &entry : m_entries) {
+        if (entry.settings.accept || entry.phase != Phase::Waiting)
+            continue;
+        const auto due = std::chrono::ceil<std::chrono::milliseconds>(entry.retryAt - now).count();
+        wait = static_cast<int>(std::clamp<int64_t>(due, 0, wait));
+    }
+    return wait;
+}
+
+void ReaderPool::HandleReady(uint64_t key)
+{
+    if (key == kWakeKey) {
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t n = ::read(m_wake, &count, sizeof count);
+        return;
+    }
+    const std::size_t index = static_cast<std::size_t>(key >> 2);
+    if (index >= m_entries.size())
+        return;
+    Entry &entry = m_entries[index];
+    switch (static_cast<Kind>(key & 3)) {
+    case kTags:
+        if (entry.phase == Phase::Online)
+            entry.session->Drain(m_settings.batchMaxTags, kBatchesPerTurn, [&](std::vector<TagRead> &&tags) {
+                entry.view.tags += tags.size();
+                m_observer.OnTags(entry.settings.name, std::move(tags));
+            });
+        break;
+    case kNotice:
+        if (entry.phase == Phase::Online)
+            if (const std::optional<std::string> reason = entry.session->TakeDisconnection())
+                GoOffline(index, *reason);
+        break;
+    case kListen: {
+        const int socket = entry.listener->Accept();
+        if (socket < 0)
+            break;
+        if (entry.phase == Phase::Online)
+            // The reader came back before its old connection was seen to end.
+            GoOffline(index, "reader connected again");
+        if (entry.phase != Phase::Waiting) {
+            ::close(socket);
+            break;
+        }
+        entry.phase = Phase::Connecting;
+        Publish(index);
+        m_workers->Post([this, index, socket, settings = entry.settings] {
+            Outcome outcome;
+            outcome.index = index;
+            outcome.session = ReaderSession::Adopt(settings, socket, outcome.why);
+            std::lock_guard<std::mutex> hold(m_outcomeLock);
+            m_outcomes.push_back(std::move(outcome));
+            Wake();
+        });
+        break;
+    }
+    }
+}
+
+void ReaderPool::HandleOutcomes()
+{
+    std::vector<Outcome> outcomes;
+    {
+        std::lock_guard<std::mutex> hold(m_outcomeLock);
+        outcomes.swap(m_outcomes);
+    }
+    const TimePoint now = m_clock.Now();
+    for (Outcome &outcome : outcomes) {
+        Entry &entry = m_entries[outcome.index];
+        if (outcome.closed) {
+            entry.phase = Phase::Waiting;
+            entry.retryAt = now + entry.backoff.NextDelay();
+        } else if (outcome.session) {
+            entry.session = std::move(outcome.session);
+            entry.phase = Phase::Online;
+            entry.backoff.Connected(now);
+            ++entry.view.connects;
+            entry.view.reason.clear();
+            Watch(entry.session->TagFd(), Key(outcome.index, kTags));
+            Watch(entry.session->NoticeFd(), Key(outcome.index, kNotice));
+            m_observer.OnStatus(entry.settings.name, true, "");
+        } else {
+            ++entry.view.failures;
+            entry.phase = Phase::Waiting;
+            entry.retryAt = now + entry.backoff.NextDelay();
+            if (entry.view.reason != outcome.why) {
+                entry.view.reason = outcome.why;
+                m_observer.OnStatus(entry.settings.name, false, outcome.why);
+            }
+        }
+        Publish(outcome.index);
+    }
+}
+
+void ReaderPool::GoOffline(std::size_t index, const std::string &reason)
+{
+    Entry &entry = m_entries[index];
+    // What the library queued before the loss is still the reader's.
+    while (entry.session->Drain(m_settings.batchMaxTags, kBatchesPerTurn, [&](std::vector<TagRead> &&tags) {
+        entry.view.tags += tags.size();
+        m_observer.OnTags(entry.settings.name, std::move(tags));
+    })) {
+    }
+    Unwatch(entry.session->TagFd());
+    Unwatch(entry.session->NoticeFd());
+    entry.backoff.Lost(m_clock.Now());
+    entry.phase = Phase::Closing;
+    entry.view.reason = reason;
+    m_observer.OnStatus(entry.settings.name, false, reason);
+    Publish(index);
+    m_workers->Post(
+        [this, index, session = std::shared_ptr<ReaderSession>(std::move(entry.session))]() mutable {
+            session.reset();
+            Outcome outcome;
+            outcome.index = index;
+            outcome.closed = true;
+            std::lock_guard<std::mutex> hold(m_outcomeLock);
+            m_outcomes.push_back(std::move(outcome));
+            Wake();
+        });
+}
+
+void ReaderPool::Finish()
+{
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        Entry &entry = m_entries[i];
+        if (entry.phase != Phase::Online)
+            continue;
+        entry.session->StopInventory();
+        while (
+            entry.session->Drain(m_settings.batchMaxTags, kBatchesPerTurn, [&](std::vector<TagRead> &&tags) {
+                m_observer.OnTags(entry.settings.name, std::move(tags));
+            })) {
+        }
+        Unwatch(entry.session->TagFd());
+        Unwatch(entry.session->NoticeFd());
+        entry.session.reset();
+        entry.phase = Phase::Waiting;
+        m_observer.OnStatus(entry.settings.name, false, "gateway stopped");
+    }
+    // Connects still running finish here; what they made is closed with the outcomes.
+    m_workers.reset();
+    std::vector<Outcome> left;
+    {
+        std::lock_guard<std::mutex> hold(m_outcomeLock);
+        left.swap(m_outcomes);
+    }
+}
+
+} // namespace rfidlink::gateway

@@ -1,0 +1,194 @@
+// The reader pool against emulated readers: tags of several readers taken
+// in batches by the one loop, with the locations of their antennas; a lost
+// reader reported offline and connected again after its back-off, which
+// doubles on failed attempts and is measured on the test's clock.
+#include "gateway/gateway_waits.h"
+#include "gateway/manual_clock.h"
+#include "reader_pool.h"
+#include "sim/reader_emulator.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace rfidlink::gateway {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::EpcsOf;
+using testing::ManualClock;
+
+struct StatusChange {
+    std::string reader;
+    bool online;
+    std::string reason;
+};
+
+class Recorder : public ReaderObserver, public testing::Waitable {
+public:
+    void OnTags(const std::string &reader, std::vector<TagRead> &&tags) override
+    {
+        Update([&] {
+            ++batches[reader];
+            for (TagRead &tag : tags)
+                reads[reader].push_back(std::move(tag));
+        });
+    }
+    void OnStatus(const std::string &reader, bool online, const std::string &reason) override
+    {
+        Update([&] { statuses.push_back({reader, online, reason}); });
+    }
+    bool SawAll(const std::string &reader, const std::set<std::string> &epcs)
+    {
+        std::set<std::string> seen;
+        for (const TagRead &tag : reads[reader])
+            seen.insert(tag.epcHex);
+        return std::includes(seen.begin(), seen.end(), epcs.begin(), epcs.end());
+    }
+    std::size_t StatusCount(const std::string &reader, bool online)
+    {
+        std::size_t n = 0;
+        for (const StatusChange &s : statuses)
+            n += s.reader == reader && s.online == online;
+        return n;
+    }
+
+    std::map<std::string, std::vector<TagRead>> reads;
+    std::map<std::string, std::size_t> batches;
+    std::vector<StatusChange> statuses;
+};
+
+ReaderSettings Reader(const std::string &name, uint16_t port)
+{
+    ReaderSettings settings;
+    settings.name = name;
+    settings.host = "127.0.0.1";
+    settings.port = port;
+    return settings;
+}
+
+PoolSettings Pool()
+{
+    PoolSettings settings;
+    settings.batchMaxTags = 16;
+    settings.connectThreads = 2;
+    settings.backoff = {1000ms, 8000ms, 30000ms};
+    settings.seed = 7;
+    return settings;
+}
+
+ReaderView ViewOf(const ReaderPool &pool, const std::string &name)
+{
+    for (const ReaderView &view : pool.View())
+        if (view.name == name)
+            return view;
+    return {};
+}
+
+TEST(GatewayReaderPool, TakesTagsOfEveryReaderWithTheLocationsOfTheirAntennas)
+{
+    sim::ReaderEmulator dock, shelf;
+    const auto dockTags = sim::TagPopulation::Generate(5, 2, 11);
+    const auto shelfTags = sim::TagPopulation::Generate(4, 2, 12);
+    dock.Tags().Set(dockTags);
+    shelf.Tags().Set(shelfTags);
+    ASSERT_TRUE(dock.Start());
+    ASSERT_TRUE(shelf.Start());
+    ReaderSettings dockSettings = Reader("dock", dock.Port());
+    dockSettings.antennas = {1, 2};
+    dockSettings.aliases = {{1, "door"}};
+    ReaderSettings shelfSettings = Reader("shelf", shelf.Port());
+    shelfSettings.antennas = {2};
+    shelfSettings.session = 2;
+    shelfSettings.txPowerDbm = 22.0;
+
+    ManualClock clock;
+    Recorder recorder;
+    ReaderPool pool({dockSettings, shelfSettings}, Pool(), clock, recorder);
+    std::string why;
+    ASSERT_TRUE(pool.Start(why)) << why;
+    ASSERT_TRUE(recorder.WaitFor([&] {
+        return recorder.SawAll("dock", EpcsOf(dockTags)) && recorder.SawAll("shelf", EpcsOf(shelfTags));
+    }));
+    pool.Stop();
+    recorder.Read([&] {
+        EXPECT_EQ(recorder.StatusCount("dock", true), 1u);
+        // Online only once its session and transmit power were taken.
+        EXPECT_EQ(recorder.StatusCount("shelf", true), 1u);
+        for (const TagRead &tag : recorder.reads["dock"]) {
+            EXPECT_TRUE(tag.antenna == 1 || tag.antenna == 2) << tag.antenna;
+            EXPECT_EQ(tag.location, tag.antenna == 1 ? "door" : "dock_2");
+            EXPECT_GE(tag.count, 1u);
+            EXPECT_EQ(tag.epcHex.size(), 24u);
+            ASSERT_TRUE(std::holds_alternative<std::string>(tag.firstSeen));
+            EXPECT_EQ(std::get<std::string>(tag.firstSeen).size(), 24u)
+                << std::get<std::string>(tag.firstSeen);
+        }
+        for (const TagRead &tag : recorder.reads["shelf"])
+            EXPECT_EQ(tag.antenna, 2);
+        // The last word on each reader is that the gateway stopped.
+        ASSERT_FALSE(recorder.statuses.empty());
+        EXPECT_FALSE(recorder.statuses.back().online);
+    });
+}
+
+TEST(GatewayReaderPool, ReconnectsALostReaderAfterItsBackoffOnTheClock)
+{
+    sim::ReaderEmulator reader;
+    const auto tags = sim::TagPopulation::Generate(3, 1, 21);
+    reader.Tags().Set(tags);
+    ASSERT_TRUE(reader.Start());
+    ManualClock clock;
+    Recorder recorder;
+    ReaderPool pool({Reader("r1", reader.Port())}, Pool(), clock, recorder);
+    std::string why;
+    ASSERT_TRUE(pool.Start(why)) << why;
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.SawAll("r1", EpcsOf(tags)); }));
+
+    ASSERT_TRUE(reader.CloseSocket());
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.StatusCount("r1", false) == 1; }));
+    ASSERT_TRUE(testing::Eventually([&] { return ViewOf(pool, "r1").nextAttempt.has_value(); }));
+    const ReaderView lost = ViewOf(pool, "r1");
+    EXPECT_FALSE(lost.online);
+    const auto wait = *lost.nextAttempt - clock.Now();
+    EXPECT_GE(wait, 500ms);
+    EXPECT_LE(wait, 1000ms);
+    // Not before its time: the clock stands still, and so does the reader.
+    EXPECT_FALSE(reader.WaitForConnections(2, 0ms));
+    clock.Advance(std::chrono::ceil<std::chrono::milliseconds>(wait));
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.StatusCount("r1", true) == 2; }));
+    EXPECT_EQ(ViewOf(pool, "r1").connects, 2u);
+}
+
+TEST(GatewayReaderPool, DoublesTheWaitAfterEachFailedAttemptUpToTheCap)
+{
+    // A port that nobody listens on: every attempt is refused.
+    uint16_t port = 0;
+    {
+        sim::ReaderEmulator gone;
+        ASSERT_TRUE(gone.Start());
+        port = gone.Port();
+    }
+    ManualClock clock;
+    Recorder recorder;
+    ReaderPool pool({Reader("gone", port)}, Pool(), clock, recorder);
+    std::string why;
+    ASSERT_TRUE(pool.Start(why)) << why;
+    const std::chrono::milliseconds ceilings[] = {1000ms, 2000ms, 4000ms, 8000ms, 8000ms};
+    for (std::size_t attempt = 0; attempt < std::size(ceilings); ++attempt) {
+        ASSERT_TRUE(testing::Eventually([&] {
+            const ReaderView view = ViewOf(pool, "gone");
+            return view.failures == attempt + 1 && view.nextAttempt.has_value();
+        })) << "attempt "
+            << attempt;
+        const auto wait = *ViewOf(pool, "gone").nextAttempt - clock.Now();
+        EXPECT_GE(wait, ceilings[attempt] / 2) << "attempt " << attempt;
+        EXPECT_LE(wait, ceilings[attempt]) << "attempt " << attempt;
+        clock.Advance(std::chrono::ceil<std::chrono::milliseconds>(wait));
+    }
+    // One offline status for the one reason, not one per attempt.
+    recorder.Read([&] { EXPECT_EQ(recorder.StatusCount("gone", false), 1u); });
+}
+
+} // namespace
+} // namespace rfidlink::gateway
