@@ -1,7 +1,11 @@
 // rfidlink-gateway: the program. Reads its configuration (refusing a bad
 // one with exit status 2 before anything starts) and runs the gateway until
 // SIGTERM or SIGINT.
+#include "clock.h"
 #include "config_loader.h"
+#include "gateway.h"
+
+#include <signal.h>
 
 #include <cstdio>
 #include <cstring>
@@ -10,6 +14,9 @@
 namespace {
 
 constexpr int kExitUsage = 2;
+constexpr int kExitFailure = 1;
+// How long a stop waits for the broker to take what is still spooled.
+constexpr std::chrono::seconds kFlushLimit{10};
 
 void Usage(FILE *to)
 {
@@ -49,5 +56,33 @@ int main(int argc, char **argv)
     }
     if (checkOnly)
         return 0;
+    // Signals are taken by this thread alone: every thread started from here
+    // on inherits the mask.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+
+    rfidlink::gateway::SystemClock clock;
+    rfidlink::gateway::Gateway gateway(*loaded.config, clock);
+    std::string why;
+    if (!gateway.Start(why)) {
+        std::fprintf(stderr, "rfidlink-gateway: %s\n", why.c_str());
+        return kExitFailure;
+    }
+    for (;;) {
+        int signal = 0;
+        if (sigwait(&signals, &signal) != 0)
+            continue;
+        if (signal == SIGHUP) {
+            std::fputs("rfidlink-gateway: SIGHUP: reloading the reader list is not supported yet\n", stderr);
+            continue;
+        }
+        break;
+    }
+    gateway.Stop(kFlushLimit);
     return 0;
 }

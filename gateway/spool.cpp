@@ -179,6 +179,16 @@ void Spool::Remove(const std::vector<int64_t> &ids)
     }
 }
 
+uint64_t Spool::LastSeq(const std::string &stream) const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    SqliteStatement last(m_db, "SELECT last FROM sequences WHERE stream = ?1");
+    if (!last.Ok())
+        return 0;
+    last.Bind(1, stream);
+    return last.Step() == SQLITE_ROW ? static_cast<uint64_t>(last.Int(0)) : 0;
+}
+
 SpoolCounts Spool::Counts() const
 {
     std::lock_guard<std::mutex> hold(m_lock);

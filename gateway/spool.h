@@ -44,6 +44,8 @@ public:
     // The sink has these; they leave in one transaction.
     void Remove(const std::vector<int64_t> &ids);
     SpoolCounts Counts() const;
+    // The last seq a stream was given (0: none yet).
+    uint64_t LastSeq(const std::string &stream) const;
 
     Spool(Key, const SpoolSettings &settings, std::string &why, bool &ok);
 

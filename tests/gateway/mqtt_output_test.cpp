@@ -1,0 +1,203 @@
+// The gateway end to end: emulated readers, the gateway in this process on
+// a test clock, and a real mosquitto. Reads of every reader arrive on their
+// topic with the documented payload and gapless seq; statuses are retained;
+// a broker killed -9 and started again mid-stream costs no seq.
+#include "gateway.h"
+#include "gateway/gateway_waits.h"
+#include "gateway/manual_clock.h"
+#include "gateway/mosquitto_broker.h"
+#include "gateway/mqtt_consumer.h"
+#include "gateway/temp_dir.h"
+#include "sim/reader_emulator.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <set>
+
+namespace rfidlink::gateway {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::EpcsOf;
+using testing::ManualClock;
+using testing::MosquittoBroker;
+using testing::MqttConsumer;
+using testing::ReceivedMqtt;
+
+GatewayConfig ConfigFor(const testing::TempDir &dir, uint16_t brokerPort,
+                        const std::vector<ReaderSettings> &readers)
+{
+    GatewayConfig config;
+    config.name = "gw1";
+    config.batchMaxTags = 8;
+    config.connectThreads = 2;
+    config.backoff = {1000ms, 4000ms, 30000ms};
+    config.mqtt.brokers = {{false, "127.0.0.1", brokerPort}};
+    config.mqtt.clientId = "gw1-test";
+    config.spool = {dir.File("spool.db"), 64ull << 20};
+    config.readers = readers;
+    return config;
+}
+
+ReaderSettings ReaderAt(const std::string &name, uint16_t port)
+{
+    ReaderSettings reader;
+    reader.name = name;
+    reader.host = "127.0.0.1";
+    reader.port = port;
+    reader.aliases = {{1, "door"}};
+    return reader;
+}
+
+// The seqs of each reader's reads messages among `messages`.
+std::map<std::string, std::set<uint64_t>> SeqsByReader(const std::vector<ReceivedMqtt> &messages)
+{
+    std::map<std::string, std::set<uint64_t>> seqs;
+    for (const ReceivedMqtt &m : messages) {
+        if (m.topic.size() < 6 || m.topic.substr(m.topic.size() - 6) != "/reads")
+            continue;
+        const nlohmann::json body = nlohmann::json::parse(m.payload, nullptr, false);
+        if (body.is_object() && body.contains("reader") && body.contains("seq"))
+            seqs[body["reader"].get<std::string>()].insert(body["seq"].get<uint64_t>());
+    }
+    return seqs;
+}
+
+bool Gapless(const std::set<uint64_t> &seqs, uint64_t last)
+{
+    return seqs.size() == last && (seqs.empty() || (*seqs.begin() == 1 && *seqs.rbegin() == last));
+}
+
+class GatewayMqtt : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        ASSERT_TRUE(m_broker.Start(&why)) << why;
+        for (int i = 0; i < 2; ++i) {
+            m_readers.push_back(std::make_unique<sim::ReaderEmulator>());
+            m_tags.push_back(sim::TagPopulation::Generate(4, 2, 100 + i));
+            m_readers.back()->Tags().Set(m_tags.back());
+            ASSERT_TRUE(m_readers.back()->Start());
+        }
+    }
+    std::vector<ReaderSettings> Readers() const
+    {
+        return {ReaderAt("dock", m_readers[0]->Port()), ReaderAt("shelf", m_readers[1]->Port())};
+    }
+
+    testing::TempDir m_dir;
+    MosquittoBroker m_broker;
+    ManualClock m_clock;
+    std::vector<std::unique_ptr<sim::ReaderEmulator>> m_readers;
+    std::vector<std::vector<sim::Gen2Tag>> m_tags;
+};
+
+TEST_F(GatewayMqtt, ReadsOfEveryReaderArriveOnTheirTopicWithTheDocumentedPayload)
+{
+    MqttConsumer consumer;
+    ASSERT_TRUE(consumer.Subscribe(m_broker.Port(), "rfid/#", 1));
+    Gateway gateway(ConfigFor(m_dir, m_broker.Port(), Readers()), m_clock);
+    std::string why;
+    ASSERT_TRUE(gateway.Start(why)) << why;
+    ASSERT_TRUE(consumer.WaitForMessages([&](const std::vector<ReceivedMqtt> &messages) {
+        const auto seqs = SeqsByReader(messages);
+        return seqs.count("dock") && seqs.at("dock").size() >= 3 && seqs.count("shelf") &&
+               seqs.at("shelf").size() >= 3;
+    })) << m_broker.Log();
+    gateway.Stop(10s);
+    EXPECT_EQ(gateway.Spooled().messages, 0u);
+
+    const std::map<std::string, std::set<std::string>> epcs = {{"dock", EpcsOf(m_tags[0])},
+                                                               {"shelf", EpcsOf(m_tags[1])}};
+    ASSERT_TRUE(consumer.WaitForMessages([&](const std::vector<ReceivedMqtt> &messages) {
+        const auto seqs = SeqsByReader(messages);
+        return Gapless(seqs.at("dock"), gateway.LastReadsSeq("dock")) &&
+               Gapless(seqs.at("shelf"), gateway.LastReadsSeq("shelf"));
+    }));
+    std::set<std::string> statusTopics;
+    for (const ReceivedMqtt &m : consumer.Messages()) {
+        const nlohmann::json body = nlohmann::json::parse(m.payload);
+        if (m.topic == "rfid/gw1/status" || m.topic.ends_with("/status")) {
+            statusTopics.insert(m.topic);
+            EXPECT_EQ(body["gateway"], "gw1");
+            EXPECT_TRUE(body["status"] == "online" || body["status"] == "offline") << m.payload;
+            continue;
+        }
+        const std::string reader = body["reader"];
+        ASSERT_EQ(m.topic, "rfid/gw1/" + reader + "/reads");
+        EXPECT_EQ(body["gateway"], "gw1");
+        EXPECT_EQ(body.size(), 4u) << m.payload;
+        ASSERT_TRUE(body["tags"].is_array());
+        EXPECT_FALSE(body["tags"].empty());
+        for (const nlohmann::json &tag : body["tags"]) {
+            EXPECT_EQ(tag.size(), 7u) << tag.dump();
+            EXPECT_TRUE(epcs.at(reader).count(tag["epc"].get<std::string>())) << tag.dump();
+            const int antenna = tag["antenna"];
+            EXPECT_EQ(tag["location"], antenna == 1 ? "door" : reader + "_" + std::to_string(antenna));
+            EXPECT_TRUE(tag["rssi"].is_number_integer());
+            EXPECT_TRUE(tag["first_seen"].is_string());
+            EXPECT_TRUE(tag["last_seen"].is_string());
+            EXPECT_GE(tag["count"].get<int>(), 1);
+        }
+    }
+    EXPECT_EQ(statusTopics,
+              (std::set<std::string>{"rfid/gw1/status", "rfid/gw1/dock/status", "rfid/gw1/shelf/status"}));
+    // The states stay with the broker: a late subscriber is told the gateway went offline.
+    MqttConsumer late;
+    ASSERT_TRUE(late.Subscribe(m_broker.Port(), "rfid/gw1/#"));
+    ASSERT_TRUE(late.WaitForMessages([&](const std::vector<ReceivedMqtt> &messages) {
+        std::size_t offline = 0;
+        for (const ReceivedMqtt &m : messages)
+            offline += m.retained && nlohmann::json::parse(m.payload)["status"] == "offline";
+        return offline == 3;
+    }));
+}
+
+TEST_F(GatewayMqtt, BrokerKilledAndRestartedMidStreamLosesNoSeq)
+{
+    MqttConsumer before;
+    ASSERT_TRUE(before.Subscribe(m_broker.Port(), "rfid/+/+/reads"));
+    Gateway gateway(ConfigFor(m_dir, m_broker.Port(), Readers()), m_clock);
+    std::string why;
+    ASSERT_TRUE(gateway.Start(why)) << why;
+    ASSERT_TRUE(before.WaitForMessages([&](const std::vector<ReceivedMqtt> &messages) {
+        const auto seqs = SeqsByReader(messages);
+        return seqs.count("dock") && seqs.at("dock").size() >= 3 && seqs.count("shelf") &&
+               seqs.at("shelf").size() >= 3;
+    }));
+
+    m_broker.Kill9();
+    ASSERT_TRUE(testing::Eventually([&] { return !gateway.Broker().up; }));
+    // The readers go on: their reads wait in the spool.
+    ASSERT_TRUE(testing::Eventually([&] { return gateway.Spooled().messages >= 10; }));
+    ASSERT_TRUE(m_broker.Start(&why)) << why;
+    MqttConsumer after;
+    ASSERT_TRUE(after.Subscribe(m_broker.Port(), "rfid/+/+/reads"));
+    // The gateway comes back when its back-off ends on its clock.
+    m_clock.Advance(4001ms);
+    ASSERT_TRUE(testing::Eventually([&] { return gateway.Broker().up; })) << gateway.Broker().reason;
+    gateway.Stop(10s);
+    ASSERT_EQ(gateway.Spooled().messages, 0u);
+
+    const std::vector<ReceivedMqtt> early = before.Messages();
+    auto both = [&](const std::vector<ReceivedMqtt> &late) {
+        std::vector<ReceivedMqtt> all = early;
+        all.insert(all.end(), late.begin(), late.end());
+        return SeqsByReader(all);
+    };
+    for (const std::string reader : {"dock", "shelf"}) {
+        const uint64_t last = gateway.LastReadsSeq(reader);
+        EXPECT_GT(last, 10u);
+        EXPECT_TRUE(after.WaitForMessages([&](const std::vector<ReceivedMqtt> &late) {
+            return both(late)[reader].count(last) == 1;
+        })) << reader;
+        const std::set<uint64_t> seqs = both(after.Messages())[reader];
+        EXPECT_TRUE(Gapless(seqs, last)) << reader << ": " << seqs.size() << " of " << last;
+    }
+}
+
+} // namespace
+} // namespace rfidlink::gateway
