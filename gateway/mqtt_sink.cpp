@@ -161,6 +161,7 @@ void MqttSink::Connect()
         return;
     }
     m_connacked = false;
+    m_announce = false;
 }
 
 void MqttSink::HandleConnect(int rc)
@@ -181,8 +182,9 @@ void MqttSink::HandleConnect(int rc)
         m_status.reason.clear();
         m_retainedDirty = m_retained;
     }
-    PublishRetained(m_willTopic, m_onlinePayload);
-    m_events->OnUp();
+    // Published from the loop, outside libmosquitto's callback: publishing
+    // inside it takes the library's locks in another order.
+    m_announce = true;
 }
 
 void MqttSink::HandleDisconnect(int rc)
@@ -279,6 +281,11 @@ void MqttSink::Loop()
     while (!m_stopping) {
         if (!m_mosq && m_clock.Now() >= m_retryAt)
             Connect();
+        if (m_mosq && m_announce) {
+            m_announce = false;
+            PublishRetained(m_willTopic, m_onlinePayload);
+            m_events->OnUp();
+        }
         if (m_mosq && m_connacked)
             PublishQueued();
         pollfd fds[2] = {{m_wake, POLLIN, 0}, {-1, 0, 0}};

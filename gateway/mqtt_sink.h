@@ -82,6 +82,7 @@ private:
     // The sink thread's own.
     mosquitto *m_mosq = nullptr;
     bool m_connacked = false;
+    bool m_announce = false;                    // connected: "online" and OnUp() are due
     std::string m_dropReason;                   // set by callbacks, acted on after them
     std::unordered_map<int, uint64_t> m_tokens; // mid -> token
     TimePoint m_retryAt{};

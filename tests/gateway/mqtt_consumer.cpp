@@ -66,7 +66,7 @@ void MqttConsumer::Disconnect()
     if (!m_mosq)
         return;
     mosquitto_disconnect(m_mosq);
-    mosquitto_loop_stop(m_mosq, true);
+    mosquitto_loop_stop(m_mosq, false);
     mosquitto_destroy(m_mosq);
     m_mosq = nullptr;
 }

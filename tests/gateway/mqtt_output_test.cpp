@@ -190,7 +190,10 @@ TEST_F(GatewayMqtt, BrokerKilledAndRestartedMidStreamLosesNoSeq)
     };
     for (const std::string reader : {"dock", "shelf"}) {
         const uint64_t last = gateway.LastReadsSeq(reader);
-        EXPECT_GT(last, 10u);
+        // Reads went on beyond what reached the broker before it died.
+        const auto early_seqs = SeqsByReader(early);
+        ASSERT_TRUE(early_seqs.count(reader));
+        EXPECT_GT(last, *early_seqs.at(reader).rbegin());
         EXPECT_TRUE(after.WaitForMessages([&](const std::vector<ReceivedMqtt> &late) {
             return both(late)[reader].count(last) == 1;
         })) << reader;
