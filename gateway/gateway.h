@@ -35,6 +35,8 @@ public:
     {
         return m_spool ? m_spool->LastSeq(reader + "/reads") : 0;
     }
+    // Messages the broker confirmed since the start.
+    uint64_t Acked() const { return m_forwarder ? m_forwarder->Counts().acked : 0; }
     MqttSinkStatus Broker() const { return m_sink ? m_sink->Status() : MqttSinkStatus{}; }
     std::vector<ReaderView> Readers() const { return m_pool ? m_pool->View() : std::vector<ReaderView>{}; }
 

@@ -212,7 +212,7 @@ void MqttSink::HandlePublish(int mid, int reason)
     m_events->OnAcked(token);
 }
 
-void MqttSink::Drop(const std::string &reason)
+void MqttSink::Drop(std::string reason)
 {
     if (m_mosq) {
         mosquitto_destroy(m_mosq);
@@ -230,12 +230,12 @@ void MqttSink::Drop(const std::string &reason)
         m_up = false;
         m_outbox.clear();
         m_status.up = false;
-        m_status.reason = reason;
+        m_status.reason = std::move(reason);
         // The next broker in the list is tried next.
         m_status.broker = (m_status.broker + 1) % m_settings.brokers.size();
     }
     if (wasUp)
-        m_events->OnDown(reason);
+        m_events->OnDown(Status().reason);
 }
 
 void MqttSink::PublishRetained(const std::string &topic, const std::string &payload)

@@ -57,7 +57,7 @@ private:
 
     void Loop();
     void Connect();
-    void Drop(const std::string &reason);
+    void Drop(std::string reason);
     void PublishQueued();
     void PublishRetained(const std::string &topic, const std::string &payload);
     void Goodbye();
