@@ -49,6 +49,13 @@ TEST(GatewayProgram, BadConfigExitsWith2NamingFileLineAndKey)
     EXPECT_FALSE(std::filesystem::exists(dir.File("s.db")));
 }
 
+TEST(GatewayProgram, TakesItsCommentedExampleConfig)
+{
+    testing::TempDir dir;
+    const ProgramRun run = RunGateway(std::string("--config ") + RFIDLINK_GATEWAY_EXAMPLE + " --check", dir);
+    EXPECT_EQ(run.status, 0) << run.errors;
+}
+
 TEST(GatewayProgram, UsageErrorsExitWith2)
 {
     testing::TempDir dir;

@@ -1,0 +1,129 @@
+// The program killed -9 while the broker is away, and started again: it
+// resumes from its spool, and every seq of the reader reaches the broker.
+// SIGTERM then stops it with exit status 0 and its spool empty.
+#include "gateway/gateway_waits.h"
+#include "gateway/mosquitto_broker.h"
+#include "gateway/mqtt_consumer.h"
+#include "gateway/temp_dir.h"
+#include "sim/reader_emulator.h"
+#include "spool.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace rfidlink::gateway {
+namespace {
+
+using testing::MosquittoBroker;
+using testing::MqttConsumer;
+using testing::ReceivedMqtt;
+
+// rfidlink-gateway as a child process.
+class GatewayProcess {
+public:
+    GatewayProcess(const std::string &config, const std::string &log)
+    {
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            ::dup2(out, 2);
+            ::execl(RFIDLINK_GATEWAY_PROGRAM, RFIDLINK_GATEWAY_PROGRAM, "--config", config.c_str(),
+                    static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~GatewayProcess() { Signal(SIGKILL); }
+    GatewayProcess(const GatewayProcess &) = delete;
+    GatewayProcess &operator=(const GatewayProcess &) = delete;
+
+    // Sends `signal` and returns the exit status (-1: ended by a signal).
+    int Signal(int signal)
+    {
+        if (m_pid <= 0)
+            return -1;
+        ::kill(m_pid, signal);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+std::set<uint64_t> Seqs(const std::vector<ReceivedMqtt> &messages)
+{
+    std::set<uint64_t> seqs;
+    for (const ReceivedMqtt &m : messages) {
+        const nlohmann::json body = nlohmann::json::parse(m.payload, nullptr, false);
+        if (body.is_object() && body.contains("seq"))
+            seqs.insert(body["seq"].get<uint64_t>());
+    }
+    return seqs;
+}
+
+uint64_t LastSeq(const std::string &spoolPath)
+{
+    std::string why;
+    const auto spool = Spool::Open({spoolPath, 1 << 20}, why);
+    return spool ? spool->LastSeq("r1/reads") : 0;
+}
+
+TEST(GatewayRestart, ResumesFromItsSpoolAfterAKill9)
+{
+    testing::TempDir dir;
+    MosquittoBroker broker;
+    std::string why;
+    ASSERT_TRUE(broker.Start(&why)) << why;
+    sim::ReaderEmulator reader;
+    reader.Tags().Set(sim::TagPopulation::Generate(3, 1, 31));
+    ASSERT_TRUE(reader.Start());
+    const std::string spool = dir.File("spool.db");
+    const std::string config =
+        dir.Write("gw.toml", "[gateway]\nname = \"gw1\"\nbackoff_initial_ms = 20\nbackoff_max_ms = 100\n"
+                             "[mqtt]\nbrokers = [\"mqtt://127.0.0.1:" +
+                                 std::to_string(broker.Port()) + "\"]\n[spool]\npath = \"" + spool +
+                                 "\"\n[[reader]]\nname = \"r1\"\nhost = \"127.0.0.1\"\nport = " +
+                                 std::to_string(reader.Port()) + "\n");
+    const std::string log = dir.File("gateway.log");
+
+    MqttConsumer first;
+    ASSERT_TRUE(first.Subscribe(broker.Port(), "rfid/gw1/r1/reads"));
+    auto gateway = std::make_unique<GatewayProcess>(config, log);
+    ASSERT_TRUE(first.WaitForMessages([](const auto &messages) { return Seqs(messages).size() >= 3; }));
+    broker.Kill9();
+    const uint64_t seenBefore = *Seqs(first.Messages()).rbegin();
+    // Reads go on into the spool while the broker is away; then the gateway dies.
+    ASSERT_TRUE(testing::Eventually([&] { return LastSeq(spool) > seenBefore + 5; }));
+    EXPECT_EQ(gateway->Signal(SIGKILL), -1);
+    const uint64_t lastBeforeKill = LastSeq(spool);
+
+    ASSERT_TRUE(broker.Start(&why)) << why;
+    MqttConsumer second;
+    ASSERT_TRUE(second.Subscribe(broker.Port(), "rfid/gw1/r1/reads"));
+    gateway = std::make_unique<GatewayProcess>(config, log);
+    ASSERT_TRUE(second.WaitForMessages(
+        [&](const auto &messages) { return Seqs(messages).count(lastBeforeKill + 3) == 1; }));
+    EXPECT_EQ(gateway->Signal(SIGTERM), 0);
+
+    const uint64_t last = LastSeq(spool);
+    std::string ignored;
+    EXPECT_EQ(Spool::Open({spool, 1 << 20}, ignored)->Counts().messages, 0u);
+    ASSERT_TRUE(
+        second.WaitForMessages([&](const auto &messages) { return Seqs(messages).count(last) == 1; }));
+    std::set<uint64_t> all = Seqs(first.Messages());
+    for (const uint64_t seq : Seqs(second.Messages()))
+        all.insert(seq);
+    EXPECT_EQ(all.size(), last) << "gaps in 1.." << last;
+    EXPECT_EQ(*all.begin(), 1u);
+    EXPECT_EQ(*all.rbegin(), last);
+}
+
+} // namespace
+} // namespace rfidlink::gateway
