@@ -225,8 +225,9 @@ void ReaderPool::HandleOutcomes()
     for (Outcome &outcome : outcomes) {
         Entry &entry = m_entries[outcome.index];
         if (outcome.closed) {
+            // Due from the loss, whenever the close finished.
             entry.phase = Phase::Waiting;
-            entry.retryAt = now + entry.backoff.NextDelay();
+            Publish(outcome.index);
         } else if (outcome.session) {
             entry.session = std::move(outcome.session);
             entry.phase = Phase::Online;
@@ -235,17 +236,19 @@ void ReaderPool::HandleOutcomes()
             entry.view.reason.clear();
             Watch(entry.session->TagFd(), Key(outcome.index, kTags));
             Watch(entry.session->NoticeFd(), Key(outcome.index, kNotice));
+            // What the pool shows is brought up to date before anyone is told.
+            Publish(outcome.index);
             m_observer.OnStatus(entry.settings.name, true, "");
         } else {
             ++entry.view.failures;
             entry.phase = Phase::Waiting;
             entry.retryAt = now + entry.backoff.NextDelay();
-            if (entry.view.reason != outcome.why) {
-                entry.view.reason = outcome.why;
+            const bool changed = entry.view.reason != outcome.why;
+            entry.view.reason = outcome.why;
+            Publish(outcome.index);
+            if (changed)
                 m_observer.OnStatus(entry.settings.name, false, outcome.why);
-            }
         }
-        Publish(outcome.index);
     }
 }
 
@@ -260,11 +263,13 @@ void ReaderPool::GoOffline(std::size_t index, const std::string &reason)
     }
     Unwatch(entry.session->TagFd());
     Unwatch(entry.session->NoticeFd());
-    entry.backoff.Lost(m_clock.Now());
+    const TimePoint now = m_clock.Now();
+    entry.backoff.Lost(now);
+    entry.retryAt = now + entry.backoff.NextDelay();
     entry.phase = Phase::Closing;
     entry.view.reason = reason;
-    m_observer.OnStatus(entry.settings.name, false, reason);
     Publish(index);
+    m_observer.OnStatus(entry.settings.name, false, reason);
     m_workers->Post(
         [this, index, session = std::shared_ptr<ReaderSession>(std::move(entry.session))]() mutable {
             session.reset();

@@ -156,6 +156,48 @@ TEST_F(GatewayMqtt, ReadsOfEveryReaderArriveOnTheirTopicWithTheDocumentedPayload
     }));
 }
 
+// The states of reader "dock" among `messages`, oldest first, with their reasons.
+std::vector<std::string> DockStates(const std::vector<ReceivedMqtt> &messages)
+{
+    std::vector<std::string> states;
+    for (const ReceivedMqtt &m : messages) {
+        if (m.topic != "rfid/gw1/dock/status")
+            continue;
+        const nlohmann::json body = nlohmann::json::parse(m.payload);
+        states.push_back(body["status"].get<std::string>() +
+                         (body.contains("reason") ? ": " + body["reason"].get<std::string>() : ""));
+    }
+    return states;
+}
+
+TEST_F(GatewayMqtt, ALostReaderShowsOfflineWithItsReasonThenOnlineAfterItsBackoff)
+{
+    MqttConsumer consumer;
+    ASSERT_TRUE(consumer.Subscribe(m_broker.Port(), "rfid/gw1/+/status", 1));
+    Gateway gateway(ConfigFor(m_dir, m_broker.Port(), Readers()), m_clock);
+    std::string why;
+    ASSERT_TRUE(gateway.Start(why)) << why;
+    auto sawStates = [&](std::size_t online, std::size_t lost) {
+        return consumer.WaitForMessages([&](const std::vector<ReceivedMqtt> &messages) {
+            std::size_t up = 0, down = 0;
+            for (const std::string &state : DockStates(messages)) {
+                up += state == "online";
+                down += state.rfind("offline: connection lost", 0) == 0 ||
+                        state.rfind("offline: reader closed", 0) == 0;
+            }
+            return up == online && down == lost;
+        });
+    };
+    ASSERT_TRUE(sawStates(1, 0));
+    ASSERT_TRUE(m_readers[0]->CloseSocket());
+    ASSERT_TRUE(sawStates(1, 1));
+    // Back only once its back-off (at most backoff_initial_ms at first) passed on the gateway's clock.
+    EXPECT_FALSE(gateway.Readers()[0].online);
+    m_clock.Advance(1000ms);
+    ASSERT_TRUE(sawStates(2, 1)) << ::testing::PrintToString(DockStates(consumer.Messages()));
+    gateway.Stop(10s);
+}
+
 TEST_F(GatewayMqtt, BrokerKilledAndRestartedMidStreamLosesNoSeq)
 {
     MqttConsumer before;

@@ -11,6 +11,8 @@
 
 #include <map>
 
+#include <unistd.h>
+
 namespace rfidlink::gateway {
 namespace {
 
@@ -188,6 +190,38 @@ TEST(GatewayReaderPool, DoublesTheWaitAfterEachFailedAttemptUpToTheCap)
     }
     // One offline status for the one reason, not one per attempt.
     recorder.Read([&] { EXPECT_EQ(recorder.StatusCount("gone", false), 1u); });
+}
+
+TEST(GatewayReaderPool, AdoptsAReaderThatConnectsItselfAndTakesItBackAfterALoss)
+{
+    // The port the gateway listens on: free a moment ago.
+    uint16_t port = 0;
+    {
+        ListenSocket probe;
+        std::string ignored;
+        for (uint16_t candidate = 20000 + static_cast<uint16_t>(::getpid() % 20000); port == 0; ++candidate)
+            if (probe.Listen("127.0.0.1", candidate, ignored))
+                port = candidate;
+    }
+    ReaderSettings settings = Reader("portal", port);
+    settings.accept = true;
+    ManualClock clock;
+    Recorder recorder;
+    ReaderPool pool({settings}, Pool(), clock, recorder);
+    std::string why;
+    ASSERT_TRUE(pool.Start(why)) << why;
+
+    sim::EmulatorOptions options;
+    options.connectToPort = port;
+    sim::ReaderEmulator reader(options);
+    const auto tags = sim::TagPopulation::Generate(3, 1, 41);
+    reader.Tags().Set(tags);
+    ASSERT_TRUE(reader.Start());
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.SawAll("portal", EpcsOf(tags)); }));
+    // The reader drops the connection and opens a new one by itself; no back-off is the gateway's to wait.
+    ASSERT_TRUE(reader.CloseSocket());
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.StatusCount("portal", true) == 2; }));
+    EXPECT_EQ(recorder.Read([&] { return recorder.StatusCount("portal", false); }), 1u);
 }
 
 } // namespace
