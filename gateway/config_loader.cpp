@@ -35,8 +35,8 @@ void ReadGateway(const TableFields &gateway, GatewayConfig &out)
 void ReadSpool(const TableFields &spool, const std::string &base, SpoolSettings &out)
 {
     out.path = FromBase(base, spool.RequiredString("path", 4096));
-    out.maxBytes = static_cast<uint64_t>(
-        spool.Integer("max_bytes", 64 * 1024, int64_t{1} << 40).value_or(static_cast<int64_t>(out.maxBytes)));
+    out.maxBytes = static_cast<uint64_t>(spool.Integer("max_bytes", int64_t{64} * 1024, int64_t{1} << 40)
+                                             .value_or(static_cast<int64_t>(out.maxBytes)));
 }
 
 void ReadMetrics(const TableFields &metrics, MetricsSettings &out)
@@ -90,7 +90,7 @@ GatewayConfig Read(const toml::table &root, const std::string &file)
     return config;
 }
 
-ConfigResult Parse(toml::table root, const std::string &file)
+ConfigResult Parse(const toml::table &root, const std::string &file)
 {
     ConfigResult result;
     try {

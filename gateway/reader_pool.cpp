@@ -63,7 +63,7 @@ bool ReaderPool::Start(std::string &why)
             continue;
         entry.listener = std::make_unique<ListenSocket>();
         if (!entry.listener->Listen(entry.settings.host, entry.settings.port, why)) {
-            why = "reader " + entry.settings.name + ": " + why;
+            why.insert(0, "reader " + entry.settings.name + ": ");
             return false;
         }
         Watch(entry.listener->Fd(), Key(i, kListen));

@@ -40,6 +40,7 @@ TagRead ToTagRead(const TAG_DATA &tag, const std::string &reader,
         read.location = alias->second;
     else
         read.location = reader + "_" + std::to_string(tag.antennaId);
+    // NOLINTNEXTLINE(bugprone-signed-char-misuse): a signed dBm value, meant as such.
     read.rssi = tag.peakRssi;
     if (utcClock) {
         read.firstSeen = IsoUtc(tag.firstSeen.utcTime);

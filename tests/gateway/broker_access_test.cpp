@@ -90,6 +90,35 @@ INSTANTIATE_TEST_SUITE_P(Table, GatewayBrokerLogin,
                                            LoginCase{"wrong", "wrong-secret", false}),
                          [](const auto &param) { return std::string(param.param.what); });
 
+TEST(GatewayBrokerList, MovesToTheNextBrokerWhenOneFails)
+{
+    testing::TempDir dir;
+    MosquittoBroker down, up;
+    std::string why;
+    ASSERT_TRUE(down.Start(&why)) << why;
+    ASSERT_TRUE(up.Start(&why)) << why;
+    const uint16_t deadPort = down.Port();
+    down.Stop(); // listed first, and gone
+    sim::ReaderEmulator reader;
+    reader.Tags().Set(sim::TagPopulation::Generate(2, 1, 7));
+    ASSERT_TRUE(reader.Start());
+
+    GatewayConfig config = BaseConfig(dir, reader.Port());
+    config.mqtt.brokers = {{false, "127.0.0.1", deadPort}, {false, "127.0.0.1", up.Port()}};
+    ManualClock clock;
+    Gateway gateway(config, clock);
+    ASSERT_TRUE(gateway.Start(why)) << why;
+    const MqttSinkStatus first = FirstOutcome(gateway);
+    EXPECT_FALSE(first.up);
+    EXPECT_EQ(first.broker, 1u) << "the next one is tried next";
+    EXPECT_NE(first.reason.find(std::to_string(deadPort)), std::string::npos) << first.reason;
+    clock.Advance(config.backoff.initial);
+    ASSERT_TRUE(testing::Eventually([&] { return gateway.Broker().up; })) << gateway.Broker().reason;
+    EXPECT_EQ(gateway.Broker().broker, 1u);
+    EXPECT_TRUE(testing::Eventually([&] { return gateway.Acked() >= 2; }));
+    gateway.Stop(0ms);
+}
+
 struct TlsCase {
     const char *what;
     const char *caFile;

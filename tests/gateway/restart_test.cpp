@@ -125,5 +125,36 @@ TEST(GatewayRestart, ResumesFromItsSpoolAfterAKill9)
     EXPECT_EQ(*all.rbegin(), last);
 }
 
+TEST(GatewayRestart, ItsLastWillSaysOfflineWhenItDies)
+{
+    testing::TempDir dir;
+    MosquittoBroker broker;
+    std::string why;
+    ASSERT_TRUE(broker.Start(&why)) << why;
+    sim::ReaderEmulator reader;
+    ASSERT_TRUE(reader.Start());
+    const std::string config =
+        dir.Write("gw.toml", "[gateway]\nname = \"gw1\"\n[mqtt]\nbrokers = [\"mqtt://127.0.0.1:" +
+                                 std::to_string(broker.Port()) +
+                                 "\"]\n[spool]\npath = \"spool.db\"\n"
+                                 "[[reader]]\nname = \"r1\"\nhost = \"127.0.0.1\"\nport = " +
+                                 std::to_string(reader.Port()) + "\n");
+    MqttConsumer consumer;
+    ASSERT_TRUE(consumer.Subscribe(broker.Port(), "rfid/gw1/status", 1));
+    auto statuses = [](const std::vector<ReceivedMqtt> &messages) {
+        std::vector<std::string> seen;
+        for (const ReceivedMqtt &m : messages)
+            seen.push_back(nlohmann::json::parse(m.payload)["status"].get<std::string>());
+        return seen;
+    };
+    GatewayProcess gateway(config, dir.File("gateway.log"));
+    ASSERT_TRUE(consumer.WaitForMessages(
+        [&](const auto &messages) { return statuses(messages) == std::vector<std::string>{"online"}; }));
+    EXPECT_EQ(gateway.Signal(SIGKILL), -1);
+    ASSERT_TRUE(consumer.WaitForMessages([&](const auto &messages) {
+        return statuses(messages) == std::vector<std::string>{"online", "offline"};
+    }));
+}
+
 } // namespace
 } // namespace rfidlink::gateway
