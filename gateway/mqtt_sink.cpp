@@ -18,6 +18,8 @@ namespace {
 constexpr int kMaxWaitMs = 1000;
 // How long a stop waits for the broker to take the gateway's "offline".
 constexpr std::chrono::seconds kGoodbyeLimit{2};
+// How long a connection may take from the first packet to the broker's CONNACK.
+constexpr std::chrono::seconds kConnectLimit{10};
 
 std::string MosquittoError(int rc)
 {
@@ -154,14 +156,21 @@ void MqttSink::Connect()
         }
     }
     const int keepalive = static_cast<int>(m_settings.keepalive.count());
-    const int rc = mosquitto_connect(m_mosq, broker.host.c_str(), broker.port, keepalive);
+    // Does not wait for the TCP connection, so a broker that never answers holds up no stop.
+    const int rc = mosquitto_connect_async(m_mosq, broker.host.c_str(), broker.port, keepalive);
     if (rc != MOSQ_ERR_SUCCESS) {
-        Drop("cannot connect to " + broker.host + ":" + std::to_string(broker.port) + ": " +
-             MosquittoError(rc));
+        Drop(BrokerName() + ": " + MosquittoError(rc));
         return;
     }
+    m_connectStarted = m_clock.Now();
     m_connacked = false;
     m_announce = false;
+}
+
+std::string MqttSink::BrokerName() const
+{
+    const BrokerAddress &broker = m_settings.brokers[m_status.broker];
+    return "cannot connect to " + broker.host + ":" + std::to_string(broker.port);
 }
 
 void MqttSink::HandleConnect(int rc)
@@ -307,7 +316,10 @@ void MqttSink::Loop()
         if (rc == MOSQ_ERR_SUCCESS)
             rc = mosquitto_loop_misc(m_mosq);
         if (rc != MOSQ_ERR_SUCCESS && m_dropReason.empty())
-            m_dropReason = "connection to the broker lost: " + MosquittoError(rc);
+            m_dropReason =
+                (m_connacked ? "connection to the broker lost: " : BrokerName() + ": ") + MosquittoError(rc);
+        if (!m_connacked && m_dropReason.empty() && m_clock.Now() - m_connectStarted >= kConnectLimit)
+            m_dropReason = BrokerName() + ": no answer";
         if (!m_dropReason.empty())
             Drop(m_dropReason);
     }

@@ -62,6 +62,8 @@ private:
     void PublishRetained(const std::string &topic, const std::string &payload);
     void Goodbye();
     int WaitMs() const;
+    // "cannot connect to HOST:PORT", of the broker being tried.
+    std::string BrokerName() const;
     void Wake();
 
     friend struct MqttCallbacks;
@@ -86,6 +88,7 @@ private:
     std::string m_dropReason;                   // set by callbacks, acted on after them
     std::unordered_map<int, uint64_t> m_tokens; // mid -> token
     TimePoint m_retryAt{};
+    TimePoint m_connectStarted{};
     int m_goodbyeMid = -1;
     bool m_goodbyeAcked = false;
 

@@ -6,12 +6,15 @@
 #include "gateway/manual_clock.h"
 #include "gateway/mosquitto_broker.h"
 #include "gateway/temp_dir.h"
+#include "listen_socket.h"
 #include "sim/reader_emulator.h"
 #include "support/test_certificates.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#include <unistd.h>
 
 namespace rfidlink::gateway {
 namespace {
@@ -116,6 +119,32 @@ TEST(GatewayBrokerList, MovesToTheNextBrokerWhenOneFails)
     ASSERT_TRUE(testing::Eventually([&] { return gateway.Broker().up; })) << gateway.Broker().reason;
     EXPECT_EQ(gateway.Broker().broker, 1u);
     EXPECT_TRUE(testing::Eventually([&] { return gateway.Acked() >= 2; }));
+    gateway.Stop(0ms);
+}
+
+TEST(GatewayBrokerList, GivesUpOnABrokerThatNeverAnswersAfterTheConnectLimit)
+{
+    testing::TempDir dir;
+    // Takes the connection (the kernel does) and never says a word.
+    ListenSocket silent;
+    uint16_t port = 0;
+    std::string why;
+    for (uint16_t candidate = 30000 + static_cast<uint16_t>(::getpid() % 20000); port == 0; ++candidate)
+        if (silent.Listen("127.0.0.1", candidate, why))
+            port = candidate;
+    sim::ReaderEmulator reader;
+    ASSERT_TRUE(reader.Start());
+    GatewayConfig config = BaseConfig(dir, reader.Port());
+    config.mqtt.brokers = {{false, "127.0.0.1", port}};
+    ManualClock clock;
+    Gateway gateway(config, clock);
+    ASSERT_TRUE(gateway.Start(why)) << why;
+    // Nothing is decided while the clock stands.
+    EXPECT_EQ(gateway.Broker().reason, "not connected yet");
+    clock.Advance(10s);
+    ASSERT_TRUE(testing::Eventually([&] { return gateway.Broker().reason.ends_with("no answer"); }))
+        << gateway.Broker().reason;
+    EXPECT_FALSE(gateway.Broker().up);
     gateway.Stop(0ms);
 }
 
