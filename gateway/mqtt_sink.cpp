@@ -165,6 +165,8 @@ void MqttSink::Connect()
     m_connectStarted = m_clock.Now();
     m_connacked = false;
     m_announce = false;
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_status.connecting = true;
 }
 
 std::string MqttSink::BrokerName() const
@@ -188,6 +190,7 @@ void MqttSink::HandleConnect(int rc)
         m_up = true;
         ++m_status.connects;
         m_status.up = true;
+        m_status.connecting = false;
         m_status.reason.clear();
         m_retainedDirty = m_retained;
     }
@@ -239,6 +242,7 @@ void MqttSink::Drop(std::string reason)
         m_up = false;
         m_outbox.clear();
         m_status.up = false;
+        m_status.connecting = false;
         m_status.reason = std::move(reason);
         // The next broker in the list is tried next.
         m_status.broker = (m_status.broker + 1) % m_settings.brokers.size();

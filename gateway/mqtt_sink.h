@@ -25,7 +25,8 @@ namespace rfidlink::gateway {
 
 struct MqttSinkStatus {
     bool up = false;
-    std::size_t broker = 0; // index of the broker in use or tried next
+    bool connecting = false; // waiting for the broker's CONNACK
+    std::size_t broker = 0;  // index of the broker in use or tried next
     uint64_t connects = 0;
     std::string reason; // why down
 };

@@ -140,6 +140,7 @@ TEST(GatewayBrokerList, GivesUpOnABrokerThatNeverAnswersAfterTheConnectLimit)
     Gateway gateway(config, clock);
     ASSERT_TRUE(gateway.Start(why)) << why;
     // Nothing is decided while the clock stands.
+    ASSERT_TRUE(testing::Eventually([&] { return gateway.Broker().connecting; }));
     EXPECT_EQ(gateway.Broker().reason, "not connected yet");
     clock.Advance(10s);
     ASSERT_TRUE(testing::Eventually([&] { return gateway.Broker().reason.ends_with("no answer"); }))
