@@ -76,6 +76,7 @@ void Forwarder::OnUp()
         m_lastSent = 0;
         m_inFlight = 0;
         m_more = true;
+        m_sentAt.clear();
     }
     m_changed.notify_all();
 }
@@ -92,6 +93,23 @@ void Forwarder::OnDown(const std::string &)
     m_changed.notify_all();
 }
 
+void Forwarder::RecordLatencies(const std::vector<int64_t> &acked)
+{
+    const auto now = std::chrono::steady_clock::now();
+    for (const int64_t id : acked) {
+        const auto sent = m_sentAt.find(id);
+        if (sent == m_sentAt.end())
+            continue;
+        const double seconds = std::chrono::duration<double>(now - sent->second).count();
+        m_sentAt.erase(sent);
+        std::size_t bucket = 0;
+        while (bucket < std::size(kLatencyBuckets) && seconds > kLatencyBuckets[bucket])
+            ++bucket;
+        ++m_counts.latency[bucket];
+        m_counts.latencySum += seconds;
+    }
+}
+
 void Forwarder::Run()
 {
     const std::size_t window = m_sink.Window();
@@ -102,6 +120,7 @@ void Forwarder::Run()
             acked.swap(m_acked);
             m_inFlight -= std::min(m_inFlight, acked.size());
             m_counts.acked += acked.size();
+            RecordLatencies(acked);
             hold.unlock();
             m_spool.Remove(acked);
             hold.lock();
@@ -121,6 +140,7 @@ void Forwarder::Run()
                     break;
                 ++sent;
             }
+            const auto sentAt = std::chrono::steady_clock::now();
             hold.lock();
             // A reconnect meanwhile started the connection's count over; what
             // was sent here went to the old one and is sent again.
@@ -128,6 +148,8 @@ void Forwarder::Run()
                 if (sent > 0)
                     m_lastSent = batch[sent - 1].id;
                 m_inFlight += sent;
+                for (std::size_t i = 0; i < sent; ++i)
+                    m_sentAt[batch[i].id] = sentAt;
                 m_counts.sent += sent;
                 if (sent == batch.size() && batch.size() < room && m_notices == notices)
                     m_more = false;

@@ -10,16 +10,24 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <iterator>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace rfidlink::gateway {
+
+// Upper bounds of the publish latency buckets, seconds (the last is +Inf).
+inline constexpr double kLatencyBuckets[] = {0.001, 0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5, 5, 10};
 
 struct ForwarderCounts {
     uint64_t sent = 0;
     uint64_t acked = 0;
     bool up = false;
+    // From a message's send to its confirmation: counts per bucket (not cumulative), sum in seconds.
+    uint64_t latency[std::size(kLatencyBuckets) + 1] = {};
+    double latencySum = 0;
 };
 
 class Forwarder final : public SinkEvents {
@@ -43,6 +51,7 @@ public:
 
 private:
     void Run();
+    void RecordLatencies(const std::vector<int64_t> &acked);
 
     Spool &m_spool;
     Sink &m_sink;
@@ -58,6 +67,7 @@ private:
     int64_t m_lastSent = 0;    // id of the last message sent on this connection
     std::size_t m_inFlight = 0;
     std::vector<int64_t> m_acked;
+    std::unordered_map<int64_t, std::chrono::steady_clock::time_point> m_sentAt; // unconfirmed, by id
     ForwarderCounts m_counts;
 };
 

@@ -40,12 +40,25 @@ bool Gateway::Start(std::string &why)
     m_pool = std::make_unique<ReaderPool>(m_config.readers, pool, m_clock, observer);
     if (!m_pool->Start(why))
         return false;
+    if (!m_config.metrics.host.empty()) {
+        m_metrics = std::make_unique<MetricsServer>([this] { return Snapshot(); });
+        if (!m_metrics->Start(m_config.metrics.host, m_config.metrics.port, why))
+            return false;
+    }
     m_started = true;
     return true;
 }
 
+GatewaySnapshot Gateway::Snapshot() const
+{
+    return {m_config.name, Readers(), Spooled(), m_forwarder ? m_forwarder->Counts() : ForwarderCounts{},
+            Broker()};
+}
+
 void Gateway::Stop(std::chrono::milliseconds flushLimit)
 {
+    if (m_metrics)
+        m_metrics->Stop();
     if (m_pool)
         m_pool->Stop();
     if (m_forwarder && m_started && !m_forwarder->Flush(flushLimit))

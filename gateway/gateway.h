@@ -6,6 +6,8 @@
 #include "clock.h"
 #include "config.h"
 #include "forwarder.h"
+#include "metrics.h"
+#include "metrics_server.h"
 #include "mqtt_sink.h"
 #include "payload.h"
 #include "reader_observer.h"
@@ -30,6 +32,7 @@ public:
     // what is spooled, says "offline" and disconnects.
     void Stop(std::chrono::milliseconds flushLimit);
 
+    GatewaySnapshot Snapshot() const;
     SpoolCounts Spooled() const { return m_spool ? m_spool->Counts() : SpoolCounts{}; }
     uint64_t LastReadsSeq(const std::string &reader) const
     {
@@ -51,6 +54,7 @@ private:
     std::unique_ptr<MqttSink> m_sink;
     std::unique_ptr<Forwarder> m_forwarder;
     std::unique_ptr<ReaderPool> m_pool;
+    std::unique_ptr<MetricsServer> m_metrics;
     bool m_started = false;
 };
 

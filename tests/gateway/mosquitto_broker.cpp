@@ -16,7 +16,11 @@
 namespace rfidlink::gateway::testing {
 namespace {
 
-uint16_t FreePort()
+bool Accepts(uint16_t port);
+
+} // namespace
+
+uint16_t FreeLoopbackPort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -30,6 +34,8 @@ uint16_t FreePort()
     ::close(fd);
     return port;
 }
+
+namespace {
 
 bool Accepts(uint16_t port)
 {
@@ -55,7 +61,7 @@ MosquittoBroker::~MosquittoBroker()
 bool MosquittoBroker::Start(std::string *why)
 {
     if (m_port == 0)
-        m_port = FreePort();
+        m_port = FreeLoopbackPort();
     std::ostringstream conf;
     conf << "listener " << m_port << " 127.0.0.1\n"
          << "persistence true\npersistence_location " << m_dir.Path() << "/\n"

@@ -17,6 +17,9 @@ struct BrokerOptions {
     std::string certFile, keyFile; // TLS listener with these; none: plain
 };
 
+// A loopback port nobody listened on a moment ago.
+uint16_t FreeLoopbackPort();
+
 class MosquittoBroker {
 public:
     explicit MosquittoBroker(BrokerOptions options = {});

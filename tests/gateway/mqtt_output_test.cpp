@@ -11,6 +11,7 @@
 #include "sim/reader_emulator.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <map>
@@ -154,6 +155,37 @@ TEST_F(GatewayMqtt, ReadsOfEveryReaderArriveOnTheirTopicWithTheDocumentedPayload
             offline += m.retained && nlohmann::json::parse(m.payload)["status"] == "offline";
         return offline == 3;
     }));
+}
+
+TEST_F(GatewayMqtt, MetricsShowTheReadersTheBrokerAndTheSpool)
+{
+    GatewayConfig config = ConfigFor(m_dir, m_broker.Port(), Readers());
+    config.metrics = {"127.0.0.1", testing::FreeLoopbackPort()};
+    Gateway gateway(config, m_clock);
+    std::string why;
+    ASSERT_TRUE(gateway.Start(why)) << why;
+    ASSERT_TRUE(testing::Eventually([&] { return gateway.Acked() >= 4; }));
+    httplib::Client client("127.0.0.1", config.metrics.port);
+    const auto health = client.Get("/healthz");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+    const auto metrics = client.Get("/metrics");
+    ASSERT_TRUE(metrics);
+    EXPECT_EQ(metrics->status, 200);
+    const std::string &page = metrics->body;
+    for (const char *line :
+         {"rfidlink_gateway_readers 2\n", "rfidlink_gateway_readers_connected 2\n",
+          "rfidlink_gateway_broker_up 1\n", "rfidlink_gateway_reader_connected{reader=\"dock\"} 1\n",
+          "# TYPE rfidlink_gateway_publish_latency_seconds histogram\n",
+          "rfidlink_gateway_publish_latency_seconds_bucket{le=\"+Inf\"} "})
+        EXPECT_NE(page.find(line), std::string::npos) << line << " in\n" << page;
+    EXPECT_EQ(page.find("rfidlink_gateway_messages_published_total 0\n"), std::string::npos) << page;
+    m_broker.Kill9();
+    ASSERT_TRUE(testing::Eventually([&] { return !gateway.Broker().up; }));
+    const auto down = client.Get("/healthz");
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->status, 503);
+    gateway.Stop(0ms);
 }
 
 // The states of reader "dock" among `messages`, oldest first, with their reasons.
