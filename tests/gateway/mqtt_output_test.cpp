@@ -188,6 +188,37 @@ TEST_F(GatewayMqtt, MetricsShowTheReadersTheBrokerAndTheSpool)
     gateway.Stop(0ms);
 }
 
+TEST_F(GatewayMqtt, ASpoolAtItsBoundDropsTheOldestAndCountsThem)
+{
+    const uint16_t port = m_broker.Port();
+    m_broker.Stop(); // away from the start: everything waits in the spool
+    GatewayConfig config = ConfigFor(m_dir, port, {Readers()[0]});
+    config.spool.maxBytes = 64 * 1024;
+    Gateway gateway(config, m_clock);
+    std::string why;
+    ASSERT_TRUE(gateway.Start(why)) << why;
+    ASSERT_TRUE(testing::Eventually([&] { return gateway.Spooled().dropped >= 5; }));
+    m_readers[0]->Stop();
+    ASSERT_TRUE(testing::Eventually([&] { return !gateway.Readers()[0].online; }));
+    const SpoolCounts spooled = gateway.Spooled();
+    const uint64_t last = gateway.LastReadsSeq("dock");
+    EXPECT_LE(spooled.bytes, config.spool.maxBytes);
+    EXPECT_EQ(spooled.messages + spooled.dropped, last);
+
+    ASSERT_TRUE(m_broker.Start(&why)) << why;
+    MqttConsumer consumer;
+    ASSERT_TRUE(consumer.Subscribe(m_broker.Port(), "rfid/gw1/dock/reads", 1));
+    m_clock.Advance(4001ms);
+    ASSERT_TRUE(consumer.WaitForMessages([&](const std::vector<ReceivedMqtt> &messages) {
+        return SeqsByReader(messages)["dock"].count(last) == 1;
+    }));
+    // The oldest went, as many as counted; everything after them arrives.
+    const std::set<uint64_t> seqs = SeqsByReader(consumer.Messages())["dock"];
+    EXPECT_EQ(*seqs.begin(), spooled.dropped + 1);
+    EXPECT_EQ(seqs.size(), last - spooled.dropped);
+    gateway.Stop(10s);
+}
+
 // The states of reader "dock" among `messages`, oldest first, with their reasons.
 std::vector<std::string> DockStates(const std::vector<ReceivedMqtt> &messages)
 {
