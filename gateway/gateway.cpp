@@ -81,6 +81,17 @@ void Gateway::OnTags(const std::string &reader, std::vector<TagRead> &&tags)
     m_forwarder->Notify();
 }
 
+void Gateway::OnEvents(const std::string &reader, std::vector<ReaderEvent> &&events)
+{
+    const uint64_t seq = m_spool->Append(reader + "/events", m_topics.Events(reader), [&](uint64_t next) {
+        return EventsPayload(m_config.name, reader, next, events);
+    });
+    if (seq == 0)
+        std::fprintf(stderr, "rfidlink-gateway: cannot spool %zu events of %s\n", events.size(),
+                     reader.c_str());
+    m_forwarder->Notify();
+}
+
 void Gateway::OnStatus(const std::string &reader, bool online, const std::string &reason)
 {
     std::fprintf(stderr, "rfidlink-gateway: reader %s %s%s%s\n", reader.c_str(),

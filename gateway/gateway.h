@@ -34,6 +34,10 @@ public:
 
     GatewaySnapshot Snapshot() const;
     SpoolCounts Spooled() const { return m_spool ? m_spool->Counts() : SpoolCounts{}; }
+    uint64_t LastEventsSeq(const std::string &reader) const
+    {
+        return m_spool ? m_spool->LastSeq(reader + "/events") : 0;
+    }
     uint64_t LastReadsSeq(const std::string &reader) const
     {
         return m_spool ? m_spool->LastSeq(reader + "/reads") : 0;
@@ -45,6 +49,7 @@ public:
 
 private:
     void OnTags(const std::string &reader, std::vector<TagRead> &&tags) override;
+    void OnEvents(const std::string &reader, std::vector<ReaderEvent> &&events) override;
     void OnStatus(const std::string &reader, bool online, const std::string &reason) override;
 
     GatewayConfig m_config;

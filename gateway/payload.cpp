@@ -37,6 +37,19 @@ std::string ReadsPayload(const std::string &gateway, const std::string &reader, 
     return Dump({{"gateway", gateway}, {"reader", reader}, {"seq", seq}, {"tags", std::move(list)}});
 }
 
+std::string EventsPayload(const std::string &gateway, const std::string &reader, uint64_t seq,
+                          const std::vector<ReaderEvent> &events)
+{
+    nlohmann::json list = nlohmann::json::array();
+    for (const ReaderEvent &event : events) {
+        nlohmann::json entry = {{"type", event.type}, {"time", event.time}};
+        for (const auto &[name, value] : event.fields)
+            std::visit([&, key = name](const auto &v) { entry[key] = v; }, value);
+        list.push_back(std::move(entry));
+    }
+    return Dump({{"gateway", gateway}, {"reader", reader}, {"seq", seq}, {"events", std::move(list)}});
+}
+
 std::string ReaderStatusPayload(const std::string &gateway, const std::string &reader, bool online,
                                 const std::string &reason)
 {

@@ -1,6 +1,7 @@
 // The topics and JSON bodies of the gateway's messages.
 #pragma once
 
+#include "reader_event.h"
 #include "tag_read.h"
 
 #include <cstdint>
@@ -14,6 +15,7 @@ struct Topics {
     std::string gateway;
 
     std::string Reads(const std::string &reader) const { return Base() + "/" + reader + "/reads"; }
+    std::string Events(const std::string &reader) const { return Base() + "/" + reader + "/events"; }
     std::string ReaderStatus(const std::string &reader) const { return Base() + "/" + reader + "/status"; }
     std::string GatewayStatus() const { return Base() + "/status"; }
 
@@ -24,6 +26,9 @@ private:
 // {"gateway","reader","seq","tags":[{"epc","antenna","location","rssi","first_seen","last_seen","count"}]}
 std::string ReadsPayload(const std::string &gateway, const std::string &reader, uint64_t seq,
                          const std::vector<TagRead> &tags);
+// {"gateway","reader","seq","events":[{"type","time",...the event's own fields}]}
+std::string EventsPayload(const std::string &gateway, const std::string &reader, uint64_t seq,
+                          const std::vector<ReaderEvent> &events);
 // {"gateway","reader","status":"online"|"offline"[,"reason"]}
 std::string ReaderStatusPayload(const std::string &gateway, const std::string &reader, bool online,
                                 const std::string &reason);

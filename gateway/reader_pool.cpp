@@ -11,10 +11,11 @@ namespace rfidlink::gateway {
 namespace {
 
 constexpr uint64_t kWakeKey = ~uint64_t{0};
-enum Kind : uint64_t { kTags = 0, kNotice = 1, kListen = 2 };
+enum Kind : uint64_t { kTags = 0, kNotice = 1, kListen = 2, kBufferWarning = 3, kBufferFull = 4 };
+constexpr int kKindBits = 3;
 constexpr uint64_t Key(std::size_t index, Kind kind)
 {
-    return (static_cast<uint64_t>(index) << 2) | kind;
+    return (static_cast<uint64_t>(index) << kKindBits) | kind;
 }
 // Batches one reader is drained of before the others get their turn.
 constexpr int kBatchesPerTurn = 4;
@@ -109,6 +110,23 @@ void ReaderPool::Unwatch(int fd)
     ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr);
 }
 
+void ReaderPool::WatchSession(std::size_t index)
+{
+    const ReaderSession &session = *m_entries[index].session;
+    Watch(session.TagFd(), Key(index, kTags));
+    Watch(session.NoticeFd(), Key(index, kNotice));
+    Watch(session.BufferWarningFd(), Key(index, kBufferWarning));
+    Watch(session.BufferFullFd(), Key(index, kBufferFull));
+}
+
+void ReaderPool::UnwatchSession(std::size_t index)
+{
+    const ReaderSession &session = *m_entries[index].session;
+    for (const int fd :
+         {session.TagFd(), session.NoticeFd(), session.BufferWarningFd(), session.BufferFullFd()})
+        Unwatch(fd);
+}
+
 void ReaderPool::Publish(std::size_t index)
 {
     Entry &entry = m_entries[index];
@@ -171,11 +189,11 @@ void ReaderPool::HandleReady(uint64_t key)
         [[maybe_unused]] const ssize_t n = ::read(m_wake, &count, sizeof count);
         return;
     }
-    const std::size_t index = static_cast<std::size_t>(key >> 2);
+    const std::size_t index = static_cast<std::size_t>(key >> kKindBits);
     if (index >= m_entries.size())
         return;
     Entry &entry = m_entries[index];
-    switch (static_cast<Kind>(key & 3)) {
+    switch (static_cast<Kind>(key & ((1u << kKindBits) - 1))) {
     case kTags:
         if (entry.phase == Phase::Online)
             entry.session->Drain(m_settings.batchMaxTags, kBatchesPerTurn, [&](std::vector<TagRead> &&tags) {
@@ -184,9 +202,22 @@ void ReaderPool::HandleReady(uint64_t key)
             });
         break;
     case kNotice:
-        if (entry.phase == Phase::Online)
-            if (const std::optional<std::string> reason = entry.session->TakeDisconnection())
+        if (entry.phase == Phase::Online) {
+            std::vector<ReaderEvent> events;
+            const std::optional<std::string> reason = entry.session->TakeNotices(events);
+            if (reason)
+                events.push_back({"disconnected", UtcNowIso(), {{"reason", *reason}}});
+            if (!events.empty())
+                m_observer.OnEvents(entry.settings.name, std::move(events));
+            if (reason)
                 GoOffline(index, *reason);
+        }
+        break;
+    case kBufferWarning:
+    case kBufferFull:
+        if (entry.phase == Phase::Online)
+            m_observer.OnEvents(entry.settings.name, {entry.session->TakeBufferEvent(
+                                                         (key & ((1u << kKindBits) - 1)) == kBufferFull)});
         break;
     case kListen: {
         const int socket = entry.listener->Accept();
@@ -234,8 +265,7 @@ void ReaderPool::HandleOutcomes()
             entry.backoff.Connected(now);
             ++entry.view.connects;
             entry.view.reason.clear();
-            Watch(entry.session->TagFd(), Key(outcome.index, kTags));
-            Watch(entry.session->NoticeFd(), Key(outcome.index, kNotice));
+            WatchSession(outcome.index);
             // What the pool shows is brought up to date before anyone is told.
             Publish(outcome.index);
             m_observer.OnStatus(entry.settings.name, true, "");
@@ -261,8 +291,7 @@ void ReaderPool::GoOffline(std::size_t index, const std::string &reason)
         m_observer.OnTags(entry.settings.name, std::move(tags));
     })) {
     }
-    Unwatch(entry.session->TagFd());
-    Unwatch(entry.session->NoticeFd());
+    UnwatchSession(index);
     const TimePoint now = m_clock.Now();
     entry.backoff.Lost(now);
     entry.retryAt = now + entry.backoff.NextDelay();
@@ -294,8 +323,7 @@ void ReaderPool::Finish()
                 m_observer.OnTags(entry.settings.name, std::move(tags));
             })) {
         }
-        Unwatch(entry.session->TagFd());
-        Unwatch(entry.session->NoticeFd());
+        UnwatchSession(i);
         entry.session.reset();
         entry.phase = Phase::Waiting;
         m_observer.OnStatus(entry.settings.name, false, "gateway stopped");

@@ -81,6 +81,8 @@ private:
     void GoOffline(std::size_t index, const std::string &reason);
     void Publish(std::size_t index);
     void Watch(int fd, uint64_t key);
+    void WatchSession(std::size_t index);
+    void UnwatchSession(std::size_t index);
     void Unwatch(int fd);
     void Finish();
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace rfidlink::gateway {
 namespace {
@@ -84,6 +85,9 @@ std::unique_ptr<ReaderSession> ReaderSession::Adopt(const ReaderSettings &settin
         return nullptr;
     }
     auto session = std::make_unique<ReaderSession>(Key{}, settings, handle);
+    // The library does not say in which form an adopted reader's exception
+    // texts come, so they are not read as text.
+    session->m_utf8Exceptions = false;
     if (!session->Start(why))
         return nullptr;
     return session;
@@ -141,13 +145,31 @@ bool ReaderSession::Start(std::string &why)
 {
     if (!Configure(why))
         return false;
+    if (!RegisterEvents(why))
+        return false;
+    ANTENNA_INFO antennas{};
+    std::vector<uint16_t> list = m_settings.antennas;
+    antennas.pAntennaList = list.data();
+    antennas.length = static_cast<uint32_t>(list.size());
+    const RFID_STATUS status =
+        RFID_PerformInventory(m_handle, nullptr, list.empty() ? nullptr : &antennas, nullptr);
+    if (status != RFID_API_SUCCESS) {
+        why = "starting the inventory failed: " + StatusText(status);
+        return false;
+    }
+    return true;
+}
+
+bool ReaderSession::RegisterEvents(std::string &why)
+{
     // Manual-reset: polling a descriptor does not clear an event, so each is
     // cleared before what it announces is taken, and nothing set later is missed.
-    m_tagEvent.reset(RFID_CreateEvent(TRUE, FALSE));
-    m_noticeEvent.reset(RFID_CreateEvent(TRUE, FALSE));
-    if (!m_tagEvent || !m_noticeEvent) {
-        why = "no event objects left";
-        return false;
+    for (EventObject *event : {&m_tagEvent, &m_noticeEvent, &m_bufferWarningEvent, &m_bufferFullEvent}) {
+        event->reset(RFID_CreateEvent(TRUE, FALSE));
+        if (!*event) {
+            why = "no event objects left";
+            return false;
+        }
     }
     RFID_STATUS status = RFID_RegisterEventNotification(m_handle, TAG_READ_EVENT, m_tagEvent.get());
     if (status == RFID_API_SUCCESS)
@@ -156,15 +178,18 @@ bool ReaderSession::Start(std::string &why)
         why = "registering events failed: " + StatusText(status);
         return false;
     }
-    ANTENNA_INFO antennas{};
-    std::vector<uint16_t> list = m_settings.antennas;
-    antennas.pAntennaList = list.data();
-    antennas.length = static_cast<uint32_t>(list.size());
-    status = RFID_PerformInventory(m_handle, nullptr, list.empty() ? nullptr : &antennas, nullptr);
-    if (status != RFID_API_SUCCESS) {
-        why = "starting the inventory failed: " + StatusText(status);
-        return false;
-    }
+    // The rest is forwarded where the reader has it: a reader that refuses
+    // one (no GPI ports, say) is still read.
+    const struct {
+        uint32_t type;
+        RFID_EVENT_HANDLE event;
+    } optional[] = {{ANTENNA_EVENT, m_noticeEvent.get()},
+                    {GPI_EVENT, m_noticeEvent.get()},
+                    {READER_EXCEPTION_EVENT, m_noticeEvent.get()},
+                    {BUFFER_FULL_WARNING_EVENT, m_bufferWarningEvent.get()},
+                    {BUFFER_FULL_EVENT, m_bufferFullEvent.get()}};
+    for (const auto &entry : optional)
+        RFID_RegisterEventNotification(m_handle, entry.type, entry.event);
     return true;
 }
 
@@ -191,14 +216,48 @@ bool ReaderSession::Drain(uint32_t batchMax, int maxBatches,
     return true;
 }
 
-std::optional<std::string> ReaderSession::TakeDisconnection()
+std::optional<std::string> ReaderSession::TakeNotices(std::vector<ReaderEvent> &events)
 {
     RFID_ResetEvent(m_noticeEvent.get());
+    // Bounded per turn, so a chattering reader does not hold the loop; the
+    // event is set again when some may be left.
+    constexpr int kPerType = 64;
+    bool more = false;
+    int n = 0;
+    for (ANTENNA_EVENT_DATA antenna{};
+         n < kPerType && RFID_GetEventData(m_handle, ANTENNA_EVENT, &antenna) == RFID_API_SUCCESS; ++n)
+        events.push_back({"antenna",
+                          UtcNowIso(),
+                          {{"antenna", int64_t{antenna.antennaId}}, {"connected", antenna.connected != 0}}});
+    more = more || n == kPerType;
+    n = 0;
+    for (GPI_EVENT_DATA gpi{};
+         n < kPerType && RFID_GetEventData(m_handle, GPI_EVENT, &gpi) == RFID_API_SUCCESS; ++n)
+        events.push_back({"gpi", UtcNowIso(), {{"port", int64_t{gpi.port}}, {"high", gpi.state != 0}}});
+    more = more || n == kPerType;
+    n = 0;
+    for (READER_EXCEPTION_EVENT_DATAA exception{};
+         n < kPerType && RFID_GetEventData(m_handle, READER_EXCEPTION_EVENT, &exception) == RFID_API_SUCCESS;
+         ++n) {
+        std::string text;
+        if (m_utf8Exceptions)
+            text.assign(exception.message, strnlen(exception.message, sizeof exception.message));
+        events.push_back({"reader_exception", UtcNowIso(), {{"message", text}}});
+    }
+    more = more || n == kPerType;
+    if (more)
+        RFID_SetEvent(m_noticeEvent.get());
     DISCONNECTION_EVENT_DATA data{};
     if (RFID_GetEventData(m_handle, DISCONNECTION_EVENT, &data) != RFID_API_SUCCESS)
         return std::nullopt;
     return data.reason == DISCONNECTION_REASON_READER_CLOSED ? "reader closed the connection"
                                                              : "connection lost";
+}
+
+ReaderEvent ReaderSession::TakeBufferEvent(bool full)
+{
+    RFID_ResetEvent(full ? m_bufferFullEvent.get() : m_bufferWarningEvent.get());
+    return {full ? "buffer_full" : "buffer_warning", UtcNowIso(), {}};
 }
 
 void ReaderSession::StopInventory()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "config.h"
+#include "reader_event.h"
 #include "tag_read.h"
 
 #include <rfidlink/rfidlink.h>
@@ -37,20 +38,27 @@ public:
     ReaderSession(const ReaderSession &) = delete;
     ReaderSession &operator=(const ReaderSession &) = delete;
 
-    // Readable while tags are queued, and while a disconnection is pending.
+    // Readable while tags are queued; while a reader event or the
+    // disconnection is pending; after a buffer warning; after the buffer filled.
     int TagFd() const { return RFID_GetEventFd(m_tagEvent.get()); }
     int NoticeFd() const { return RFID_GetEventFd(m_noticeEvent.get()); }
+    int BufferWarningFd() const { return RFID_GetEventFd(m_bufferWarningEvent.get()); }
+    int BufferFullFd() const { return RFID_GetEventFd(m_bufferFullEvent.get()); }
 
     // Takes up to `maxBatches` batches of at most `batchMax` tags, each handed
     // to `take`; true when tags may be left (the tag event is set again then).
     bool Drain(uint32_t batchMax, int maxBatches, const std::function<void(std::vector<TagRead> &&)> &take);
-    // The reason of a pending disconnection, taken; nullopt when none.
-    std::optional<std::string> TakeDisconnection();
+    // The reader events pending (at most a bounded number per call), taken
+    // into `events`; the reason of a pending disconnection, or nullopt.
+    std::optional<std::string> TakeNotices(std::vector<ReaderEvent> &events);
+    // A buffer event ("buffer_warning" or "buffer_full") taken.
+    ReaderEvent TakeBufferEvent(bool full);
     // Stops the inventory (before a last drain and the close).
     void StopInventory();
 
 private:
     bool Start(std::string &why);
+    bool RegisterEvents(std::string &why);
     bool Configure(std::string &why);
 
     ReaderSettings m_settings;
@@ -58,6 +66,9 @@ private:
     bool m_utcClock = true;
     EventObject m_tagEvent;
     EventObject m_noticeEvent;
+    EventObject m_bufferWarningEvent;
+    EventObject m_bufferFullEvent;
+    bool m_utf8Exceptions = true; // exception texts as UTF-8 (connected with the narrow call)
     std::vector<TAG_DATA *> m_records;
 };
 

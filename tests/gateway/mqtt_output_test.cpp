@@ -108,6 +108,14 @@ TEST_F(GatewayMqtt, ReadsOfEveryReaderArriveOnTheirTopicWithTheDocumentedPayload
         return seqs.count("dock") && seqs.at("dock").size() >= 3 && seqs.count("shelf") &&
                seqs.at("shelf").size() >= 3;
     })) << m_broker.Log();
+    // A reader's own events go on its events topic, numbered the same way.
+    ASSERT_TRUE(m_readers[0]->SetAntennaConnected(2, false));
+    ASSERT_TRUE(consumer.WaitForMessages([&](const std::vector<ReceivedMqtt> &messages) {
+        for (const ReceivedMqtt &m : messages)
+            if (m.topic == "rfid/gw1/dock/events")
+                return true;
+        return false;
+    }));
     gateway.Stop(10s);
     EXPECT_EQ(gateway.Spooled().messages, 0u);
 
@@ -128,6 +136,15 @@ TEST_F(GatewayMqtt, ReadsOfEveryReaderArriveOnTheirTopicWithTheDocumentedPayload
             continue;
         }
         const std::string reader = body["reader"];
+        if (m.topic == "rfid/gw1/dock/events") {
+            EXPECT_EQ(body["seq"], 1);
+            ASSERT_EQ(body["events"].size(), 1u) << m.payload;
+            EXPECT_EQ(body["events"][0]["type"], "antenna");
+            EXPECT_EQ(body["events"][0]["antenna"], 2);
+            EXPECT_EQ(body["events"][0]["connected"], false);
+            EXPECT_TRUE(body["events"][0]["time"].is_string());
+            continue;
+        }
         ASSERT_EQ(m.topic, "rfid/gw1/" + reader + "/reads");
         EXPECT_EQ(body["gateway"], "gw1");
         EXPECT_EQ(body.size(), 4u) << m.payload;
@@ -203,7 +220,8 @@ TEST_F(GatewayMqtt, ASpoolAtItsBoundDropsTheOldestAndCountsThem)
     const SpoolCounts spooled = gateway.Spooled();
     const uint64_t last = gateway.LastReadsSeq("dock");
     EXPECT_LE(spooled.bytes, config.spool.maxBytes);
-    EXPECT_EQ(spooled.messages + spooled.dropped, last);
+    // Besides the reads, the events of the reader's stop.
+    EXPECT_EQ(spooled.messages + spooled.dropped, last + gateway.LastEventsSeq("dock"));
 
     ASSERT_TRUE(m_broker.Start(&why)) << why;
     MqttConsumer consumer;

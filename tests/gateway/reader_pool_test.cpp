@@ -36,6 +36,13 @@ public:
                 reads[reader].push_back(std::move(tag));
         });
     }
+    void OnEvents(const std::string &reader, std::vector<ReaderEvent> &&list) override
+    {
+        Update([&] {
+            for (ReaderEvent &event : list)
+                events[reader].push_back(std::move(event));
+        });
+    }
     void OnStatus(const std::string &reader, bool online, const std::string &reason) override
     {
         Update([&] { statuses.push_back({reader, online, reason}); });
@@ -57,6 +64,7 @@ public:
 
     std::map<std::string, std::vector<TagRead>> reads;
     std::map<std::string, std::size_t> batches;
+    std::map<std::string, std::vector<ReaderEvent>> events;
     std::vector<StatusChange> statuses;
 };
 
@@ -160,6 +168,43 @@ TEST(GatewayReaderPool, ReconnectsALostReaderAfterItsBackoffOnTheClock)
     clock.Advance(std::chrono::ceil<std::chrono::milliseconds>(wait));
     ASSERT_TRUE(recorder.WaitFor([&] { return recorder.StatusCount("r1", true) == 2; }));
     EXPECT_EQ(ViewOf(pool, "r1").connects, 2u);
+}
+
+TEST(GatewayReaderPool, ForwardsTheReadersOwnEventsAndTheEndOfItsConnection)
+{
+    sim::ReaderEmulator reader;
+    ASSERT_TRUE(reader.Start());
+    ManualClock clock;
+    Recorder recorder;
+    ReaderPool pool({Reader("r1", reader.Port())}, Pool(), clock, recorder);
+    std::string why;
+    ASSERT_TRUE(pool.Start(why)) << why;
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.StatusCount("r1", true) == 1; }));
+    ASSERT_TRUE(reader.SetAntennaConnected(2, false));
+    ASSERT_TRUE(reader.SendReaderException("fan \x01 stopped"));
+    auto has = [&](const std::string &type) {
+        for (const ReaderEvent &event : recorder.events["r1"])
+            if (event.type == type)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(recorder.WaitFor([&] { return has("antenna") && has("reader_exception"); }));
+    ASSERT_TRUE(reader.CloseSocket());
+    ASSERT_TRUE(recorder.WaitFor([&] { return has("disconnected"); }));
+    pool.Stop();
+    recorder.Read([&] {
+        for (const ReaderEvent &event : recorder.events["r1"]) {
+            EXPECT_EQ(event.time.size(), 24u) << event.time;
+            if (event.type == "antenna") {
+                EXPECT_EQ(std::get<int64_t>(event.fields.at(0).second), 2);
+                EXPECT_FALSE(std::get<bool>(event.fields.at(1).second));
+            } else if (event.type == "reader_exception") {
+                EXPECT_EQ(std::get<std::string>(event.fields.at(0).second), "fan \x01 stopped");
+            } else if (event.type == "disconnected") {
+                EXPECT_EQ(event.fields.at(0).first, "reason");
+            }
+        }
+    });
 }
 
 TEST(GatewayReaderPool, DoublesTheWaitAfterEachFailedAttemptUpToTheCap)
