@@ -42,6 +42,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/src) # whe
 set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "librfidlink${PROJECT_VERSION_MAJOR} (= ${rfidlink_deb_version})")
 set(CPACK_COMPONENT_TOOLS_DESCRIPTION
     "${PROJECT_DESCRIPTION}: command-line tools\nrfidlink, a command-line tool over the library, and rfidlink-sim, an LLRP\nreader emulator.")
+if(RFIDLINK_BUILD_GATEWAY)
+  string(APPEND CPACK_COMPONENT_TOOLS_DESCRIPTION
+         "\nrfidlink-gateway keeps a site's readers connected and publishes their reads to an\nMQTT broker (with its systemd unit).")
+endif()
 
 include(CPack)
 
