@@ -4,6 +4,7 @@
 // a broker killed -9 and started again mid-stream costs no seq.
 #include "gateway.h"
 #include "gateway/gateway_waits.h"
+#include "gateway/json_schema_check.h"
 #include "gateway/manual_clock.h"
 #include "gateway/mosquitto_broker.h"
 #include "gateway/mqtt_consumer.h"
@@ -126,9 +127,17 @@ TEST_F(GatewayMqtt, ReadsOfEveryReaderArriveOnTheirTopicWithTheDocumentedPayload
         return Gapless(seqs.at("dock"), gateway.LastReadsSeq("dock")) &&
                Gapless(seqs.at("shelf"), gateway.LastReadsSeq("shelf"));
     }));
+    const nlohmann::json readsSchema = testing::LoadSchema("reads.schema.json");
+    const nlohmann::json eventsSchema = testing::LoadSchema("events.schema.json");
+    const nlohmann::json statusSchema = testing::LoadSchema("status.schema.json");
     std::set<std::string> statusTopics;
     for (const ReceivedMqtt &m : consumer.Messages()) {
         const nlohmann::json body = nlohmann::json::parse(m.payload);
+        const nlohmann::json &schema = m.topic.ends_with("/reads")    ? readsSchema
+                                       : m.topic.ends_with("/events") ? eventsSchema
+                                                                      : statusSchema;
+        EXPECT_EQ(testing::SchemaFaults(schema, body), std::vector<std::string>{})
+            << m.topic << " " << m.payload;
         if (m.topic == "rfid/gw1/status" || m.topic.ends_with("/status")) {
             statusTopics.insert(m.topic);
             EXPECT_EQ(body["gateway"], "gw1");
@@ -172,6 +181,31 @@ TEST_F(GatewayMqtt, ReadsOfEveryReaderArriveOnTheirTopicWithTheDocumentedPayload
             offline += m.retained && nlohmann::json::parse(m.payload)["status"] == "offline";
         return offline == 3;
     }));
+}
+
+TEST(GatewaySchemas, RefuseMessagesThatStrayFromTheDocumentedShape)
+{
+    const nlohmann::json reads = testing::LoadSchema("reads.schema.json");
+    ASSERT_TRUE(reads.is_object());
+    const nlohmann::json good =
+        nlohmann::json::parse(ReadsPayload("gw1", "dock", 1,
+                                           {{"3074257bf7194e4000001a85", 1, "door", -52,
+                                             std::string("2027-01-04T12:00:00.125Z"), uint64_t{17}, 3}}));
+    EXPECT_EQ(testing::SchemaFaults(reads, good), std::vector<std::string>{});
+    nlohmann::json bad = good;
+    bad["tags"][0].erase("count");
+    bad["tags"][0]["colour"] = "red";
+    bad["seq"] = 0;
+    bad["tags"][0]["epc"] = "3074G";
+    EXPECT_EQ(testing::SchemaFaults(reads, bad).size(), 4u)
+        << ::testing::PrintToString(testing::SchemaFaults(reads, bad));
+    const nlohmann::json status = testing::LoadSchema("status.schema.json");
+    EXPECT_EQ(testing::SchemaFaults(status,
+                                    nlohmann::json::parse(ReaderStatusPayload("gw1", "dock", false, "lost"))),
+              std::vector<std::string>{});
+    EXPECT_EQ(
+        testing::SchemaFaults(status, nlohmann::json::parse(R"({"gateway":"gw1","status":"gone"})")).size(),
+        1u);
 }
 
 TEST_F(GatewayMqtt, MetricsShowTheReadersTheBrokerAndTheSpool)
