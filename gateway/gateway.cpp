@@ -1,6 +1,7 @@
 // Assembling and running the gateway's parts.
 #include "gateway.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -69,6 +70,21 @@ void Gateway::Stop(std::chrono::milliseconds flushLimit)
     if (m_forwarder)
         m_forwarder->Stop();
     m_started = false;
+}
+
+void Gateway::Reload(const GatewayConfig &fresh)
+{
+    if (!m_pool)
+        return;
+    for (const ReaderSettings &reader : fresh.readers) {
+        const bool known = std::any_of(m_config.readers.begin(), m_config.readers.end(),
+                                       [&](const ReaderSettings &r) { return r.name == reader.name; });
+        if (!known)
+            m_sink->Retain(m_topics.ReaderStatus(reader.name),
+                           ReaderStatusPayload(m_config.name, reader.name, false, "not connected yet"));
+    }
+    m_config.readers = fresh.readers;
+    m_pool->Reload(fresh.readers);
 }
 
 void Gateway::OnTags(const std::string &reader, std::vector<TagRead> &&tags)

@@ -31,6 +31,8 @@ public:
     // Stops the inventories, gives the broker up to `flushLimit` to take
     // what is spooled, says "offline" and disconnects.
     void Stop(std::chrono::milliseconds flushLimit);
+    // Takes the reader list of `fresh` (the rest of it waits for a restart).
+    void Reload(const GatewayConfig &fresh);
 
     GatewaySnapshot Snapshot() const;
     SpoolCounts Spooled() const { return m_spool ? m_spool->Counts() : SpoolCounts{}; }

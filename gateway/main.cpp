@@ -87,7 +87,14 @@ int main(int argc, char **argv)
         if (sigwait(&signals, &signal) != 0)
             continue;
         if (signal == SIGHUP) {
-            std::fputs("rfidlink-gateway: SIGHUP: reloading the reader list is not supported yet\n", stderr);
+            // Only the reader list is taken; a bad file changes nothing.
+            const rfidlink::gateway::ConfigResult fresh = rfidlink::gateway::LoadConfigFile(configPath);
+            if (fresh.config) {
+                gateway.Reload(*fresh.config);
+                std::fputs("rfidlink-gateway: reader list reloaded\n", stderr);
+            } else {
+                std::fprintf(stderr, "rfidlink-gateway: reload refused: %s\n", fresh.error.Text().c_str());
+            }
             continue;
         }
         break;

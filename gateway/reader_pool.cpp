@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 
 namespace rfidlink::gateway {
 namespace {
@@ -28,16 +29,19 @@ ReaderPool::ReaderPool(std::vector<ReaderSettings> readers, PoolSettings setting
                        ReaderObserver &observer)
     : m_settings(settings), m_clock(clock), m_observer(observer)
 {
-    uint64_t seed = settings.seed;
-    for (ReaderSettings &reader : readers) {
-        Entry entry{
-            std::move(reader), Backoff(settings.backoff, seed++), Phase::Waiting, {}, nullptr, nullptr, {}};
-        entry.view.name = entry.settings.name;
-        entry.view.reason = "not connected yet";
-        m_entries.push_back(std::move(entry));
-    }
-    for (const Entry &entry : m_entries)
-        m_views.push_back(entry.view);
+    for (ReaderSettings &reader : readers)
+        Add(std::move(reader));
+}
+
+void ReaderPool::Add(ReaderSettings settings)
+{
+    Entry entry{std::move(settings), Backoff(m_settings.backoff, m_settings.seed + m_entries.size())};
+    entry.view.name = entry.settings.name;
+    entry.view.reason = "not connected yet";
+    m_entries.push_back(std::move(entry));
+    std::lock_guard<std::mutex> hold(m_viewLock);
+    m_views.push_back(m_entries.back().view);
+    m_removed.push_back(false);
 }
 
 ReaderPool::~ReaderPool()
@@ -88,7 +92,112 @@ void ReaderPool::Stop()
 std::vector<ReaderView> ReaderPool::View() const
 {
     std::lock_guard<std::mutex> hold(m_viewLock);
-    return m_views;
+    std::vector<ReaderView> views;
+    for (std::size_t i = 0; i < m_views.size(); ++i)
+        if (!m_removed[i])
+            views.push_back(m_views[i]);
+    return views;
+}
+
+void ReaderPool::Reload(std::vector<ReaderSettings> readers)
+{
+    {
+        std::lock_guard<std::mutex> hold(m_reloadLock);
+        m_reload = std::move(readers);
+    }
+    Wake();
+}
+
+void ReaderPool::ApplyReload()
+{
+    std::optional<std::vector<ReaderSettings>> readers;
+    {
+        std::lock_guard<std::mutex> hold(m_reloadLock);
+        readers.swap(m_reload);
+    }
+    if (!readers)
+        return;
+    auto live = [](const Entry &entry) { return entry.phase != Phase::Removed && !entry.retiring; };
+    std::set<std::string> handled;
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (!live(m_entries[i]))
+            continue;
+        const std::string name = m_entries[i].settings.name;
+        const auto same = std::find_if(readers->begin(), readers->end(),
+                                       [&](const ReaderSettings &r) { return r.name == name; });
+        if (same == readers->end())
+            Retire(i, "removed from the configuration");
+        else if (!(*same == m_entries[i].settings)) {
+            // Connected anew once the old connection is closed, so the two never meet at the reader.
+            m_entries[i].replacement = *same;
+            handled.insert(name);
+            Retire(i, "configuration changed");
+        } else {
+            handled.insert(name);
+        }
+    }
+    for (ReaderSettings &reader : *readers)
+        if (handled.count(reader.name) == 0)
+            AddWithListener(std::move(reader));
+}
+
+void ReaderPool::AddWithListener(ReaderSettings settings)
+{
+    Add(std::move(settings));
+    const std::size_t index = m_entries.size() - 1;
+    Entry &entry = m_entries[index];
+    if (!entry.settings.accept)
+        return;
+    std::string why;
+    entry.listener = std::make_unique<ListenSocket>();
+    if (entry.listener->Listen(entry.settings.host, entry.settings.port, why)) {
+        Watch(entry.listener->Fd(), Key(index, kListen));
+    } else {
+        entry.view.reason = why;
+        Publish(index);
+        m_observer.OnStatus(entry.settings.name, false, why);
+    }
+}
+
+void ReaderPool::FinishRetirement(std::size_t index)
+{
+    m_entries[index].phase = Phase::Removed;
+    Publish(index);
+    if (std::optional<ReaderSettings> next = std::move(m_entries[index].replacement)) {
+        m_entries[index].replacement.reset();
+        AddWithListener(std::move(*next));
+    }
+}
+
+void ReaderPool::Retire(std::size_t index, const std::string &reason)
+{
+    Entry &entry = m_entries[index];
+    entry.retiring = true;
+    if (entry.listener) {
+        Unwatch(entry.listener->Fd());
+        entry.listener.reset();
+    }
+    if (entry.phase == Phase::Online) {
+        GoOffline(index, reason); // Removed once closed
+    } else if (entry.phase == Phase::Waiting) {
+        entry.view.reason = reason;
+        m_observer.OnStatus(entry.settings.name, false, reason);
+        FinishRetirement(index);
+    }
+    // Connecting or closing: its outcome finishes it.
+}
+
+void ReaderPool::PostClose(std::size_t index, std::unique_ptr<ReaderSession> session)
+{
+    m_workers->Post([this, index, closing = std::shared_ptr<ReaderSession>(std::move(session))]() mutable {
+        closing.reset();
+        Outcome outcome;
+        outcome.index = index;
+        outcome.closed = true;
+        std::lock_guard<std::mutex> hold(m_outcomeLock);
+        m_outcomes.push_back(std::move(outcome));
+        Wake();
+    });
 }
 
 void ReaderPool::Wake()
@@ -136,6 +245,7 @@ void ReaderPool::Publish(std::size_t index)
                                  : std::nullopt;
     std::lock_guard<std::mutex> hold(m_viewLock);
     m_views[index] = entry.view;
+    m_removed[index] = entry.phase == Phase::Removed;
 }
 
 void ReaderPool::Loop()
@@ -147,6 +257,7 @@ void ReaderPool::Loop()
         for (int k = 0; k < n && !m_stopping; ++k)
             HandleReady(ready[k].data.u64);
         HandleOutcomes();
+        ApplyReload();
     }
     Finish();
 }
@@ -220,6 +331,8 @@ void ReaderPool::HandleReady(uint64_t key)
                                                          (key & ((1u << kKindBits) - 1)) == kBufferFull)});
         break;
     case kListen: {
+        if (!entry.listener)
+            break;
         const int socket = entry.listener->Accept();
         if (socket < 0)
             break;
@@ -255,10 +368,24 @@ void ReaderPool::HandleOutcomes()
     const TimePoint now = m_clock.Now();
     for (Outcome &outcome : outcomes) {
         Entry &entry = m_entries[outcome.index];
-        if (outcome.closed) {
+        if (outcome.closed && entry.retiring) {
+            FinishRetirement(outcome.index);
+        } else if (outcome.closed) {
             // Due from the loss, whenever the close finished.
             entry.phase = Phase::Waiting;
             Publish(outcome.index);
+        } else if (entry.retiring) {
+            // Taken out of the list while it connected.
+            m_observer.OnStatus(entry.settings.name, false,
+                                entry.replacement ? "configuration changed"
+                                                  : "removed from the configuration");
+            if (outcome.session) {
+                entry.phase = Phase::Closing;
+                Publish(outcome.index);
+                PostClose(outcome.index, std::move(outcome.session));
+            } else {
+                FinishRetirement(outcome.index);
+            }
         } else if (outcome.session) {
             entry.session = std::move(outcome.session);
             entry.phase = Phase::Online;
@@ -299,16 +426,7 @@ void ReaderPool::GoOffline(std::size_t index, const std::string &reason)
     entry.view.reason = reason;
     Publish(index);
     m_observer.OnStatus(entry.settings.name, false, reason);
-    m_workers->Post(
-        [this, index, session = std::shared_ptr<ReaderSession>(std::move(entry.session))]() mutable {
-            session.reset();
-            Outcome outcome;
-            outcome.index = index;
-            outcome.closed = true;
-            std::lock_guard<std::mutex> hold(m_outcomeLock);
-            m_outcomes.push_back(std::move(outcome));
-            Wake();
-        });
+    PostClose(index, std::move(entry.session));
 }
 
 void ReaderPool::Finish()

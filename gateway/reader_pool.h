@@ -52,11 +52,16 @@ public:
     bool Start(std::string &why);
     // Stops every inventory, hands on the tags still queued, disconnects.
     void Stop();
+    // A new reader list: readers no longer in it, or changed, are
+    // disconnected (a changed one is then connected anew), new ones are
+    // added, and the others keep their connections. Any thread.
+    void Reload(std::vector<ReaderSettings> readers);
     std::vector<ReaderView> View() const;
 
 private:
-    enum class Phase { Waiting, Connecting, Online, Closing };
+    enum class Phase { Waiting, Connecting, Online, Closing, Removed };
     struct Entry {
+        Entry(ReaderSettings s, Backoff b) : settings(std::move(s)), backoff(b) {}
         ReaderSettings settings;
         Backoff backoff;
         Phase phase = Phase::Waiting;
@@ -64,6 +69,8 @@ private:
         std::unique_ptr<ReaderSession> session;
         std::unique_ptr<ListenSocket> listener;
         ReaderView view;
+        bool retiring = false; // taken out of the list: Removed once its connection is closed
+        std::optional<ReaderSettings> replacement; // a changed reader's new settings, taken up then
     };
     struct Outcome {
         std::size_t index = 0;
@@ -85,6 +92,12 @@ private:
     void UnwatchSession(std::size_t index);
     void Unwatch(int fd);
     void Finish();
+    void ApplyReload();
+    void Add(ReaderSettings settings);
+    void AddWithListener(ReaderSettings settings);
+    void FinishRetirement(std::size_t index);
+    void Retire(std::size_t index, const std::string &reason);
+    void PostClose(std::size_t index, std::unique_ptr<ReaderSession> session);
 
     std::vector<Entry> m_entries;
     PoolSettings m_settings;
@@ -99,8 +112,11 @@ private:
 
     std::mutex m_outcomeLock; // guards m_outcomes
     std::vector<Outcome> m_outcomes;
-    mutable std::mutex m_viewLock; // guards m_views
+    mutable std::mutex m_viewLock; // guards m_views and m_removed
     std::vector<ReaderView> m_views;
+    std::vector<bool> m_removed;
+    std::mutex m_reloadLock; // guards m_reload
+    std::optional<std::vector<ReaderSettings>> m_reload;
 };
 
 } // namespace rfidlink::gateway

@@ -207,6 +207,55 @@ TEST(GatewayReaderPool, ForwardsTheReadersOwnEventsAndTheEndOfItsConnection)
     });
 }
 
+TEST(GatewayReaderPool, ReloadAddsRemovesAndChangesReadersWithoutDroppingTheOthers)
+{
+    sim::ReaderEmulator kept, gone, reconfigured, added;
+    for (sim::ReaderEmulator *reader : {&kept, &gone, &reconfigured, &added}) {
+        reader->Tags().Set(sim::TagPopulation::Generate(2, 2, 51));
+        ASSERT_TRUE(reader->Start());
+    }
+    ManualClock clock;
+    Recorder recorder;
+    ReaderSettings changed = Reader("changed", reconfigured.Port());
+    ReaderPool pool({Reader("kept", kept.Port()), Reader("gone", gone.Port()), changed}, Pool(), clock,
+                    recorder);
+    std::string why;
+    ASSERT_TRUE(pool.Start(why)) << why;
+    ASSERT_TRUE(recorder.WaitFor([&] {
+        return recorder.StatusCount("kept", true) == 1 && recorder.StatusCount("gone", true) == 1 &&
+               recorder.StatusCount("changed", true) == 1;
+    }));
+    changed.antennas = {2};
+    pool.Reload({Reader("kept", kept.Port()), changed, Reader("added", added.Port())});
+    ASSERT_TRUE(recorder.WaitFor([&] {
+        return recorder.StatusCount("gone", false) == 1 && recorder.StatusCount("changed", true) == 2 &&
+               recorder.StatusCount("added", true) == 1;
+    }));
+    recorder.Read([&] {
+        EXPECT_EQ(recorder.StatusCount("kept", false), 0u) << "the unchanged reader kept its connection";
+        for (const StatusChange &s : recorder.statuses) {
+            if (s.reader == "gone" && !s.online) {
+                EXPECT_EQ(s.reason, "removed from the configuration");
+            }
+            if (s.reader == "changed" && !s.online) {
+                EXPECT_EQ(s.reason, "configuration changed");
+            }
+        }
+    });
+    std::set<std::string> names;
+    for (const ReaderView &view : pool.View())
+        names.insert(view.name);
+    EXPECT_EQ(names, (std::set<std::string>{"kept", "changed", "added"}));
+    EXPECT_EQ(ViewOf(pool, "kept").connects, 1u);
+    // The changed reader reads on its new antenna only.
+    const std::size_t before = recorder.Read([&] { return recorder.reads["changed"].size(); });
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.reads["changed"].size() > before + 4; }));
+    recorder.Read([&] {
+        for (std::size_t i = before + 2; i < recorder.reads["changed"].size(); ++i)
+            EXPECT_EQ(recorder.reads["changed"][i].antenna, 2);
+    });
+}
+
 TEST(GatewayReaderPool, DoublesTheWaitAfterEachFailedAttemptUpToTheCap)
 {
     // A port that nobody listens on: every attempt is refused.

@@ -16,6 +16,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 namespace rfidlink::gateway {
 namespace {
 
@@ -41,6 +45,8 @@ public:
     GatewayProcess(const GatewayProcess &) = delete;
     GatewayProcess &operator=(const GatewayProcess &) = delete;
 
+    // Sends `signal` without waiting.
+    void Poke(int signal) const { ::kill(m_pid, signal); }
     // Sends `signal` and returns the exit status (-1: ended by a signal).
     int Signal(int signal)
     {
@@ -154,6 +160,66 @@ TEST(GatewayRestart, ItsLastWillSaysOfflineWhenItDies)
     ASSERT_TRUE(consumer.WaitForMessages([&](const auto &messages) {
         return statuses(messages) == std::vector<std::string>{"online", "offline"};
     }));
+}
+
+TEST(GatewayRestart, SighupTakesANewReaderListAndRefusesABadFile)
+{
+    testing::TempDir dir;
+    MosquittoBroker broker;
+    std::string why;
+    ASSERT_TRUE(broker.Start(&why)) << why;
+    sim::ReaderEmulator first, second;
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(second.Start());
+    auto configText = [&](bool both, const std::string &extra) {
+        std::string text =
+            "[gateway]\nname = \"gw1\"\n" + extra +
+            "[mqtt]\nbrokers = [\"mqtt://127.0.0.1:" + std::to_string(broker.Port()) +
+            "\"]\n[spool]\npath = \"spool.db\"\n" +
+            "[[reader]]\nname = \"r1\"\nhost = \"127.0.0.1\"\nport = " + std::to_string(first.Port()) + "\n";
+        if (both)
+            text +=
+                "[[reader]]\nname = \"r2\"\nhost = \"127.0.0.1\"\nport = " + std::to_string(second.Port()) +
+                "\n";
+        return text;
+    };
+    const std::string config = dir.Write("gw.toml", configText(false, ""));
+    MqttConsumer consumer;
+    ASSERT_TRUE(consumer.Subscribe(broker.Port(), "rfid/gw1/+/status", 1));
+    auto states = [](const std::vector<ReceivedMqtt> &messages, const std::string &reader) {
+        std::vector<std::string> seen;
+        for (const ReceivedMqtt &m : messages)
+            if (m.topic == "rfid/gw1/" + reader + "/status")
+                seen.push_back(nlohmann::json::parse(m.payload)["status"].get<std::string>());
+        return seen;
+    };
+    GatewayProcess gateway(config, dir.File("gateway.log"));
+    ASSERT_TRUE(consumer.WaitForMessages([&](const auto &messages) {
+        return states(messages, "r1") == std::vector<std::string>{"offline", "online"};
+    }));
+    auto logText = [&] {
+        std::ifstream log(dir.File("gateway.log"));
+        return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    };
+    // Each file put in place whole, as an editor does.
+    auto replace = [&](const std::string &text) {
+        std::filesystem::rename(dir.Write("gw.toml.new", text), config);
+    };
+    // A bad file changes nothing; the good one adds r2 and leaves r1 connected.
+    replace(configText(true, "colour = \"red\"\n"));
+    gateway.Poke(SIGHUP);
+    ASSERT_TRUE(testing::Eventually([&] { return logText().find("reload refused") != std::string::npos; }));
+    EXPECT_NE(logText().find("reload refused: " + config + ":3: gateway.colour: unknown key"),
+              std::string::npos)
+        << logText();
+    replace(configText(true, ""));
+    gateway.Poke(SIGHUP);
+    ASSERT_TRUE(consumer.WaitForMessages([&](const auto &messages) {
+        return states(messages, "r2") == std::vector<std::string>{"offline", "online"};
+    }));
+    EXPECT_EQ(states(consumer.Messages(), "r1"), (std::vector<std::string>{"offline", "online"}));
+    EXPECT_EQ(first.WaitForConnections(2, std::chrono::milliseconds(0)), false);
+    EXPECT_EQ(gateway.Signal(SIGTERM), 0);
 }
 
 } // namespace
