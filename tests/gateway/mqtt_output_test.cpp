@@ -215,7 +215,10 @@ TEST_F(GatewayMqtt, MetricsShowTheReadersTheBrokerAndTheSpool)
     Gateway gateway(config, m_clock);
     std::string why;
     ASSERT_TRUE(gateway.Start(why)) << why;
-    ASSERT_TRUE(testing::Eventually([&] { return gateway.Acked() >= 4; }));
+    ASSERT_TRUE(testing::Eventually([&] {
+        const auto readers = gateway.Readers();
+        return gateway.Acked() >= 4 && readers[0].online && readers[1].online;
+    }));
     httplib::Client client("127.0.0.1", config.metrics.port);
     const auto health = client.Get("/healthz");
     ASSERT_TRUE(health);
