@@ -316,6 +316,55 @@ TEST_F(GatewayMqtt, ALostReaderShowsOfflineWithItsReasonThenOnlineAfterItsBackof
     gateway.Stop(10s);
 }
 
+// (reader, seq) of every reads message among `messages`, with repeats.
+std::multiset<std::pair<std::string, uint64_t>> ReadsKeys(const std::vector<ReceivedMqtt> &messages)
+{
+    std::multiset<std::pair<std::string, uint64_t>> keys;
+    for (const auto &[reader, seqs] : SeqsByReader(messages))
+        for (const uint64_t seq : seqs)
+            keys.insert({reader, seq});
+    return keys;
+}
+
+TEST_F(GatewayMqtt, TwoGatewaysShareTheReadersAndTwoConsumersShareTheirMessages)
+{
+    // Each gateway owns half of the readers; both publish into one broker.
+    GatewayConfig west = ConfigFor(m_dir, m_broker.Port(), {Readers()[0]});
+    GatewayConfig east = ConfigFor(m_dir, m_broker.Port(), {Readers()[1]});
+    west.name = west.mqtt.clientId = "west";
+    east.name = east.mqtt.clientId = "east";
+    east.spool.path = m_dir.File("east-spool.db");
+    MqttConsumer one, two;
+    ASSERT_TRUE(one.Subscribe(m_broker.Port(), "$share/site/rfid/+/+/reads", 1));
+    ASSERT_TRUE(two.Subscribe(m_broker.Port(), "$share/site/rfid/+/+/reads", 1));
+    Gateway westGateway(west, m_clock), eastGateway(east, m_clock);
+    std::string why;
+    ASSERT_TRUE(westGateway.Start(why)) << why;
+    ASSERT_TRUE(eastGateway.Start(why)) << why;
+    ASSERT_TRUE(testing::Eventually(
+        [&] { return westGateway.LastReadsSeq("dock") >= 10 && eastGateway.LastReadsSeq("shelf") >= 10; }));
+    westGateway.Stop(10s);
+    eastGateway.Stop(10s);
+    const uint64_t dockLast = westGateway.LastReadsSeq("dock");
+    const uint64_t shelfLast = eastGateway.LastReadsSeq("shelf");
+    auto all = [&] {
+        auto keys = ReadsKeys(one.Messages());
+        for (const auto &key : ReadsKeys(two.Messages()))
+            keys.insert(key);
+        return keys;
+    };
+    ASSERT_TRUE(testing::Eventually([&] { return all().size() >= dockLast + shelfLast; }));
+    // Every message of every reader reached exactly one of the two.
+    const auto keys = all();
+    EXPECT_EQ(keys.size(), dockLast + shelfLast);
+    for (uint64_t seq = 1; seq <= dockLast; ++seq)
+        EXPECT_EQ(keys.count({"dock", seq}), 1u) << "dock " << seq;
+    for (uint64_t seq = 1; seq <= shelfLast; ++seq)
+        EXPECT_EQ(keys.count({"shelf", seq}), 1u) << "shelf " << seq;
+    EXPECT_FALSE(ReadsKeys(one.Messages()).empty());
+    EXPECT_FALSE(ReadsKeys(two.Messages()).empty());
+}
+
 TEST_F(GatewayMqtt, BrokerKilledAndRestartedMidStreamLosesNoSeq)
 {
     MqttConsumer before;
