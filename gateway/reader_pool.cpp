@@ -306,11 +306,13 @@ void ReaderPool::HandleReady(uint64_t key)
     Entry &entry = m_entries[index];
     switch (static_cast<Kind>(key & ((1u << kKindBits) - 1))) {
     case kTags:
-        if (entry.phase == Phase::Online)
+        if (entry.phase == Phase::Online) {
             entry.session->Drain(m_settings.batchMaxTags, kBatchesPerTurn, [&](std::vector<TagRead> &&tags) {
                 entry.view.tags += tags.size();
                 m_observer.OnTags(entry.settings.name, std::move(tags));
             });
+            Publish(index); // the count of tags taken
+        }
         break;
     case kNotice:
         if (entry.phase == Phase::Online) {

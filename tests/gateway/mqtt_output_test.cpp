@@ -234,6 +234,9 @@ TEST_F(GatewayMqtt, MetricsShowTheReadersTheBrokerAndTheSpool)
           "rfidlink_gateway_publish_latency_seconds_bucket{le=\"+Inf\"} "})
         EXPECT_NE(page.find(line), std::string::npos) << line << " in\n" << page;
     EXPECT_EQ(page.find("rfidlink_gateway_messages_published_total 0\n"), std::string::npos) << page;
+    EXPECT_EQ(page.find("rfidlink_gateway_reader_tags_total{reader=\"dock\"} 0\n"), std::string::npos)
+        << page;
+    EXPECT_NE(page.find("rfidlink_gateway_reader_tags_total{reader=\"dock\"} "), std::string::npos) << page;
     m_broker.Kill9();
     ASSERT_TRUE(testing::Eventually([&] { return !gateway.Broker().up; }));
     const auto down = client.Get("/healthz");
