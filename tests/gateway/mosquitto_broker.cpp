@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,6 +81,8 @@ bool MosquittoBroker::Start(std::string *why)
     const std::string confPath = m_dir.Write("mosquitto.conf", conf.str());
     m_pid = ::fork();
     if (m_pid == 0) {
+        // A test that dies (a sanitizer's abort) takes its broker with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         // Its own log file has everything; its console warnings are noise here.
         const int quiet = ::open("/dev/null", O_WRONLY);
         ::dup2(quiet, 1);
