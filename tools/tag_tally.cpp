@@ -34,7 +34,10 @@ TallySummary TagTally::Summary() const
 {
     TallySummary summary;
     std::set<std::string> epcs;
-    for (const auto &[key, entry] : m_entries) {
+    for (const auto &item : m_entries) {
+        // Named, not a structured binding: a lambda below captures it.
+        const auto &key = item.first;
+        const auto &entry = item.second;
         epcs.insert(key.epc);
         summary.reads += entry.reads;
         auto &antennas = summary.antennas;
